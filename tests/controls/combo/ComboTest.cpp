@@ -1,0 +1,276 @@
+// Combo and combo box: selection bookkeeping, the pop-up opened and driven by real messages, its
+// placement inside the work area, the arrow strip and the handles left after many openings.
+#include <gtest/gtest.h>
+
+#include "PopupHost.h"
+#include "combo/ComboBoxUI.h"
+#include "combo/ComboWnd.h"
+#include "layout/VerticalLayoutUI.h"
+#include "list/ListElementUI.h"
+
+using namespace ZvUI;
+
+namespace {
+
+constexpr wchar_t kSkin[] =
+    L"<Window size=\"300,200\"><VerticalLayout bkcolor=\"#FFF0F0F0\">"
+    L"<Combo name=\"combo\" float=\"true\" pos=\"10,10,210,40\" dropboxsize=\"0,120\" "
+    L"textcolor=\"#FF000000\" textpadding=\"4,0,4,0\">"
+    L"<ListLabelElement text=\"Alpha\" height=\"24\"/>"
+    L"<ListLabelElement text=\"Beta\" height=\"24\"/>"
+    L"<ListLabelElement text=\"Gamma\" height=\"24\"/>"
+    L"<ListLabelElement text=\"Delta\" height=\"24\"/>"
+    L"<ListLabelElement text=\"Epsilon\" height=\"24\"/>"
+    L"<ListLabelElement text=\"Zeta\" height=\"24\"/>"
+    L"</Combo>"
+    L"<ComboBox name=\"box\" float=\"true\" pos=\"10,60,210,90\" "
+    L"arrowimage=\"file='arrow.png' source='0,0,100,20'\">"
+    L"<ListLabelElement text=\"One\" height=\"24\"/>"
+    L"<ListLabelElement text=\"Two\" height=\"24\"/>"
+    L"</ComboBox>"
+    L"</VerticalLayout></Window>";
+
+RECT HostAt(int x, int y)
+{
+    return RECT{x, y, x + 300, y + 200};
+}
+
+class ComboTest : public ::testing::Test {
+protected:
+    void Open(int x, int y, int dpi = 96)
+    {
+        host = std::make_unique<PopupHost>(kSkin, HostAt(x, y), dpi);
+        combo = static_cast<CComboUI*>(host->Find(L"combo"));
+        ASSERT_NE(combo, nullptr);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        PumpMessages();
+    }
+    RECT PopupRect() const
+    {
+        RECT rc = {};
+        if (combo->GetDropWindow() != nullptr)
+            ::GetWindowRect(combo->GetDropWindow()->GetHandle(), &rc);
+        return rc;
+    }
+
+    std::unique_ptr<PopupHost> host;
+    CComboUI* combo = nullptr;
+};
+
+} // namespace
+
+TEST_F(ComboTest, SelectionFollowsRowsAddedRemovedAndDisabled)
+{
+    Open(20, 20);
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_TRUE(combo->GetText().IsEmpty());
+    ASSERT_TRUE(combo->SelectItem(2));
+    EXPECT_STREQ(combo->GetText().GetData(), L"Gamma");
+    auto selects = host->log.Of(L"itemselect");
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_EQ(selects[0].wParam, 2u);
+    EXPECT_EQ(selects[0].lParam, -1);
+
+    // A row inserted before the selection moves it; the rows keep their own indices.
+    auto* extra = new CListLabelElementUI;
+    extra->SetText(L"First");
+    ASSERT_TRUE(combo->AddAt(extra, 0));
+    EXPECT_EQ(combo->GetCurSel(), 3);
+    EXPECT_STREQ(combo->GetText().GetData(), L"Gamma");
+    for (int i = 0; i < combo->GetCount(); ++i)
+        EXPECT_EQ(static_cast<IListItemUI*>(combo->GetItemAt(i)->GetInterface(L"ListItem"))->GetIndex(), i);
+
+    // Removing the selection picks the row that now has its index.
+    host->log.entries.clear();
+    ASSERT_TRUE(combo->RemoveAt(3));
+    EXPECT_EQ(combo->GetCurSel(), 3);
+    EXPECT_STREQ(combo->GetText().GetData(), L"Delta");
+    EXPECT_EQ(host->log.Count(L"itemselect"), 1);
+
+    // A disabled row cannot be selected, and the old selection is gone.
+    combo->GetItemAt(1)->SetEnabled(false);
+    EXPECT_FALSE(combo->SelectItem(1));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+
+    // Moving a row keeps the selection on the same row.
+    ASSERT_TRUE(combo->SelectItem(4));
+    CControlUI* selected = combo->GetItemAt(4);
+    ASSERT_TRUE(combo->SetItemIndex(selected, 0));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(combo->GetItemAt(0), selected);
+
+    combo->RemoveAll();
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_FALSE(combo->SelectItem(0));
+}
+
+TEST_F(ComboTest, WheelAndKeysOnTheClosedField)
+{
+    Open(20, 20);
+    const POINT centre = CenterOf(combo);
+    host->Wheel(centre, -2);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    host->Wheel(centre, 1);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(combo->GetDropWindow(), nullptr);
+
+    combo->SetFocus();
+    host->Key(VK_END);
+    EXPECT_EQ(combo->GetCurSel(), 5);
+    host->Key(VK_UP);
+    EXPECT_EQ(combo->GetCurSel(), 4);
+    host->Key(VK_HOME);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+
+    combo->SetAttribute(L"scrollselect", L"false");
+    host->Wheel(centre, -1);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+}
+
+TEST_F(ComboTest, ClickOpensThePopupAndAClickOnARowChoosesAndCloses)
+{
+    Open(20, 20);
+    host->Click(CenterOf(combo));
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    EXPECT_EQ(host->log.Count(L"predropdown"), 1);
+    EXPECT_EQ(host->log.Count(L"dropdown"), 1);
+    HWND popup = combo->GetDropWindow()->GetHandle();
+    EXPECT_TRUE(::IsWindowVisible(popup));
+    EXPECT_EQ(::GetWindowLongW(popup, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+
+    // Width of the field, just below it, and as high as the rows allow (the box caps at 120).
+    RECT field = combo->GetPos();
+    ::MapWindowPoints(host->Handle(), HWND_DESKTOP, reinterpret_cast<POINT*>(&field), 2);
+    const RECT rc = PopupRect();
+    EXPECT_EQ(rc.left, field.left);
+    EXPECT_EQ(rc.right, field.right);
+    EXPECT_EQ(rc.top, field.bottom);
+    EXPECT_EQ(rc.bottom - rc.top, 120);
+
+    // The rows now live in the pop-up's layout and are hit there.
+    CControlUI* beta = combo->GetItemAt(1);
+    EXPECT_EQ(beta->GetManager(), &combo->GetDropWindow()->GetManager());
+    ClickWindow(popup, CenterOf(beta));
+    PumpMessages();
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(combo->GetDropWindow(), nullptr);
+    EXPECT_FALSE(::IsWindow(popup));
+    // Handed back to the field's manager.
+    EXPECT_EQ(beta->GetManager(), &host->Manager());
+    EXPECT_EQ(beta->GetParent(), combo);
+    EXPECT_EQ(combo->GetButtonState() & CComboUI::kStatePushed, 0u);
+}
+
+TEST_F(ComboTest, KeysInThePopupMoveTheSelectionAndEscapeRestoresIt)
+{
+    Open(20, 20);
+    combo->SelectItem(1);
+    combo->SetFocus();
+    host->Key(VK_F4);
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    HWND popup = combo->GetDropWindow()->GetHandle();
+    KeyWindow(popup, VK_DOWN);
+    KeyWindow(popup, VK_DOWN);
+    EXPECT_EQ(combo->GetCurSel(), 3);
+    host->log.entries.clear();
+    KeyWindow(popup, VK_ESCAPE);
+    PumpMessages();
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    auto selects = host->log.Of(L"itemselect");
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_EQ(selects[0].wParam, 1u);
+    EXPECT_EQ(combo->GetDropWindow(), nullptr);
+
+    // Return keeps what the keys chose; the wheel in the pop-up selects too.
+    host->Key(VK_F4);
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    popup = combo->GetDropWindow()->GetHandle();
+    ::SendMessageW(popup, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    KeyWindow(popup, VK_END);
+    KeyWindow(popup, VK_RETURN);
+    PumpMessages();
+    EXPECT_EQ(combo->GetCurSel(), 5);
+    EXPECT_EQ(combo->GetDropWindow(), nullptr);
+}
+
+TEST_F(ComboTest, PopupStaysInsideTheWorkAreaNextToEachEdge)
+{
+    const RECT work = WorkArea();
+    const POINT corners[] = {{work.left, work.top},
+                             {work.right - 300, work.top},
+                             {work.left, work.bottom - 200},
+                             {work.right - 300, work.bottom - 200},
+                             {work.left, work.bottom - 45}};
+    for (const POINT& at : corners) {
+        Open(at.x, at.y);
+        host->Click(CenterOf(combo));
+        ASSERT_NE(combo->GetDropWindow(), nullptr);
+        const RECT rc = PopupRect();
+        EXPECT_GE(rc.top, work.top) << at.x << "," << at.y;
+        EXPECT_LE(rc.bottom, work.bottom) << at.x << "," << at.y;
+        EXPECT_GE(rc.left, work.left);
+        EXPECT_LE(rc.right, work.right);
+        EXPECT_EQ(rc.bottom - rc.top, 120);
+        KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+        PumpMessages();
+        EXPECT_EQ(combo->GetDropWindow(), nullptr);
+        host.reset();
+    }
+}
+
+TEST_F(ComboTest, PopupAtDoubleScaleMatchesTheField)
+{
+    Open(20, 20, 192);
+    host->Click(CenterOf(combo));
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    const RECT rc = PopupRect();
+    EXPECT_EQ(rc.bottom - rc.top, 240);
+    EXPECT_EQ(rc.right - rc.left, combo->GetPos().right - combo->GetPos().left);
+    // Rows measure 24 at 100 %, so 48 in the pop-up.
+    const RECT row = combo->GetItemAt(0)->GetPos();
+    EXPECT_EQ(row.bottom - row.top, 48);
+    KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+    PumpMessages();
+}
+
+TEST_F(ComboTest, ComboBoxCutsItsArrowFromAFiveFrameStrip)
+{
+    Open(20, 20);
+    auto* box = static_cast<CComboBoxUI*>(host->Find(L"box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetClass(), L"ComboBoxUI");
+    ::InvalidateRect(host->Handle(), nullptr, FALSE);
+    host->Update();
+    EXPECT_EQ(box->GetArrowWidth(), 20);
+    // A descriptor without its quotes draws no arrow and keeps the last good width.
+    box->SetArrowImage(L"file='arrow.png' source=0,0,50,10");
+    ::InvalidateRect(host->Handle(), nullptr, FALSE);
+    host->Update();
+    EXPECT_EQ(box->GetArrowWidth(), 20);
+    ASSERT_TRUE(box->SelectItem(1));
+    EXPECT_STREQ(box->GetText().GetData(), L"Two");
+}
+
+TEST_F(ComboTest, OpeningAndClosingLeavesNoHandlesBehind)
+{
+    Open(20, 20);
+    // Warm up caches (fonts, classes) before counting.
+    host->Click(CenterOf(combo));
+    KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+    PumpMessages();
+    const DWORD gdi = GdiObjects();
+    const DWORD user = UserObjects();
+    for (int i = 0; i < 1000; ++i) {
+        host->Click(CenterOf(combo));
+        ASSERT_NE(combo->GetDropWindow(), nullptr);
+        KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+        PumpMessages();
+        ASSERT_EQ(combo->GetDropWindow(), nullptr);
+    }
+    EXPECT_LE(GdiObjects(), gdi + 2);
+    EXPECT_LE(UserObjects(), user + 2);
+}
