@@ -1,0 +1,559 @@
+// The image limits: budget, declared size and structure, checked before any decoder runs.
+#include "render/UIImageLimits.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <set>
+#include <string>
+
+#include <zlib.h>
+
+#define STBI_NO_STDIO
+#include "stb_image.h"
+
+namespace ZvUI {
+
+namespace {
+
+void Refuse(UIImageVerdict& verdict, const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vswprintf(verdict.reason, sizeof(verdict.reason) / sizeof(verdict.reason[0]), format, args);
+    va_end(args);
+    verdict.accepted = false;
+}
+
+// What a skin never needs is refused with one line in the debug log per named image (each
+// paint asks again); the control is drawn without it.
+void Report(LPCWSTR name, const wchar_t* why)
+{
+    thread_local std::set<std::wstring> reported;
+    if (name != nullptr && !reported.insert(name).second)
+        return;
+    wchar_t line[512] = {};
+    std::swprintf(line, 512, L"ZvUI: image \"%.300ls\" refused: %ls\n", name != nullptr ? name : L"(memory)", why);
+    ::OutputDebugStringW(line);
+}
+
+bool SizeRefused(long long width, long long height, UIImageVerdict& verdict)
+{
+    if (ImageSizeAcceptable(width, height))
+        return false;
+    Refuse(verdict, L"it declares %lld x %lld pixels, over %d on a side or %lld in all", width, height,
+           kMaxImageSide, kMaxImagePixels);
+    return true;
+}
+
+uint32_t Be16(const BYTE* p)
+{
+    return uint32_t{p[0]} << 8 | p[1];
+}
+
+uint32_t Be32(const BYTE* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+uint32_t Le16(const BYTE* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8;
+}
+
+uint32_t Le32(const BYTE* p)
+{
+    return Le16(p) | Le16(p + 2) << 16;
+}
+
+// --- PNG ---
+
+// Our decoder grows its buffer to whatever the data hold and reads past their end as zeros, and
+// it takes window sizes and Huffman tables that zlib refuses: the data are inflated into a
+// scratch buffer first and counted. They must reach the end of their stream without an error
+// and hold no more than the declared size can use (eight bytes a pixel, a filter byte a row,
+// the interlaced passes' extra rows). Only the checksum after the data is forgiven, as the
+// decoder does not read it.
+bool PngSound(const BYTE* data, size_t size, long long width, long long height, UIImageVerdict& verdict)
+{
+    const unsigned long long limit = static_cast<unsigned long long>(width * height * 8 + 16 * (width + height) + 1024);
+    // Apple's CgBI files hold raw deflate data, without the zlib header; our decoder reads them too.
+    const bool raw = size >= 16 && std::memcmp(data + 12, "CgBI", 4) == 0;
+    z_stream stream = {};
+    if ((raw ? inflateInit2(&stream, -15) : inflateInit(&stream)) != Z_OK) {
+        Refuse(verdict, L"its data could not be checked");
+        return false;
+    }
+    static thread_local Bytef scratch[32768];
+    unsigned long long total = 0;
+    int result = Z_OK;
+    for (size_t at = 8; result == Z_OK && size - at >= 12;) {
+        const uint32_t length = Be32(data + at);
+        if (length > size - at - 12 || std::memcmp(data + at + 4, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            stream.next_in = const_cast<Bytef*>(data + at + 8);
+            stream.avail_in = length;
+            while (result == Z_OK && stream.avail_in > 0) {
+                stream.next_out = scratch;
+                stream.avail_out = sizeof(scratch);
+                result = inflate(&stream, Z_NO_FLUSH);
+                total += sizeof(scratch) - stream.avail_out;
+                if (total > limit)
+                    result = Z_MEM_ERROR;
+                else if (result == Z_BUF_ERROR && stream.avail_in == 0)
+                    result = Z_OK;
+            }
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+    const bool checksumOnly = result == Z_DATA_ERROR && stream.msg != nullptr &&
+                              std::strcmp(stream.msg, "incorrect data check") == 0;
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END || checksumOnly)
+        return true;
+    if (total > limit)
+        Refuse(verdict, L"its data inflate to more than its declared size holds");
+    else if (result == Z_OK)
+        Refuse(verdict, L"its data end before their stream does");
+    else
+        Refuse(verdict, L"its data are damaged (%hs)", stream.msg != nullptr ? stream.msg : "inflate error");
+    return false;
+}
+
+// --- JPEG ---
+
+struct JpegComponent {
+    int id = 0;
+    int h = 1;
+    int v = 1;
+};
+
+// Counts the scans and the blocks they visit; the data between markers are skipped as the
+// decoder skips them. A cut file ends the count: the decoder stops there too.
+bool JpegSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
+{
+    JpegComponent components[4];
+    int componentCount = 0;
+    long long mcuX = 0;
+    long long mcuY = 0;
+    int scans = 0;
+    long long blocks = 0;
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF || data[at + 1] == 0xFF || data[at + 1] == 0x00) {
+            ++at;
+            continue;
+        }
+        const BYTE marker = data[at + 1];
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const uint32_t length = Be16(data + at + 2);
+        if (length < 2 || length > size - at - 2)
+            break;
+        const BYTE* segment = data + at + 4;
+        const uint32_t segmentLength = length - 2;
+        at += 2 + length;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && segmentLength >= 6) {
+            const long long height = Be16(segment + 1);
+            const long long width = Be16(segment + 3);
+            componentCount = segment[5] < 4 ? segment[5] : 4;
+            if (segmentLength < 6u + 3u * componentCount)
+                componentCount = 0;
+            int hMax = 1;
+            int vMax = 1;
+            for (int i = 0; i < componentCount; ++i) {
+                const BYTE* c = segment + 6 + 3 * i;
+                components[i] = JpegComponent{c[0], (c[1] >> 4) > 0 ? c[1] >> 4 : 1, (c[1] & 15) > 0 ? c[1] & 15 : 1};
+                hMax = components[i].h > hMax ? components[i].h : hMax;
+                vMax = components[i].v > vMax ? components[i].v : vMax;
+            }
+            mcuX = (width + 8 * hMax - 1) / (8 * hMax);
+            mcuY = (height + 8 * vMax - 1) / (8 * vMax);
+        } else if (marker == 0xDA && segmentLength >= 1) {
+            ++scans;
+            const int inScan = segment[0];
+            for (int s = 0; s < inScan && 1u + 2u * s < segmentLength; ++s) {
+                for (int i = 0; i < componentCount; ++i) {
+                    if (components[i].id == segment[1 + 2 * s])
+                        blocks += mcuX * components[i].h * mcuY * components[i].v;
+                }
+            }
+            if (scans > kMaxJpegScans) {
+                Refuse(verdict, L"it has more than %d scans", kMaxJpegScans);
+                return false;
+            }
+            if (blocks > kMaxJpegScanBlocks) {
+                Refuse(verdict, L"its %d scans visit more than %lld blocks", scans, kMaxJpegScanBlocks);
+                return false;
+            }
+            // The entropy-coded data run to the next marker that is neither a restart nor a
+            // stuffed zero.
+            while (at + 1 < size && !(data[at] == 0xFF && data[at + 1] != 0x00 &&
+                                      !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
+                ++at;
+        }
+    }
+    return true;
+}
+
+// --- GIF ---
+
+// Data sub-blocks of a GIF: a length byte, that many bytes, until a zero length.
+bool SkipGifSubBlocks(const BYTE* data, size_t size, size_t& at)
+{
+    while (at < size) {
+        const size_t length = data[at++];
+        if (length == 0)
+            return true;
+        at += length;
+    }
+    return false;
+}
+
+// Every frame needs a colour table, global or its own, and every block must end inside the file:
+// the system's GIF decoder trusts both, and decodes every frame at its own size.
+bool GifSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
+{
+    if (size < 13) {
+        Refuse(verdict, L"it ends inside its header");
+        return false;
+    }
+    const bool global = (data[10] & 0x80) != 0;
+    size_t at = 13 + (global ? 3u * (2u << (data[10] & 7)) : 0u);
+    bool frames = false;
+    long long framePixels = 0;
+    while (at < size) {
+        const BYTE block = data[at++];
+        if (block == 0x3B)
+            break;
+        if (block == 0x21) {
+            if (at >= size || !SkipGifSubBlocks(data, size, ++at)) {
+                Refuse(verdict, L"an extension ends outside the file");
+                return false;
+            }
+            continue;
+        }
+        if (block != 0x2C || size - at < 10) {
+            Refuse(verdict, L"a block is of no known kind or cut");
+            return false;
+        }
+        const long long width = Le16(data + at + 4);
+        const long long height = Le16(data + at + 6);
+        if (SizeRefused(width, height, verdict))
+            return false;
+        framePixels += width * height;
+        if (framePixels > kMaxGifFramePixels) {
+            Refuse(verdict, L"its frames hold more than %lld pixels together", kMaxGifFramePixels);
+            return false;
+        }
+        const BYTE flags = data[at + 8];
+        const bool local = (flags & 0x80) != 0;
+        if (!global && !local) {
+            Refuse(verdict, L"a frame has no colour table");
+            return false;
+        }
+        at += 9 + (local ? 3u * (2u << (flags & 7)) : 0u);
+        if (at >= size || data[at] < 2 || data[at] > 11 || !SkipGifSubBlocks(data, size, ++at)) {
+            Refuse(verdict, L"a frame's data are damaged or end outside the file");
+            return false;
+        }
+        frames = true;
+    }
+    // A file cut after its last whole frame is still shown by both decoders.
+    if (!frames)
+        Refuse(verdict, L"it holds no frame");
+    return frames;
+}
+
+// --- DIB (BMP files, dropped DIBs, bitmaps in metafile records) ---
+
+// A DIB header and the pixel bytes that go with it: the size within the limits, a depth and a
+// compression GDI draws without another decoder, and pixels that hold what the header declares.
+bool DibSound(const BYTE* header, size_t headerBytes, uint64_t pixelBytes, UIImageVerdict& verdict)
+{
+    if (headerBytes < 4) {
+        Refuse(verdict, L"its bitmap header is cut");
+        return false;
+    }
+    const DWORD headerSize = Le32(header);
+    long long width = 0;
+    long long height = 0;
+    uint32_t bits = 0;
+    uint32_t compression = BI_RGB;
+    uint64_t declaredBytes = 0;
+    if (headerSize == sizeof(BITMAPCOREHEADER) && headerBytes >= sizeof(BITMAPCOREHEADER)) {
+        width = Le16(header + 4);
+        height = Le16(header + 6);
+        bits = Le16(header + 10);
+    } else if (headerSize >= sizeof(BITMAPINFOHEADER) && headerSize <= headerBytes) {
+        width = static_cast<int32_t>(Le32(header + 4));
+        height = static_cast<int32_t>(Le32(header + 8));
+        bits = Le16(header + 14);
+        compression = Le32(header + 16);
+        declaredBytes = Le32(header + 20);
+    } else {
+        Refuse(verdict, L"its bitmap header is cut or of no known kind");
+        return false;
+    }
+    const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+    // Top-down RLE does not exist.
+    if (height < 0 && !rle)
+        height = -height;
+    verdict.width = static_cast<int>(width > 0 && width <= INT32_MAX ? width : 0);
+    verdict.height = static_cast<int>(height > 0 && height <= INT32_MAX ? height : 0);
+    if (SizeRefused(width, height, verdict))
+        return false;
+    const bool depthKnown = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    const bool sound = depthKnown && (compression == BI_RGB || (compression == BI_RLE8 && bits == 8) ||
+                                      (compression == BI_RLE4 && bits == 4) ||
+                                      (compression == BI_BITFIELDS && (bits == 16 || bits == 32)));
+    if (!sound) {
+        Refuse(verdict, L"its bitmap is %u bits a pixel with compression %u", bits, compression);
+        return false;
+    }
+    const uint64_t needed = rle && declaredBytes != 0
+                                ? declaredBytes
+                                : (static_cast<uint64_t>(width) * bits + 31) / 32 * 4 * static_cast<uint64_t>(height);
+    if (needed > pixelBytes) {
+        Refuse(verdict, L"its bitmap holds fewer bytes than its header declares");
+        return false;
+    }
+    return true;
+}
+
+// Colour table bytes after a DIB header, bit field masks included.
+uint64_t DibColourBytes(const BYTE* header)
+{
+    const DWORD headerSize = Le32(header);
+    if (headerSize == sizeof(BITMAPCOREHEADER)) {
+        const uint32_t bits = Le16(header + 10);
+        return bits <= 8 ? 3ull << bits : 0;
+    }
+    const uint32_t bits = Le16(header + 14);
+    const uint64_t used = Le32(header + 32);
+    uint64_t colours = used != 0 ? used : bits <= 8 ? 1ull << bits : 0;
+    // Only the plain header keeps its three colour masks outside itself.
+    if (Le32(header + 16) == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER))
+        colours += 3;
+    return colours * 4;
+}
+
+bool PackedDibSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
+{
+    const DWORD headerSize = size >= 4 ? Le32(data) : 0;
+    if ((headerSize != sizeof(BITMAPCOREHEADER) && headerSize < sizeof(BITMAPINFOHEADER)) || headerSize > size) {
+        Refuse(verdict, L"its bitmap header is cut or of no known kind");
+        return false;
+    }
+    const uint64_t offset = Le32(data) + DibColourBytes(data);
+    if (offset > size) {
+        Refuse(verdict, L"its colour table is cut");
+        return false;
+    }
+    return DibSound(data, size, size - offset, verdict);
+}
+
+// The pixel data must start after the headers and inside the file.
+bool BmpSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
+{
+    if (size >= 26) {
+        const uint64_t offset = Le32(data + 10);
+        const uint64_t header = Le32(data + 14);
+        if (header >= 12 && header <= size - 14 && offset >= 14 + header && offset < size)
+            return true;
+    }
+    Refuse(verdict, L"its pixels do not start inside the file");
+    return false;
+}
+
+// --- metafiles ---
+
+// One bitmap a record carries: header and pixels at offsets inside the record.
+bool RecordBitmapSound(const BYTE* record, DWORD recordSize, DWORD offHeader, DWORD headerBytes, DWORD offBits,
+                       DWORD bitsBytes, UIImageVerdict& verdict)
+{
+    if (headerBytes == 0)
+        return true; // a pattern or a fill: no source bitmap
+    if (offHeader > recordSize || headerBytes > recordSize - offHeader || offBits > recordSize ||
+        bitsBytes > recordSize - offBits) {
+        Refuse(verdict, L"a record's bitmap lies outside the record");
+        return false;
+    }
+    return DibSound(record + offHeader, headerBytes, bitsBytes, verdict);
+}
+
+template <typename Record>
+bool BlitRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verdict)
+{
+    Record r;
+    if (recordSize < sizeof(r))
+        return true; // too short to be played
+    std::memcpy(&r, record, sizeof(r));
+    return RecordBitmapSound(record, recordSize, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, verdict);
+}
+
+template <typename Record>
+bool MaskRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verdict)
+{
+    Record r;
+    if (recordSize < sizeof(r))
+        return true;
+    std::memcpy(&r, record, sizeof(r));
+    return RecordBitmapSound(record, recordSize, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, verdict) &&
+           RecordBitmapSound(record, recordSize, r.offBmiMask, r.cbBmiMask, r.offBitsMask, r.cbBitsMask, verdict);
+}
+
+template <typename Record>
+bool BrushRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verdict)
+{
+    Record r;
+    if (recordSize < sizeof(r))
+        return true;
+    std::memcpy(&r, record, sizeof(r));
+    return RecordBitmapSound(record, recordSize, r.offBmi, r.cbBmi, r.offBits, r.cbBits, verdict);
+}
+
+// The bounds size the bitmap it is played into; every record must lie inside the bytes, and
+// every bitmap a record carries is a DIB held to the same limits.
+bool MetafileSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
+{
+    ENHMETAHEADER header;
+    if (size < sizeof(header)) {
+        Refuse(verdict, L"its metafile header is cut");
+        return false;
+    }
+    std::memcpy(&header, data, sizeof(header));
+    if (header.iType != EMR_HEADER || header.dSignature != ENHMETA_SIGNATURE) {
+        Refuse(verdict, L"it is no enhanced metafile");
+        return false;
+    }
+    verdict.width = header.rclBounds.right > 0 ? header.rclBounds.right : 0;
+    verdict.height = header.rclBounds.bottom > 0 ? header.rclBounds.bottom : 0;
+    if (SizeRefused(header.rclBounds.right, header.rclBounds.bottom, verdict))
+        return false;
+    long long records = 0;
+    for (size_t at = 0; at < size;) {
+        if (size - at < 8) {
+            Refuse(verdict, L"a record is cut");
+            return false;
+        }
+        const BYTE* record = data + at;
+        const DWORD type = Le32(record);
+        const DWORD recordSize = Le32(record + 4);
+        if (recordSize < 8 || recordSize % 4 != 0 || recordSize > size - at) {
+            Refuse(verdict, L"a record is cut or misaligned");
+            return false;
+        }
+        if (++records > kMaxMetafileRecords) {
+            Refuse(verdict, L"it has more than %lld records", kMaxMetafileRecords);
+            return false;
+        }
+        bool sound = true;
+        switch (type) {
+        case EMR_BITBLT: sound = BlitRecordSound<EMRBITBLT>(record, recordSize, verdict); break;
+        case EMR_STRETCHBLT: sound = BlitRecordSound<EMRSTRETCHBLT>(record, recordSize, verdict); break;
+        case EMR_SETDIBITSTODEVICE: sound = BlitRecordSound<EMRSETDIBITSTODEVICE>(record, recordSize, verdict); break;
+        case EMR_STRETCHDIBITS: sound = BlitRecordSound<EMRSTRETCHDIBITS>(record, recordSize, verdict); break;
+        case EMR_ALPHABLEND: sound = BlitRecordSound<EMRALPHABLEND>(record, recordSize, verdict); break;
+        case EMR_TRANSPARENTBLT: sound = BlitRecordSound<EMRTRANSPARENTBLT>(record, recordSize, verdict); break;
+        case EMR_MASKBLT: sound = MaskRecordSound<EMRMASKBLT>(record, recordSize, verdict); break;
+        case EMR_PLGBLT: sound = MaskRecordSound<EMRPLGBLT>(record, recordSize, verdict); break;
+        case EMR_CREATEMONOBRUSH: sound = BrushRecordSound<EMRCREATEMONOBRUSH>(record, recordSize, verdict); break;
+        case EMR_CREATEDIBPATTERNBRUSHPT:
+            sound = BrushRecordSound<EMRCREATEDIBPATTERNBRUSHPT>(record, recordSize, verdict);
+            break;
+        default: break;
+        }
+        if (!sound)
+            return false;
+        at += recordSize;
+        if (type == EMR_EOF)
+            break;
+    }
+    return true;
+}
+
+// --- encoded files ---
+
+bool FileSound(const BYTE* data, size_t size, bool whole, UIImageVerdict& verdict)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const int length = size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
+    if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) {
+        // The start alone may be too short for a header behind large metadata.
+        if (!whole)
+            return true;
+        Refuse(verdict, L"its header is not one our decoder reads");
+        return false;
+    }
+    verdict.width = width;
+    verdict.height = height;
+    if (SizeRefused(width, height, verdict))
+        return false;
+    if (!whole)
+        return true;
+    if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
+        return PngSound(data, size, width, height, verdict);
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
+        return JpegSound(data, size, verdict);
+    if (size >= 6 && std::memcmp(data, "GIF8", 4) == 0)
+        return GifSound(data, size, verdict);
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return BmpSound(data, size, verdict);
+    return true;
+}
+
+} // namespace
+
+bool ImageSizeAcceptable(long long width, long long height)
+{
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+bool ImageByteCountAcceptable(long long bytes, LPCWSTR name)
+{
+    if (bytes <= kMaxImageBytes)
+        return true;
+    wchar_t why[96] = {};
+    std::swprintf(why, 96, L"%lld bytes, over %lld", bytes, kMaxImageBytes);
+    Report(name, why);
+    return false;
+}
+
+bool CheckImageBytes(const void* data, size_t size, UIImageBytes kind, LPCWSTR name, UIImageVerdict* verdict)
+{
+    UIImageVerdict local;
+    UIImageVerdict& v = verdict != nullptr ? *verdict : local;
+    v = UIImageVerdict();
+    const auto* bytes = static_cast<const BYTE*>(data);
+    if (bytes == nullptr || size == 0) {
+        Refuse(v, L"it is empty");
+        return false;
+    }
+    if (static_cast<unsigned long long>(size) > static_cast<unsigned long long>(kMaxImageBytes)) {
+        Refuse(v, L"%llu bytes, over %lld", static_cast<unsigned long long>(size), kMaxImageBytes);
+    } else {
+        switch (kind) {
+        case UIImageBytes::FileStart: v.accepted = FileSound(bytes, size, false, v); break;
+        case UIImageBytes::File: v.accepted = FileSound(bytes, size, true, v); break;
+        case UIImageBytes::PackedDib: v.accepted = PackedDibSound(bytes, size, v); break;
+        case UIImageBytes::Metafile: v.accepted = MetafileSound(bytes, size, v); break;
+        }
+    }
+    if (!v.accepted && v.reason[0] != L'\0')
+        Report(name, v.reason);
+    return v.accepted;
+}
+
+} // namespace ZvUI
