@@ -240,6 +240,20 @@ Bytes MakeRleDib(std::mt19937& rng)
 
 std::wstring g_work;
 std::atomic<ULONGLONG> g_started{0};
+// The feeding thread's own CPU time at the start of an input: what an input costs, whatever else
+// the machine is doing meanwhile (a wall clock on a loaded machine charges it for the others' work).
+ULONGLONG g_cpuStarted = 0;
+
+ULONGLONG ThreadCpuMs()
+{
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return (ticks(kernel) + ticks(user)) / 10000;
+}
 // The memory of the input being fed, at its peak.
 zvcost::PeakMemory* g_memory = nullptr;
 
@@ -247,6 +261,7 @@ zvcost::PeakMemory* g_memory = nullptr;
 void Started()
 {
     g_memory->Start();
+    g_cpuStarted = ThreadCpuMs();
     g_started = ::GetTickCount64();
 }
 
@@ -732,13 +747,13 @@ int main(int argc, char** argv)
             accepted = accepted || gdip != nullptr;
             delete gdip;
         }
-        const ULONGLONG took = ::GetTickCount64() - g_started.load();
+        const ULONGLONG took = ThreadCpuMs() - g_cpuStarted;
         g_started = 0;
         const size_t grew = g_memory->Growth();
         // What a loader accepts is decoded within the budget of the largest image it admits, and
         // what it refuses is refused sooner.
         if (kind == 3 && (took > kAcceptedMs || grew > kAcceptedBytes)) {
-            std::printf("OVER BUDGET: an image (%s) took %llu ms and %zu MiB (left in current.*)\n",
+            std::printf("OVER BUDGET: an image (%s) took %llu ms of CPU and %zu MiB (left in current.*)\n",
                         accepted ? "accepted" : "refused", took, grew >> 20);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 4);

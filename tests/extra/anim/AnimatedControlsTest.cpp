@@ -411,7 +411,10 @@ TEST_F(OutOfSight, GifFramesWaitWhileItsPageIsNotShownAndGoOnAfter)
     ShowFirstPage();
     EXPECT_EQ(LiveTimers(host.Manager(), gif), 1);
     ASSERT_TRUE(ControlHost::PumpUntil([&] { return log.Count(L"gifindexchanged") > changes; }));
-    EXPECT_EQ(gif->GetCurrentFrame(), (frame + 1) % 3) << "it goes on from the frame it stopped at";
+    // The first change after the return names the next frame. A loaded machine may show more frames
+    // before anyone looks, so they are let pass here on purpose and the frame now is no witness.
+    ControlHost::Pump(100);
+    EXPECT_EQ(log.Params(L"gifindexchanged")[changes], (frame + 1) % 3) << "it goes on from the frame it stopped at";
 }
 
 TEST_F(OutOfSight, RingAndRollingTextRestWhileTheirContainerIsHidden)
