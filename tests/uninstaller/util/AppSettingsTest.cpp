@@ -1,6 +1,7 @@
 // Data folder, settings files and centring, against a data folder in a temporary directory.
 
 #include "AppSettings.h"
+#include "FailingVolume.h"
 #include "TestCodePage.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,8 +289,8 @@ private slots:
         const QString location = useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
         QCOMPARE(configFilePath(), location + QStringLiteral("/CONFIG.dat"));
         QCOMPARE(readConfigInt(QStringLiteral("a"), QStringLiteral("n")), 0);
-        writeConfigValue(QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("42"));
-        writeConfigValue(QStringLiteral("a"), QStringLiteral("s"), QStringLiteral("text"));
+        QVERIFY(writeConfigValue(QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("42")));
+        QVERIFY(writeConfigValue(QStringLiteral("a"), QStringLiteral("s"), QStringLiteral("text")));
         QCOMPARE(readConfigInt(QStringLiteral("a"), QStringLiteral("n")), 42);
         QCOMPARE(readConfigInt(QStringLiteral("a"), QStringLiteral("s")), 0);
         QCOMPARE(readConfigValue(QStringLiteral("a/s")), QStringLiteral("text"));
@@ -363,6 +365,68 @@ private slots:
         QVERIFY(QDir().mkpath(location + QStringLiteral("/APP.ini")));
         QVERIFY(!markInstallActive());
         QVERIFY(QDir().rmdir(location + QStringLiteral("/APP.ini")));
+    }
+
+    // Every settings write says false and keeps its file byte for byte on a full volume and under
+    // a file-size limit: APP.ini through its three writers, CONFIG.dat through QSettings.
+    void failedWritesKeepTheFiles_data()
+    {
+        QTest::addColumn<bool>("fullVolume");
+        QTest::newRow("full volume") << true;
+        QTest::newRow("file-size limit") << false;
+    }
+
+    void failedWritesKeepTheFiles()
+    {
+        QFETCH(bool, fullVolume);
+        TmpfsVolume volume("size=32k");
+        if (fullVolume && !volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        const QString roaming = (fullVolume ? volume.path() : m_root->path()) + QStringLiteral("/AppData/Roaming");
+        QVERIFY(QDir().mkpath(roaming));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(roaming));
+        QCoreApplication::setOrganizationName(QString());
+        // Temporary folders are named after the program: the next tests' must not be "Tavrell".
+        const auto restoreName = qScopeGuard([name = QCoreApplication::applicationName()] {
+            QCoreApplication::setApplicationName(name);
+        });
+        QCoreApplication::setApplicationName(QStringLiteral("Tavrell"));
+        const QString location = roaming + QStringLiteral("/Tavrell");
+
+        const QVector<std::pair<QString, QByteArray>> files = {
+            {appIniPath(), "[Install]\r\nexepath=C:\\Velmora\r\nchannel=web\r\n[user]\r\ntype=0\r\nuninstreturn=0\r\n"},
+            {location + QStringLiteral("/APP.ini"), "[Install]\r\nactive=0\r\nchannel=web\r\n"},
+            {configFilePath(), "[init]\nactivity=5\n\n[user]\nuuid=0123456789abcdef0123456789abcdef\n"},
+        };
+        for (const auto &file : files)
+            writeRawFile(file.first, file.second);
+        // The product's file, written by two of them.
+        QCOMPARE(QFileInfo(toolIniPath()).canonicalFilePath(), QFileInfo(appIniPath()).canonicalFilePath());
+        if (fullVolume)
+            QVERIFY(volume.fill());
+
+        QStringList written;
+        {
+            FileSizeLimit limit(fullVolume ? quint64(1) << 40 : 0);
+            if (!limit.isActive())
+                QSKIP(qPrintable(limit.whyNot()));
+            if (writeAppSetting(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1")))
+                written << QStringLiteral("writeAppSetting");
+            if (writeToolSetting(QStringLiteral("user"), QStringLiteral("type"), QStringLiteral("2")))
+                written << QStringLiteral("writeToolSetting");
+            if (markInstallActive())
+                written << QStringLiteral("markInstallActive");
+            if (writeConfigValue(QStringLiteral("init"), QStringLiteral("activity"), QStringLiteral("6")))
+                written << QStringLiteral("writeConfigValue");
+        }
+        for (const auto &file : files) {
+            QFile after(file.first);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QVERIFY2(after.readAll() == file.second,
+                     qPrintable(QFileInfo(file.first).fileName() + QStringLiteral(" changed; reported written: ")
+                                + written.join(QStringLiteral(", "))));
+        }
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(QStringLiteral(", "))));
     }
 
     void toolIniMapsTheProgramName()
