@@ -225,6 +225,22 @@ private slots:
             << ini("[user]|uninstreturn=4294967297|type=B2|") << none << "" << 1 << 0;
         QTest::newRow("a name without = hides a later one")
             << ini("[user]|type|type=2|uninstreturn=1|") << none << "" << 1 << 0;
+        // As the profile functions read them, side by side in ProfileFunctionsDiffTest.
+        const auto raw = [](QByteArray bytes) { return bytes.replace('|', "\r\n"); };
+        QTest::newRow("[user]]: the section is \"user]\"")
+            << ini("[Install]|exepath=D:\\V|[user]]|uninstreturn=1|type=2|") << none << "D:\\V" << 0 << 0;
+        QTest::newRow("[ user ]: blanks inside the brackets go")
+            << ini("[ Install\t]|exepath=D:\\V|[ user ]|uninstreturn=1|type=2|") << none << "D:\\V" << 1 << 2;
+        QTest::newRow("DOS end-of-file marks at the ends of lines")
+            << raw("[Install]|exepath=D:\\V\x1A|[user]\x1A|\x1Auninstreturn=1\x1A|type=2\x1A|") << none << "D:\\V"
+            << 1 << 2;
+        static const char withNuls[] = "[Install]|exepath=D:\\V\0\\X|[user]|uninstreturn=1\0|type=2\0" "3|";
+        QTest::newRow("a NUL ends a value")
+            << raw(QByteArray(withNuls, sizeof withNuls - 1)) << none << "D:\\V" << 1 << 2;
+        const QString oddText = QStringLiteral("[Install]\r\nexepath=D:\\V\r\n[user]\r\nuninstreturn=1\r\ntype=2");
+        QTest::newRow("UTF-16LE with an odd last byte: one more character")
+            << "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(oddText.utf16()), oddText.size() * 2) + "X"
+            << none << "D:\\V" << 1 << 2;
     }
 
     void everyKeyReadsAsWritten()
