@@ -114,7 +114,7 @@ bool replaceByCopy(const QString &source, const QString &destination)
 #endif
     const QString aside = target.absolutePath() + QLatin1Char('/') + target.fileName()
                           + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128);
-    if (!QFile::rename(destination, aside))
+    if (!renameFile(destination, aside))
         return false;
     if (QFile::copy(source, destination)) {
         QFile::remove(aside);
@@ -122,7 +122,7 @@ bool replaceByCopy(const QString &source, const QString &destination)
     }
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
         QFile::remove(destination);
-    QFile::rename(aside, destination);
+    static_cast<void>(renameFile(aside, destination));
     return false;
 }
 

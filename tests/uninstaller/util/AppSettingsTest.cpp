@@ -388,13 +388,16 @@ private slots:
     void failedWritesKeepTheFiles_data()
     {
         QTest::addColumn<bool>("fullVolume");
-        QTest::newRow("full volume") << true;
-        QTest::newRow("file-size limit") << false;
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full volume") << true << false;
+        QTest::newRow("file-size limit") << false << false;
+        QTest::newRow("read-only volume") << true << true;
     }
 
     void failedWritesKeepTheFiles()
     {
         QFETCH(bool, fullVolume);
+        QFETCH(bool, readOnly);
         TmpfsVolume volume("size=32k");
         if (fullVolume && !volume.isMounted())
             QSKIP(qPrintable(volume.whyNot()));
@@ -418,7 +421,9 @@ private slots:
             writeRawFile(file.first, file.second);
         // The product's file, written by two of them.
         QCOMPARE(QFileInfo(toolIniPath()).canonicalFilePath(), QFileInfo(appIniPath()).canonicalFilePath());
-        if (fullVolume)
+        if (readOnly)
+            QVERIFY(volume.makeReadOnly());
+        else if (fullVolume)
             QVERIFY(volume.fill());
 
         QStringList written;

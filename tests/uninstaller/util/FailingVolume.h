@@ -54,6 +54,17 @@ public:
     QString whyNot() const { return m_whyNot; }
     QString path() const { return m_dir.path(); }
 
+    // Mounts the volume again, read-only.
+    bool makeReadOnly() const
+    {
+#ifdef Q_OS_LINUX
+        return m_mounted
+               && ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#else
+        return false;
+#endif
+    }
+
     // Takes every free byte, so that the next byte written anywhere on the volume fails.
     bool fill() const
     {

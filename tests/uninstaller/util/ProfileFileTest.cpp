@@ -151,6 +151,7 @@ private slots:
         QTest::newRow("full volume") << QStringLiteral("full");
         QTest::newRow("file-size limit") << QStringLiteral("limit");
         QTest::newRow("no file can be made beside it") << QStringLiteral("no file beside");
+        QTest::newRow("read-only volume") << QStringLiteral("read-only");
     }
 
     void failedWriteLeavesTheFileWhole()
@@ -166,7 +167,8 @@ private slots:
         // may not write stands for the barred neighbourhood, on a volume with room.
         std::unique_ptr<TmpfsVolume> volume;
         QString folder = m_dir.path();
-        if (condition == QLatin1String("full") || (besideBarred && root)) {
+        const bool readOnly = condition == QLatin1String("read-only");
+        if (condition == QLatin1String("full") || (besideBarred && root) || readOnly) {
             volume = std::make_unique<TmpfsVolume>("size=16k,mode=0755");
             if (!volume->isMounted())
                 QSKIP(qPrintable(volume->whyNot()));
@@ -175,7 +177,9 @@ private slots:
         const QString file = folder + QStringLiteral("/APP.ini");
         const QByteArray before = nearlyOnePage();
         writeBytesTo(file, before);
-        if (volume)
+        if (readOnly)
+            QVERIFY(volume->makeReadOnly());
+        else if (volume)
             QVERIFY(volume->fill());
         const QStringList entries = folderEntries(folder);
 
