@@ -44,6 +44,9 @@ private:
     // True when the program is still up after the grace period and made its own folder,
     // which only the main window does.
     bool showsWindow();
+    // With handOff, the application ran once with "-uninstall" and the program ended without a
+    // window; otherwise the window came and nothing ran.
+    void expectHandOff(bool handOff);
 
     QString installDir() const { return m_profile->root() + QStringLiteral("/程序/Velmora"); }
     QString velmoraLog() const { return m_profile->root() + QStringLiteral("/velmora.log"); }
@@ -92,6 +95,17 @@ bool StartupTest::showsWindow()
     if (m_process->waitForFinished(kWindowGraceMs))
         return false;
     return QFileInfo(m_profile->ownDataDir()).isDir();
+}
+
+void StartupTest::expectHandOff(bool handOff)
+{
+    if (handOff) {
+        QVERIFY(endsWithoutWindow(10000));
+        QCOMPARE(loggedRuns(velmoraLog()), QVector<QStringList>{QStringList{QStringLiteral("-uninstall")}});
+    } else {
+        QVERIFY(showsWindow());
+        QVERIFY(loggedRuns(velmoraLog()).isEmpty());
+    }
 }
 
 // --- the hand-off ---
@@ -213,13 +227,7 @@ void StartupTest::installFolderEndingInABackslash()
                      QStringLiteral("sleep 0.3; cp '%1' '%2'").arg(afterIni, m_profile->appIniPath()));
 
     startUninstaller();
-    if (handOff) {
-        QVERIFY(endsWithoutWindow(10000));
-        QCOMPARE(loggedRuns(velmoraLog()), QVector<QStringList>{QStringList{QStringLiteral("-uninstall")}});
-    } else {
-        QVERIFY(showsWindow());
-        QVERIFY(loggedRuns(velmoraLog()).isEmpty());
-    }
+    expectHandOff(handOff);
 }
 
 // Lines as other Windows programs leave them, which the profile functions read: blanks inside a
@@ -264,13 +272,7 @@ void StartupTest::readAsTheProfileFunctionsRead()
                      QStringLiteral("sleep 0.3; cp '%1' '%2'").arg(afterIni, m_profile->appIniPath()));
 
     startUninstaller();
-    if (handOff) {
-        QVERIFY(endsWithoutWindow(10000));
-        QCOMPARE(loggedRuns(velmoraLog()), QVector<QStringList>{QStringList{QStringLiteral("-uninstall")}});
-    } else {
-        QVERIFY(showsWindow());
-        QVERIFY(loggedRuns(velmoraLog()).isEmpty());
-    }
+    expectHandOff(handOff);
 }
 
 // --- install folders that must not be used ---
