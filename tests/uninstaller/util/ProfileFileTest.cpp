@@ -88,6 +88,15 @@ private slots:
         QTest::newRow("a new section after a last line without a break")
             << none << QByteArray("[user]\rtype=0") << "Install/active" << "1"
             << QByteArray("[user]\rtype=0\r[Install]\ractive=1\r");
+        // Where the profile functions read the entry: no second [user] at the end, no new line
+        // glued to an odd last byte.
+        QTest::newRow("[ user ]: in its own section")
+            << none << crlf("[ user ]|uninstreturn=0|") << "user/uninstreturn" << "1" << crlf("[ user ]|uninstreturn=1|");
+        QTest::newRow("a 0x1A after the value goes with it")
+            << none << crlf("[user]|type=2\x1A|") << "user/type" << "3" << crlf("[user]|type=3|");
+        QTest::newRow("UTF-16LE, an odd last byte: made a whole character first")
+            << none << utf16le(QStringLiteral("[user]\r\ntype=0")) + "X" << "user/uninstreturn" << "1"
+            << utf16le(QStringLiteral("[user]\r\ntype=0X\r\nuninstreturn=1"));
         QTest::newRow("blanks at the ends kept by quotes")
             << none << crlf("[s]|k=v|") << "s/k" << " 'v' " << crlf("[s]|k=\" 'v' \"|");
         QTest::newRow("a UTF-16LE file stays UTF-16LE")
