@@ -38,7 +38,8 @@ int profileInt(const QString &value);
 // value back. The entry's line is changed in place (the first section and entry of the name, as
 // the readers find them); a new entry goes after the last line of its section, a new section at
 // the end of the file. Every other byte of the file stays as it was, line breaks in the file's
-// own style. A value with blanks at its ends, or in quotes of its own, is quoted once more.
+// own style, except that an odd last byte of a UTF-16 file becomes the whole character it reads
+// as, so that what is written after it stays aligned. A value with blanks at its ends, or in quotes of its own, is quoted once more.
 // Encoding: a UTF-16 file stays UTF-16 and a file with a UTF-8 byte-order mark stays UTF-8. A
 // file without a mark (or a new one) gets plain bytes while the new line, in the system code
 // page, reads back the same both as code-page text and by the UTF-8-first rule above; when it
