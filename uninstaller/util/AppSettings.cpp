@@ -71,14 +71,19 @@ bool writeIniText(const QString &path, const QString &group, const QString &key,
         if (copy.status() != QSettings::NoError)
             return false;
     }
-    const QSettings check(copyPath, QSettings::IniFormat);
+    // QSettings keeps what it meant to write in a cache under the file's name, whatever reached
+    // the file: the copy is read back under another name.
+    const QString checkPath = scratch.filePath(QStringLiteral("CONFIG.check"));
+    if (!renameFile(copyPath, checkPath))
+        return false;
+    const QSettings check(checkPath, QSettings::IniFormat);
     if (check.status() != QSettings::NoError || check.allKeys().size() != expected.size())
         return false;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         if (check.value(it.key()) != it.value())
             return false;
     }
-    QFile copied(copyPath);
+    QFile copied(checkPath);
     if (!copied.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = copied.readAll();

@@ -412,10 +412,15 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Tavrell"));
         const QString location = roaming + QStringLiteral("/Tavrell");
 
+        // Each file a little over one 4 KiB page, and one page left free on the full volume: room
+        // for QSettings' lock file, none for a new copy of any of them.
+        QByteArray history = "[history]\n";
+        for (int i = 0; history.size() < 4400; ++i)
+            history += "file" + QByteArray::number(i) + "=D:/Documents/reports/quarterly-review.pdf\n";
         const QVector<std::pair<QString, QByteArray>> files = {
-            {appIniPath(), "[Install]\r\nexepath=C:\\Velmora\r\nchannel=web\r\n[user]\r\ntype=0\r\nuninstreturn=0\r\n"},
-            {location + QStringLiteral("/APP.ini"), "[Install]\r\nactive=0\r\nchannel=web\r\n"},
-            {configFilePath(), "[init]\nactivity=5\n\n[user]\nuuid=0123456789abcdef0123456789abcdef\n"},
+            {appIniPath(), "[Install]\nexepath=C:\\Velmora\nchannel=web\n[user]\ntype=0\nuninstreturn=0\n" + history},
+            {location + QStringLiteral("/APP.ini"), "[Install]\nactive=0\nchannel=web\n" + history},
+            {configFilePath(), "[init]\nactivity=5\n\n[user]\nuuid=0123456789abcdef0123456789abcdef\n\n" + history},
         };
         for (const auto &file : files)
             writeRawFile(file.first, file.second);
@@ -424,11 +429,12 @@ private slots:
         if (readOnly)
             QVERIFY(volume.makeReadOnly());
         else if (fullVolume)
-            QVERIFY(volume.fill());
+            QVERIFY(volume.fill(4096));
 
         QStringList written;
         {
-            FileSizeLimit limit(fullVolume ? quint64(1) << 40 : 0);
+            // Room for QSettings' lock file again, none for a copy of any of the files.
+            FileSizeLimit limit(fullVolume ? quint64(1) << 40 : 1024);
             if (!limit.isActive())
                 QSKIP(qPrintable(limit.whyNot()));
             if (writeAppSetting(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1")))
@@ -444,7 +450,10 @@ private slots:
             QFile after(file.first);
             QVERIFY(after.open(QIODevice::ReadOnly));
             QVERIFY2(after.readAll() == file.second,
-                     qPrintable(QFileInfo(file.first).fileName() + QStringLiteral(" changed; reported written: ")
+                     qPrintable(QFileInfo(file.first).fileName()
+                                + QStringLiteral(" now %1 bytes of %2; reported written: ")
+                                      .arg(QFileInfo(file.first).size())
+                                      .arg(file.second.size())
                                 + written.join(QStringLiteral(", "))));
         }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(QStringLiteral(", "))));

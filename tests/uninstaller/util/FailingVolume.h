@@ -65,8 +65,8 @@ public:
 #endif
     }
 
-    // Takes every free byte, so that the next byte written anywhere on the volume fails.
-    bool fill() const
+    // Takes every free byte but leaveFree (whole 4 KiB pages), so that any larger write fails.
+    bool fill(qint64 leaveFree = 0) const
     {
         QFile filler(path() + QStringLiteral("/filler"));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -74,7 +74,7 @@ public:
         const QByteArray block(512, 'f');
         while (filler.write(block) == block.size()) {
         }
-        return true;
+        return leaveFree == 0 || (filler.size() >= leaveFree && filler.resize(filler.size() - leaveFree));
     }
 
 private:
