@@ -269,17 +269,21 @@ private slots:
         QCOMPARE(contentOf(at(QStringLiteral("b"))), QByteArray("two"));
     }
 
-    // Copies over an existing file on a full volume or under a size limit fail and keep it.
+    // Copies over an existing file on a full or read-only volume or under a size limit fail and
+    // keep it.
     void failedCopyKeepsTheOldFile_data()
     {
         QTest::addColumn<bool>("fullVolume");
-        QTest::newRow("full volume") << true;
-        QTest::newRow("file-size limit") << false;
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full volume") << true << false;
+        QTest::newRow("file-size limit") << false << false;
+        QTest::newRow("read-only volume") << true << true;
     }
 
     void failedCopyKeepsTheOldFile()
     {
         QFETCH(bool, fullVolume);
+        QFETCH(bool, readOnly);
         TmpfsVolume volume("size=16k");
         if (fullVolume && !volume.isMounted())
             QSKIP(qPrintable(volume.whyNot()));
@@ -291,7 +295,9 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        if (fullVolume)
+        if (readOnly)
+            QVERIFY(volume.makeReadOnly());
+        else if (fullVolume)
             QVERIFY(volume.fill());
         const QStringList entries = folderEntries(folder);
         bool copied = true;
