@@ -1,6 +1,7 @@
 #include "Launch.h"
 
 #include "AppSettings.h"
+#include "FileFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,11 +83,12 @@ RemoverStart startRemover()
     const QString target = folder + QStringLiteral("/nuninst.exe");
 
     if (QFileInfo(source).isFile()) {
-        // QFile::rename never overwrites. A nuninst.exe that cannot go (still running, or a
-        // folder) makes the move fail, and that is said.
+        // The rename never overwrites. A nuninst.exe that cannot go (still running, or a
+        // folder) makes the move fail, and that is said; so does a rename that would have to
+        // copy, which could leave a cut remover and no uninst.data.
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             QFile::remove(target);
-        if (!QFile::rename(source, target))
+        if (!renameFile(source, target))
             return RemoverStart::MoveFailed;
     } else if (!QFileInfo(target).isFile()) {
         return RemoverStart::NoRemover;

@@ -31,6 +31,8 @@ private slots:
     void userTypeDecidesWhetherTheWindowFollows();
     void installFolderEndingInABackslash_data();
     void installFolderEndingInABackslash();
+    void readAsTheProfileFunctionsRead_data();
+    void readAsTheProfileFunctionsRead();
     void unusableInstallFolderStartsNothing_data();
     void unusableInstallFolderStartsNothing();
     void missingAppIniGoesStraightToTheWindow();
@@ -42,6 +44,9 @@ private:
     // True when the program is still up after the grace period and made its own folder,
     // which only the main window does.
     bool showsWindow();
+    // With handOff, the application ran once with "-uninstall" and the program ended without a
+    // window; otherwise the window came and nothing ran.
+    void expectHandOff(bool handOff);
 
     QString installDir() const { return m_profile->root() + QStringLiteral("/程序/Velmora"); }
     QString velmoraLog() const { return m_profile->root() + QStringLiteral("/velmora.log"); }
@@ -92,6 +97,17 @@ bool StartupTest::showsWindow()
     return QFileInfo(m_profile->ownDataDir()).isDir();
 }
 
+void StartupTest::expectHandOff(bool handOff)
+{
+    if (handOff) {
+        QVERIFY(endsWithoutWindow(10000));
+        QCOMPARE(loggedRuns(velmoraLog()), QVector<QStringList>{QStringList{QStringLiteral("-uninstall")}});
+    } else {
+        QVERIFY(showsWindow());
+        QVERIFY(loggedRuns(velmoraLog()).isEmpty());
+    }
+}
+
 // --- the hand-off ---
 
 void StartupTest::handOffRunsApplicationUnlessReturned_data()
@@ -107,6 +123,8 @@ void StartupTest::handOffRunsApplicationUnlessReturned_data()
     QTest::newRow("zero") << true << QStringLiteral("0") << true;
     QTest::newRow("one") << true << QStringLiteral("1") << false;
     QTest::newRow("above one") << true << QStringLiteral("7") << false;
+    // As GetPrivateProfileInt reads it: a hexadecimal one.
+    QTest::newRow("0x1") << true << QStringLiteral("0x1") << false;
 }
 
 void StartupTest::handOffRunsApplicationUnlessReturned()
@@ -147,6 +165,8 @@ void StartupTest::userTypeDecidesWhetherTheWindowFollows_data()
     QTest::newRow("2 unchanged shows window") << QStringLiteral("2") << QStringLiteral("2") << false;
     QTest::newRow("2 to 0 shows window") << QStringLiteral("2") << QStringLiteral("0") << false;
     QTest::newRow("0 to text shows window") << QStringLiteral("0") << QStringLiteral("vip") << false;
+    // GetPrivateProfileInt takes the leading digits.
+    QTest::newRow("0 to '2 (kept)' ends") << QStringLiteral("0") << QStringLiteral("2 (kept)") << true;
 }
 
 void StartupTest::userTypeDecidesWhetherTheWindowFollows()
@@ -207,13 +227,52 @@ void StartupTest::installFolderEndingInABackslash()
                      QStringLiteral("sleep 0.3; cp '%1' '%2'").arg(afterIni, m_profile->appIniPath()));
 
     startUninstaller();
-    if (handOff) {
-        QVERIFY(endsWithoutWindow(10000));
-        QCOMPARE(loggedRuns(velmoraLog()), QVector<QStringList>{QStringList{QStringLiteral("-uninstall")}});
-    } else {
-        QVERIFY(showsWindow());
-        QVERIFY(loggedRuns(velmoraLog()).isEmpty());
-    }
+    expectHandOff(handOff);
+}
+
+// Lines as other Windows programs leave them, which the profile functions read: blanks inside a
+// section's brackets, and a DOS end-of-file mark at the end of the folder's line.
+void StartupTest::readAsTheProfileFunctionsRead_data()
+{
+    QTest::addColumn<QByteArray>("userHeader");
+    QTest::addColumn<QByteArray>("folderEnd");
+    QTest::addColumn<QString>("uninstreturn");
+    QTest::addColumn<bool>("handOff");
+
+    QTest::newRow("[ user ], returned: window, no hand-off")
+        << QByteArray("[ user ]") << QByteArray() << QStringLiteral("1") << false;
+    QTest::newRow("[ user ], kept on the retention screen: no window")
+        << QByteArray("[ user ]") << QByteArray() << QStringLiteral("0") << true;
+    QTest::newRow("0x1A after the folder: hand-off, no window")
+        << QByteArray("[user]") << QByteArray("\x1A") << QStringLiteral("0") << true;
+}
+
+void StartupTest::readAsTheProfileFunctionsRead()
+{
+    QFETCH(QByteArray, userHeader);
+    QFETCH(QByteArray, folderEnd);
+    QFETCH(QString, uninstreturn);
+    QFETCH(bool, handOff);
+
+    const auto ini = [&](const char *type) {
+        return "[Install]\r\nexepath=" + installDir().toUtf8() + folderEnd + "\r\n" + userHeader
+               + "\r\nuninstreturn=" + uninstreturn.toUtf8() + "\r\ntype=" + type + "\r\n";
+    };
+    const auto writeBytes = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(writeBytes(m_profile->appIniPath(), ini("0")));
+    // The application turns the type to 2 in the same file, as the profile functions do: only
+    // that line changes.
+    const QString afterIni = m_profile->root() + QStringLiteral("/after.ini");
+    QVERIFY(writeBytes(afterIni, ini("2")));
+    writeFakeProgram(installDir() + QStringLiteral("/Velmora.exe"), velmoraLog(),
+                     QStringLiteral("sleep 0.3; cp '%1' '%2'").arg(afterIni, m_profile->appIniPath()));
+
+    startUninstaller();
+    expectHandOff(handOff);
 }
 
 // --- install folders that must not be used ---

@@ -1,12 +1,16 @@
 #include "AppSettings.h"
 
+#include "FileFunctions.h"
 #include "ProfileFile.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QVariant>
 #include <QWidget>
@@ -42,13 +46,50 @@ QString readIniText(const QString &path, const QString &key)
     return settings.value(key, QVariant()).toString();
 }
 
-void writeIniText(const QString &path, const QString &group, const QString &key,
-                  const QString &value)
+// QSettings reports success when its file could not be written and leaves it empty (its save
+// ignores a failed flush). So the change is made in a copy in a scratch folder, and the copy's
+// bytes replace the file only when every key reads back from them.
+bool writeIniText(const QString &path, const QString &group, const QString &key, const QString &value)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(group);
-    settings.setValue(key, value);
-    settings.endGroup();
+    const QSettings current(path, QSettings::IniFormat);
+    if (current.status() != QSettings::NoError)
+        return false; // unreadable or not QSettings' own: rewriting it would lose what it holds
+    QVariantMap expected;
+    for (const QString &name : current.allKeys())
+        expected.insert(name, current.value(name));
+    expected.insert(group + QLatin1Char('/') + key, value);
+
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return false;
+    const QString copyPath = scratch.filePath(QStringLiteral("CONFIG.dat"));
+    {
+        QSettings copy(copyPath, QSettings::IniFormat);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            copy.setValue(it.key(), it.value());
+        copy.sync();
+        if (copy.status() != QSettings::NoError)
+            return false;
+    }
+    // QSettings keeps what it meant to write in a cache under the file's name, whatever reached
+    // the file: the copy is read back under another name.
+    const QString checkPath = scratch.filePath(QStringLiteral("CONFIG.check"));
+    if (!renameFile(copyPath, checkPath))
+        return false;
+    const QSettings check(checkPath, QSettings::IniFormat);
+    if (check.status() != QSettings::NoError || check.allKeys().size() != expected.size())
+        return false;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (check.value(it.key()) != it.value())
+            return false;
+    }
+    QFile copied(checkPath);
+    if (!copied.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = copied.readAll();
+    // QSettings made a missing folder; callers rely on that.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return replaceFileContents(path, bytes);
 }
 
 // --- a folder path in APP.ini ---
@@ -186,9 +227,9 @@ int readConfigInt(const QString &group, const QString &key)
     return settings.value(group + QLatin1Char('/') + key, QVariant()).toInt();
 }
 
-void writeConfigValue(const QString &group, const QString &key, const QString &value)
+bool writeConfigValue(const QString &group, const QString &key, const QString &value)
 {
-    writeIniText(configFilePath(), group, key, value);
+    return writeIniText(configFilePath(), group, key, value);
 }
 
 bool isActivityRecent()
@@ -213,7 +254,8 @@ QString userUuid()
     QString uuid = readConfigValue(QStringLiteral("user/uuid"));
     if (uuid.isEmpty()) {
         uuid = newUuidText();
-        writeConfigValue(QStringLiteral("user"), QStringLiteral("uuid"), uuid);
+        // Unstored, the id is still this run's: the next run makes another.
+        static_cast<void>(writeConfigValue(QStringLiteral("user"), QStringLiteral("uuid"), uuid));
     }
     return uuid;
 }

@@ -40,7 +40,8 @@ bool writeAppSetting(const QString &group, const QString &key, const QString &va
 QString configFilePath();
 QString readConfigValue(const QString &key);
 int readConfigInt(const QString &group, const QString &key);
-void writeConfigValue(const QString &group, const QString &key, const QString &value);
+// False, and CONFIG.dat as it was, when the value could not be stored.
+bool writeConfigValue(const QString &group, const QString &key, const QString &value);
 
 // Whether init/activity (seconds since 1970, UTC) lies less than one day before now.
 // A stamp equal to now or in the future is not recent.

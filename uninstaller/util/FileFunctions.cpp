@@ -6,9 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUuid>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -80,6 +88,18 @@ bool isLink(const QFileInfo &info)
 
 // --- single files ---
 
+// Some file systems take the space for written data only when it goes to the disk, and say so
+// only to fsync. On Windows the write itself takes the space, so a failed flush tells already.
+bool syncedToDisk(QFileDevice &file)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    return true;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
 // Replaces an existing destination by a copy of source. The old file is moved aside
 // first so that a failed copy can put it back instead of losing it.
 bool replaceByCopy(const QString &source, const QString &destination)
@@ -94,7 +114,7 @@ bool replaceByCopy(const QString &source, const QString &destination)
 #endif
     const QString aside = target.absolutePath() + QLatin1Char('/') + target.fileName()
                           + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128);
-    if (!QFile::rename(destination, aside))
+    if (!renameFile(destination, aside))
         return false;
     if (QFile::copy(source, destination)) {
         QFile::remove(aside);
@@ -102,7 +122,7 @@ bool replaceByCopy(const QString &source, const QString &destination)
     }
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
         QFile::remove(destination);
-    QFile::rename(aside, destination);
+    static_cast<void>(renameFile(aside, destination));
     return false;
 }
 
@@ -278,6 +298,39 @@ qint64 fileSizeOf(const QString &path)
         return 0;
     const QFileInfo info(path);
     return info.isFile() ? info.size() : 0;
+}
+
+// --- replacing and moving ---
+
+bool replaceFileContents(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // commit() flushes without looking at the result and then puts whatever reached the volume
+    // (nothing, when it was full) in the file's place, so every step is checked before it.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !syncedToDisk(file)) {
+        file.cancelWriting(); // the new file is removed, the old one stays
+        return false;
+    }
+    return file.commit();
+}
+
+bool renameFile(const QString &source, const QString &destination)
+{
+#ifdef Q_OS_WIN
+    // Without MOVEFILE_COPY_ALLOWED or MOVEFILE_REPLACE_EXISTING: a rename and nothing else.
+    const QString from = QDir::toNativeSeparators(source);
+    const QString to = QDir::toNativeSeparators(destination);
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(from.utf16()), reinterpret_cast<LPCWSTR>(to.utf16()), 0);
+#else
+    // rename(2) would replace an existing destination.
+    const QFileInfo target(destination);
+    if (target.exists() || target.isSymLink())
+        return false;
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
+#endif
 }
 
 // --- copies ---

@@ -2,6 +2,7 @@
 // Folders, file-name classes, single-file and folder-tree copies, folder deletion, and
 // temporary copies of files whose names trouble other tools. Paths may use "/" or "\".
 
+#include <QByteArray>
 #include <QString>
 
 // True when the folder exists or one level of it could be made; false for an empty path.
@@ -33,6 +34,18 @@ bool hasDrivePrefix(const QString &path);
 
 // The size of an existing file; 0 for an empty path, a missing file or a folder.
 qint64 fileSizeOf(const QString &path);
+
+// Replaces the file's bytes in one step: they go to a new file beside it, which takes its place
+// only once every byte is known to be on the volume. The file is never written in place, where
+// a write that fails half-way would leave the only copy cut. False, and the file as it was, on a
+// full volume, under a file-size limit, in a folder where no new file can be made, and for a file
+// that may not be written. The folder must exist.
+[[nodiscard]] bool replaceFileContents(const QString &path, const QByteArray &bytes);
+
+// Renames source to destination, which must not exist, on the same volume. Never falls back to
+// copying: QFile::rename does, reports a copy cut by a full volume as success and deletes the
+// source. False when the rename itself fails.
+[[nodiscard]] bool renameFile(const QString &source, const QString &destination);
 
 // Copies source to destination after rewriting destination's "\" to "/" (the caller sees
 // the change). Copying a file onto itself succeeds and touches nothing. An existing

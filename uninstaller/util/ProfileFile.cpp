@@ -1,9 +1,10 @@
 #include "ProfileFile.h"
 
+#include "FileFunctions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QVector>
 
@@ -88,7 +89,7 @@ struct Profile {
     QByteArray bytes;
     Encoding encoding = Encoding::Bytes;
     int bodyBegin = 0; // after the byte-order mark
-    int bodyEnd = 0;   // before an odd last byte of a UTF-16 file
+    int bodyEnd = 0;
     QString lineBreak = QStringLiteral("\r\n");
     QVector<Line> lines; // the lines that hold anything
 };
@@ -160,7 +161,15 @@ Profile parseProfile(const QByteArray &bytes)
         profile.bodyBegin = 3;
     }
     const int unit = unitSize(profile);
-    profile.bodyEnd = bytes.size() - (bytes.size() - profile.bodyBegin) % unit;
+    if ((bytes.size() - profile.bodyBegin) % unit != 0) {
+        // The profile functions read an odd last byte as one more character, paired with the
+        // byte after their buffer (zero in practice). It reads as that character here, and a
+        // write makes it a whole unit, so that what follows it stays aligned.
+        const char stray = profile.bytes.back();
+        profile.bytes.chop(1);
+        profile.bytes.append(encodeUtf16(QString(QChar(static_cast<uchar>(stray))), profile.encoding));
+    }
+    profile.bodyEnd = profile.bytes.size();
 
     bool breakSeen = false;
     int begin = profile.bodyBegin;
@@ -183,6 +192,31 @@ Profile parseProfile(const QByteArray &bytes)
 
 // --- finding an entry ---
 
+// The profile functions' blanks: tab to carriage return, space, and the DOS end-of-file mark.
+bool isBlank(QChar c)
+{
+    const ushort unit = c.unicode();
+    return (unit >= 0x09 && unit <= 0x0D) || unit == 0x20 || unit == 0x1A;
+}
+
+QString withoutBlankEnds(const QString &text)
+{
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Names and values are C strings to the profile functions: a NUL ends them.
+QString upToNul(const QString &text)
+{
+    const int nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
 bool sectionHeader(const QString &entry, QString *name)
 {
     if (!entry.startsWith(QLatin1Char('[')))
@@ -190,14 +224,14 @@ bool sectionHeader(const QString &entry, QString *name)
     const int close = entry.lastIndexOf(QLatin1Char(']'));
     if (close < 1)
         return false;
-    *name = entry.mid(1, close - 1);
+    *name = upToNul(withoutBlankEnds(entry.mid(1, close - 1)));
     return true;
 }
 
 QString entryName(const QString &entry)
 {
     const int equals = entry.indexOf(QLatin1Char('='));
-    return (equals < 0 ? entry : entry.left(equals)).trimmed();
+    return upToNul(withoutBlankEnds(equals < 0 ? entry : entry.left(equals)));
 }
 
 // Where section/name is, as the profile functions find it; indexes into Profile::lines.
@@ -211,7 +245,7 @@ Location locate(const Profile &profile, const QString &section, const QString &n
 {
     Location location;
     for (int i = 0; i < profile.lines.size(); ++i) {
-        const QString entry = profile.lines.at(i).text.trimmed();
+        const QString entry = withoutBlankEnds(profile.lines.at(i).text);
         if (entry.isEmpty())
             continue;
         QString header;
@@ -240,11 +274,11 @@ bool inOwnQuotes(const QString &value)
 
 QString entryValue(const QString &line)
 {
-    const QString entry = line.trimmed();
+    const QString entry = withoutBlankEnds(line);
     const int equals = entry.indexOf(QLatin1Char('='));
     if (equals < 0)
         return QString();
-    QString value = entry.mid(equals + 1).trimmed();
+    QString value = upToNul(withoutBlankEnds(entry.mid(equals + 1)));
     if (inOwnQuotes(value))
         value = value.mid(1, value.size() - 2);
     // Present but empty is not missing.
@@ -362,7 +396,7 @@ QString storedValue(const QString &value)
 {
     if (value.isEmpty())
         return value;
-    const bool blankEnds = value.front().isSpace() || value.back().isSpace();
+    const bool blankEnds = isBlank(value.front()) || isBlank(value.back());
     return blankEnds || inOwnQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
@@ -378,7 +412,7 @@ QString readProfileString(const QString &path, const QString &section, const QSt
     Profile profile;
     if (!readProfile(path, &profile))
         return QString();
-    const Location location = locate(profile, section.trimmed(), name.trimmed());
+    const Location location = locate(profile, withoutBlankEnds(section), withoutBlankEnds(name));
     return location.entry < 0 ? QString() : entryValue(profile.lines.at(location.entry).text);
 }
 
@@ -416,8 +450,8 @@ int profileInt(const QString &value)
 bool writeProfileString(const QString &path, const QString &section, const QString &name,
                         const QString &value)
 {
-    const QString sectionName = section.trimmed();
-    const QString entryKey = name.trimmed();
+    const QString sectionName = withoutBlankEnds(section);
+    const QString entryKey = withoutBlankEnds(name);
     if (sectionName.isEmpty() || entryKey.isEmpty() || holdsLineBreak(sectionName)
         || holdsLineBreak(entryKey) || holdsLineBreak(value) || entryKey.contains(QLatin1Char('='))
         || entryKey.startsWith(QLatin1Char('[')))
@@ -444,11 +478,5 @@ bool writeProfileString(const QString &path, const QString &section, const QStri
 
     // QSettings, which kept these files before, made a missing folder; callers rely on that.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Replacing the file needs a temporary file beside it; where the folder allows none, write
-    // in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return replaceFileContents(path, bytes);
 }

@@ -1,6 +1,7 @@
 // Data folder, settings files and centring, against a data folder in a temporary directory.
 
 #include "AppSettings.h"
+#include "FailingVolume.h"
 #include "TestCodePage.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,6 +225,22 @@ private slots:
             << ini("[user]|uninstreturn=4294967297|type=B2|") << none << "" << 1 << 0;
         QTest::newRow("a name without = hides a later one")
             << ini("[user]|type|type=2|uninstreturn=1|") << none << "" << 1 << 0;
+        // As the profile functions read them, side by side in ProfileFunctionsDiffTest.
+        const auto raw = [](QByteArray bytes) { return bytes.replace('|', "\r\n"); };
+        QTest::newRow("[user]]: the section is \"user]\"")
+            << ini("[Install]|exepath=D:\\V|[user]]|uninstreturn=1|type=2|") << none << "D:\\V" << 0 << 0;
+        QTest::newRow("[ user ]: blanks inside the brackets go")
+            << ini("[ Install\t]|exepath=D:\\V|[ user ]|uninstreturn=1|type=2|") << none << "D:\\V" << 1 << 2;
+        QTest::newRow("DOS end-of-file marks at the ends of lines")
+            << raw("[Install]|exepath=D:\\V\x1A|[user]\x1A|\x1Auninstreturn=1\x1A|type=2\x1A|") << none << "D:\\V"
+            << 1 << 2;
+        static const char withNuls[] = "[Install]|exepath=D:\\V\0\\X|[user]|uninstreturn=1\0|type=2\0" "3|";
+        QTest::newRow("a NUL ends a value")
+            << raw(QByteArray(withNuls, sizeof withNuls - 1)) << none << "D:\\V" << 1 << 2;
+        const QString oddText = QStringLiteral("[Install]\r\nexepath=D:\\V\r\n[user]\r\nuninstreturn=1\r\ntype=2");
+        QTest::newRow("UTF-16LE with an odd last byte: one more character")
+            << "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(oddText.utf16()), oddText.size() * 2) + "X"
+            << none << "D:\\V" << 1 << 2;
     }
 
     void everyKeyReadsAsWritten()
@@ -287,8 +305,8 @@ private slots:
         const QString location = useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
         QCOMPARE(configFilePath(), location + QStringLiteral("/CONFIG.dat"));
         QCOMPARE(readConfigInt(QStringLiteral("a"), QStringLiteral("n")), 0);
-        writeConfigValue(QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("42"));
-        writeConfigValue(QStringLiteral("a"), QStringLiteral("s"), QStringLiteral("text"));
+        QVERIFY(writeConfigValue(QStringLiteral("a"), QStringLiteral("n"), QStringLiteral("42")));
+        QVERIFY(writeConfigValue(QStringLiteral("a"), QStringLiteral("s"), QStringLiteral("text")));
         QCOMPARE(readConfigInt(QStringLiteral("a"), QStringLiteral("n")), 42);
         QCOMPARE(readConfigInt(QStringLiteral("a"), QStringLiteral("s")), 0);
         QCOMPARE(readConfigValue(QStringLiteral("a/s")), QStringLiteral("text"));
@@ -363,6 +381,82 @@ private slots:
         QVERIFY(QDir().mkpath(location + QStringLiteral("/APP.ini")));
         QVERIFY(!markInstallActive());
         QVERIFY(QDir().rmdir(location + QStringLiteral("/APP.ini")));
+    }
+
+    // Every settings write says false and keeps its file byte for byte on a full volume and under
+    // a file-size limit: APP.ini through its three writers, CONFIG.dat through QSettings.
+    void failedWritesKeepTheFiles_data()
+    {
+        QTest::addColumn<bool>("fullVolume");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full volume") << true << false;
+        QTest::newRow("file-size limit") << false << false;
+        QTest::newRow("read-only volume") << true << true;
+    }
+
+    void failedWritesKeepTheFiles()
+    {
+        QFETCH(bool, fullVolume);
+        QFETCH(bool, readOnly);
+        TmpfsVolume volume("size=32k");
+        if (fullVolume && !volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        const QString roaming = (fullVolume ? volume.path() : m_root->path()) + QStringLiteral("/AppData/Roaming");
+        QVERIFY(QDir().mkpath(roaming));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(roaming));
+        QCoreApplication::setOrganizationName(QString());
+        // Temporary folders are named after the program: the next tests' must not be "Tavrell".
+        const auto restoreName = qScopeGuard([name = QCoreApplication::applicationName()] {
+            QCoreApplication::setApplicationName(name);
+        });
+        QCoreApplication::setApplicationName(QStringLiteral("Tavrell"));
+        const QString location = roaming + QStringLiteral("/Tavrell");
+
+        // Each file a little over one 4 KiB page, and one page left free on the full volume: room
+        // for QSettings' lock file, none for a new copy of any of them.
+        QByteArray history = "[history]\n";
+        for (int i = 0; history.size() < 4400; ++i)
+            history += "file" + QByteArray::number(i) + "=D:/Documents/reports/quarterly-review.pdf\n";
+        const QVector<std::pair<QString, QByteArray>> files = {
+            {appIniPath(), "[Install]\nexepath=C:\\Velmora\nchannel=web\n[user]\ntype=0\nuninstreturn=0\n" + history},
+            {location + QStringLiteral("/APP.ini"), "[Install]\nactive=0\nchannel=web\n" + history},
+            {configFilePath(), "[init]\nactivity=5\n\n[user]\nuuid=0123456789abcdef0123456789abcdef\n\n" + history},
+        };
+        for (const auto &file : files)
+            writeRawFile(file.first, file.second);
+        // The product's file, written by two of them.
+        QCOMPARE(QFileInfo(toolIniPath()).canonicalFilePath(), QFileInfo(appIniPath()).canonicalFilePath());
+        if (readOnly)
+            QVERIFY(volume.makeReadOnly());
+        else if (fullVolume)
+            QVERIFY(volume.fill(4096));
+
+        QStringList written;
+        {
+            // Room for QSettings' lock file again, none for a copy of any of the files.
+            FileSizeLimit limit(fullVolume ? quint64(1) << 40 : 1024);
+            if (!limit.isActive())
+                QSKIP(qPrintable(limit.whyNot()));
+            if (writeAppSetting(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1")))
+                written << QStringLiteral("writeAppSetting");
+            if (writeToolSetting(QStringLiteral("user"), QStringLiteral("type"), QStringLiteral("2")))
+                written << QStringLiteral("writeToolSetting");
+            if (markInstallActive())
+                written << QStringLiteral("markInstallActive");
+            if (writeConfigValue(QStringLiteral("init"), QStringLiteral("activity"), QStringLiteral("6")))
+                written << QStringLiteral("writeConfigValue");
+        }
+        for (const auto &file : files) {
+            QFile after(file.first);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QVERIFY2(after.readAll() == file.second,
+                     qPrintable(QFileInfo(file.first).fileName()
+                                + QStringLiteral(" now %1 bytes of %2; reported written: ")
+                                      .arg(QFileInfo(file.first).size())
+                                      .arg(file.second.size())
+                                + written.join(QStringLiteral(", "))));
+        }
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(QStringLiteral(", "))));
     }
 
     void toolIniMapsTheProgramName()

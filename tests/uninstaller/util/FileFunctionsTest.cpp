@@ -1,5 +1,6 @@
 // Folders, names, single-file and tree copies, and deletion, on trees in a temporary folder.
 
+#include "FailingVolume.h"
 #include "FileFunctions.h"
 
 #include <QCoreApplication>
@@ -240,6 +241,76 @@ private slots:
     }
 
     // --- copies under other names ---
+
+    // The remover's move: a rename or nothing. Across volumes it would have to copy, and a copy
+    // cut by a full volume must not pass for the remover while its only source is deleted.
+    void renameNeverCopies()
+    {
+        TmpfsVolume volume("size=16k");
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        const QByteArray remover(6000, 'r');
+        makeTree({QStringLiteral("uninst.data=") + QString::fromLatin1(remover)});
+        QVERIFY(volume.fill());
+        const QString target = volume.path() + QStringLiteral("/nuninst.exe");
+        const bool moved = renameFile(at(QStringLiteral("uninst.data")), target);
+        QVERIFY2(!moved && contentOf(at(QStringLiteral("uninst.data"))) == remover,
+                 qPrintable(QStringLiteral("moved: %1; uninst.data %2 bytes, nuninst.exe %3 bytes")
+                                .arg(moved)
+                                .arg(contentOf(at(QStringLiteral("uninst.data"))).size())
+                                .arg(contentOf(target).size())));
+        QVERIFY(!QFileInfo::exists(target));
+
+        // In one folder it is the plain rename, and never over an existing file.
+        makeTree({QStringLiteral("a=one"), QStringLiteral("b=two")});
+        QVERIFY(!renameFile(at(QStringLiteral("a")), at(QStringLiteral("b"))));
+        QVERIFY(renameFile(at(QStringLiteral("a")), at(QStringLiteral("c"))));
+        QCOMPARE(contentOf(at(QStringLiteral("c"))), QByteArray("one"));
+        QCOMPARE(contentOf(at(QStringLiteral("b"))), QByteArray("two"));
+    }
+
+    // Copies over an existing file on a full or read-only volume or under a size limit fail and
+    // keep it.
+    void failedCopyKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("fullVolume");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full volume") << true << false;
+        QTest::newRow("file-size limit") << false << false;
+        QTest::newRow("read-only volume") << true << true;
+    }
+
+    void failedCopyKeepsTheOldFile()
+    {
+        QFETCH(bool, fullVolume);
+        QFETCH(bool, readOnly);
+        TmpfsVolume volume("size=16k");
+        if (fullVolume && !volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        const QString folder = fullVolume ? volume.path() : m_dir->path();
+        makeTree({QStringLiteral("src.pdf=") + QString(6000, QLatin1Char('n'))});
+        QString target = folder + QStringLiteral("/old.pdf");
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        if (readOnly)
+            QVERIFY(volume.makeReadOnly());
+        else if (fullVolume)
+            QVERIFY(volume.fill());
+        const QStringList entries = folderEntries(folder);
+        bool copied = true;
+        {
+            FileSizeLimit limit(fullVolume ? quint64(1) << 40 : 0);
+            if (!limit.isActive())
+                QSKIP(qPrintable(limit.whyNot()));
+            copied = copyFileTo(at(QStringLiteral("src.pdf")), target, true);
+        }
+        QVERIFY(!copied);
+        QCOMPARE(contentOf(target), QByteArray("old"));
+        QCOMPARE(folderEntries(folder), entries);
+    }
 
     void copiesBlankNamesToOutput_data()
     {

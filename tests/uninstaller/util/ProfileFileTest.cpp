@@ -1,12 +1,19 @@
 // Writing INI files so that the Windows private-profile functions read the values back. The reading
 // rules are table-tested through APP.ini's keys in AppSettingsTest.
 
+#include "FailingVolume.h"
 #include "ProfileFile.h"
 #include "TestCodePage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,6 +28,16 @@ QByteArray utf16le(const QString &text)
     return "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
+// APP.ini as the application leaves it, a little under one 4 KiB page, so that a longer value
+// needs a second page.
+QByteArray nearlyOnePage()
+{
+    QByteArray bytes = crlf("[Install]|exepath=C:\\Velmora|channel=web|[user]|type=0|uninstreturn=0|[history]|");
+    for (int i = 0; bytes.size() < 3900; ++i)
+        bytes += QByteArray("file") + QByteArray::number(i) + "=D:\\Documents\\reports\\quarterly-review.pdf\r\n";
+    return bytes;
+}
+
 } // namespace
 
 class ProfileFileTest : public QObject
@@ -31,16 +48,20 @@ private:
     QTemporaryDir m_dir;
     QString path() const { return m_dir.path() + QStringLiteral("/APP.ini"); }
 
-    void writeBytes(const QByteArray &bytes) const
+    void writeBytes(const QByteArray &bytes) const { writeBytesTo(path(), bytes); }
+
+    static void writeBytesTo(const QString &path, const QByteArray &bytes)
     {
-        QFile file(path());
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
 
-    QByteArray bytes() const
+    QByteArray bytes() const { return bytesOf(path()); }
+
+    static QByteArray bytesOf(const QString &path)
     {
-        QFile file(path());
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -67,6 +88,15 @@ private slots:
         QTest::newRow("a new section after a last line without a break")
             << none << QByteArray("[user]\rtype=0") << "Install/active" << "1"
             << QByteArray("[user]\rtype=0\r[Install]\ractive=1\r");
+        // Where the profile functions read the entry: no second [user] at the end, no new line
+        // glued to an odd last byte.
+        QTest::newRow("[ user ]: in its own section")
+            << none << crlf("[ user ]|uninstreturn=0|") << "user/uninstreturn" << "1" << crlf("[ user ]|uninstreturn=1|");
+        QTest::newRow("a 0x1A after the value goes with it")
+            << none << crlf("[user]|type=2\x1A|") << "user/type" << "3" << crlf("[user]|type=3|");
+        QTest::newRow("UTF-16LE, an odd last byte: made a whole character first")
+            << none << utf16le(QStringLiteral("[user]\r\ntype=0")) + "X" << "user/uninstreturn" << "1"
+            << utf16le(QStringLiteral("[user]\r\ntype=0X\r\nuninstreturn=1"));
         QTest::newRow("blanks at the ends kept by quotes")
             << none << crlf("[s]|k=v|") << "s/k" << " 'v' " << crlf("[s]|k=\" 'v' \"|");
         QTest::newRow("a UTF-16LE file stays UTF-16LE")
@@ -118,6 +148,83 @@ private slots:
         writeBytes(file + QByteArray(1 << 20, ' '));
         QVERIFY(readProfileString(path(), QStringLiteral("s"), QStringLiteral("k")).isNull());
         QVERIFY(!writeProfileString(path(), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
+    }
+
+    // A write that cannot be completed says so and leaves the file byte for byte, with nothing
+    // left beside it: on a full volume, under a file-size limit, and where no file can be made
+    // beside it but the file may be written (in place, the write would be cut by the full
+    // volume, or by anything else that stops it half-way).
+    void failedWriteLeavesTheFileWhole_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("full volume") << QStringLiteral("full");
+        QTest::newRow("file-size limit") << QStringLiteral("limit");
+        QTest::newRow("no file can be made beside it") << QStringLiteral("no file beside");
+        QTest::newRow("read-only volume") << QStringLiteral("read-only");
+    }
+
+    void failedWriteLeavesTheFileWhole()
+    {
+        QFETCH(QString, condition);
+        const bool besideBarred = condition == QLatin1String("no file beside");
+#ifdef Q_OS_UNIX
+        const bool root = ::geteuid() == 0;
+#else
+        const bool root = false;
+#endif
+        // A full volume where one can be made: as root, a tmpfs; not as root, a folder the user
+        // may not write stands for the barred neighbourhood, on a volume with room.
+        std::unique_ptr<TmpfsVolume> volume;
+        QString folder = m_dir.path();
+        const bool readOnly = condition == QLatin1String("read-only");
+        if (condition == QLatin1String("full") || (besideBarred && root) || readOnly) {
+            volume = std::make_unique<TmpfsVolume>("size=16k,mode=0755");
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->whyNot()));
+            folder = volume->path();
+        }
+        const QString file = folder + QStringLiteral("/APP.ini");
+        const QByteArray before = nearlyOnePage();
+        writeBytesTo(file, before);
+        if (readOnly)
+            QVERIFY(volume->makeReadOnly());
+        else if (volume)
+            QVERIFY(volume->fill());
+        const QStringList entries = folderEntries(folder);
+
+        // Root may create files anywhere: its file checks go as another user, who owns APP.ini
+        // but not the folder.
+        constexpr uint kOtherUser = 65534;
+        std::unique_ptr<FileSystemUser> user;
+        if (besideBarred && root) {
+            QVERIFY(::chown(QFile::encodeName(file).constData(), kOtherUser, kOtherUser) == 0);
+            user = std::make_unique<FileSystemUser>(kOtherUser);
+            QVERIFY(user->isActive());
+        } else if (besideBarred) {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        std::unique_ptr<FileSizeLimit> limit;
+        if (condition == QLatin1String("limit")) {
+            limit = std::make_unique<FileSizeLimit>(0);
+            if (!limit->isActive())
+                QSKIP(qPrintable(limit->whyNot()));
+        }
+        const QString longValue = QStringLiteral("D:\\") + QString(300, QLatin1Char('v'));
+        const bool added = writeProfileString(file, QStringLiteral("history"), QStringLiteral("file0"), longValue);
+        const bool changed = writeProfileString(file, QStringLiteral("user"), QStringLiteral("type"), QStringLiteral("2"));
+        limit.reset();
+        user.reset();
+        if (besideBarred && !root)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QByteArray after = bytesOf(file);
+        QVERIFY2(!added && !changed && after == before,
+                 qPrintable(QStringLiteral("written: %1, %2; APP.ini now %3 bytes of %4")
+                                .arg(added)
+                                .arg(changed)
+                                .arg(after.size())
+                                .arg(before.size())));
+        QCOMPARE(folderEntries(folder), entries);
     }
 };
 
