@@ -14,6 +14,7 @@
 #include "ImageTestSupport.h"
 #include "RenderCanvas.h"
 #include "control/ButtonUI.h"
+#include "control/ProgressUI.h"
 #include "manager/DpiHelper.h"
 #include "render/UIDrawInfo.h"
 
@@ -217,5 +218,34 @@ TEST_F(DrawAtScale, ImageWithInsetsInItsOwnPixelsKeepsItsRing)
                               return inside ? kCentre[2] : kRing[2];
                           },
                           0));
+    }
+}
+
+// A progress bar cuts its fore image to the value: half of a strip shows frames 0 and 1 only.
+TEST_F(DrawAtScale, ProgressForeImageShowsTheFilledPartOfTheFile)
+{
+    for (const FileRow& file : kFiles) {
+        for (const int percent : kPercents) {
+            SCOPED_TRACE(::testing::Message() << file.strip << " at " << percent << " %");
+            AtPercent(percent);
+            CProgressUI bar;
+            bar.SetManager(m_manager, nullptr, false);
+            bar.SetStretchForeImage(false);
+            bar.SetAttribute(L"foreimage", (std::wstring(L"file='") + file.strip + L"'").c_str());
+            bar.SetValue(50);
+            const RECT item = {0, 0, Scale(40), Scale(8)};
+            bar.SetPos(item, false);
+            RenderCanvas canvas(item.right, item.bottom, kWhite);
+            bar.Paint(canvas.DC(), item, nullptr);
+            // The stretch smooths a few columns where the two frames meet, inside the image.
+            const int half = item.right / 2;
+            for (int x = 0; x < item.right; ++x) {
+                const DWORD want = x < half / 2 - 3 ? kStrip[0] : x > half / 2 + 3 && x < half - 1 ? kStrip[1]
+                                   : x >= half + 1                                      ? kWhite
+                                                                                        : canvas.Rgb(x, 4);
+                ASSERT_EQ(canvas.Rgb(x, 4), want) << "column " << x << " of " << item.right;
+            }
+            bar.SetManager(nullptr, nullptr, false);
+        }
     }
 }
