@@ -60,7 +60,7 @@ wine_env_start() {
   local n i pid=
   for n in $(seq 91 199); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${ZV_XVFB_SCREEN:-1600x1200x24}" -nolisten tcp >/dev/null 2>&1 &
     pid=$!
     for i in $(seq 1 100); do
       { [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$pid" 2>/dev/null; } && break

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include "manager/PaintManagerUI.h"
 #include "render/UIImageInfo.h"
 #include "render/UIRender.h"
@@ -38,4 +41,25 @@ inline DWORD ImagePixel(const ZvUI::UIImageInfo* image, int x, int y)
 
 struct ImageDeleter {
     void operator()(ZvUI::UIImageInfo* image) const { ZvUI::CUIRender::FreeImage(image, true); }
+};
+
+// GDI+ started and the generated images as the resource folder, for as long as it lives.
+class GeneratedImageFolder {
+public:
+    GeneratedImageFolder()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+        UseFolder(GeneratedImages());
+    }
+    GeneratedImageFolder(const GeneratedImageFolder&) = delete;
+    GeneratedImageFolder& operator=(const GeneratedImageFolder&) = delete;
+    ~GeneratedImageFolder()
+    {
+        UseFolder(L"");
+        Gdiplus::GdiplusShutdown(m_token);
+    }
+
+private:
+    ULONG_PTR m_token = 0;
 };

@@ -69,3 +69,14 @@ inline int Channel(DWORD rgb, int shift)
 {
     return static_cast<int>((rgb >> shift) & 0xFF);
 }
+
+// Each of red, green and blue within tolerance.
+inline bool Near(DWORD a, DWORD b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = Channel(a, shift) - Channel(b, shift);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}

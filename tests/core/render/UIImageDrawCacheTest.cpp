@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderCanvas.h"
+#include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIImageInfo.h"
 
@@ -282,7 +283,7 @@ TEST_F(ImageDrawCache, EachThingThatChangesThePixelsKeepsItsOwnCopy)
     }
 }
 
-// The same image and descriptor under another process-wide image scale, another file factor,
+// The same image and descriptor under another window scale, another cut of the file's insets,
 // or drawn blended instead of copied (a layered window draws every image blended).
 TEST_F(ImageDrawCache, ScaleFactorAndBlendingKeepTheirOwnCopies)
 {
@@ -290,26 +291,34 @@ TEST_F(ImageDrawCache, ScaleFactorAndBlendingKeepTheirOwnCopies)
     const RECT item = {6, 5, 126, 105};
     const std::vector<DWORD> atOne = Draw(frame, item, kAll);
     ASSERT_TRUE(Draw(frame, item, kAll) == atOne);
-    CPaintManagerUI::SetGlobalDpi(192);
+    const auto setWindowScale = [&](int dpi) {
+        for (CPaintManagerUI* manager : {m_manager, m_direct}) {
+            manager->GetDpiHelper()->SetScale(dpi);
+            manager->ClearDrawInfoCache();
+        }
+    };
+    setWindowScale(192);
     const std::vector<DWORD> atTwo = DrawDirect(frame, item, kAll);
     EXPECT_FALSE(atTwo == atOne);
-    EXPECT_TRUE(Draw(frame, item, kAll) == atTwo) << "image scale";
-    EXPECT_TRUE(Draw(frame, item, kAll) == atTwo) << "image scale";
-    CPaintManagerUI::SetGlobalDpi(96);
+    EXPECT_TRUE(Draw(frame, item, kAll) == atTwo) << "window scale";
+    EXPECT_TRUE(Draw(frame, item, kAll) == atTwo) << "window scale";
+    setWindowScale(96);
 
-    const auto drawFile = [&](CPaintManagerUI* manager, double factor) {
+    // The same insets in the destination, cut from more of the file (a twin's pixels).
+    const auto drawFile = [&](CPaintManagerUI* manager, int inset) {
         RenderCanvas canvas(160, 120);
         FillBackground(canvas);
         CUIRender::DrawImageFile(canvas.DC(), manager, item, kAll, L"frame", nullptr, item, RECT{0, 0, 0, 0},
-                                 RECT{12, 10, 12, 10}, 0, factor, 255, false, false, false);
+                                 RECT{inset, inset, inset, inset}, RECT{12, 10, 12, 10}, 0, 255, false, false,
+                                 false);
         return Pixels(canvas);
     };
-    (void)drawFile(m_manager, 1.0);
-    ASSERT_TRUE(drawFile(m_manager, 1.0) == drawFile(m_direct, 1.0));
-    const std::vector<DWORD> halved = drawFile(m_direct, 2.0);
-    EXPECT_FALSE(halved == drawFile(m_direct, 1.0));
-    EXPECT_TRUE(drawFile(m_manager, 2.0) == halved) << "file factor";
-    EXPECT_TRUE(drawFile(m_manager, 2.0) == halved) << "file factor";
+    (void)drawFile(m_manager, 12);
+    ASSERT_TRUE(drawFile(m_manager, 12) == drawFile(m_direct, 12));
+    const std::vector<DWORD> wider = drawFile(m_direct, 18);
+    EXPECT_FALSE(wider == drawFile(m_direct, 12));
+    EXPECT_TRUE(drawFile(m_manager, 18) == wider) << "source corner";
+    EXPECT_TRUE(drawFile(m_manager, 18) == wider) << "source corner";
 
     // Translucent pixels in a record that says it has none: copied as they are, until drawn blended.
     for (CPaintManagerUI* manager : {m_manager, m_direct})

@@ -3,8 +3,6 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
@@ -30,15 +28,6 @@ DWORD Tile(int x, int y)
 }
 
 constexpr DWORD kWhite = 0x00FFFFFF;
-
-bool Near(DWORD a, DWORD b, int tolerance)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    }
-    return true;
-}
 
 class ImageDraw : public ::testing::Test {
 protected:

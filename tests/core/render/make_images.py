@@ -33,6 +33,45 @@ def grid(x, y):
     return (x * 6, y * 6, 100, 255)
 
 
+# Frames of a state strip, each its own colour; the nine-slice frames have a ring of another.
+STRIP_COLOURS = [(200, 30, 30), (30, 160, 40), (40, 60, 210), (230, 200, 20)]
+RING_COLOURS = [(120, 0, 120), (0, 120, 120), (250, 130, 0)]
+CENTRE_COLOURS = [(90, 90, 90), (250, 250, 250), (20, 20, 20)]
+
+
+def scale_strips(out):
+    """Strips of 4 frames of 10 x 8 and of 3 nine-slice frames of 12 x 12 with a 3-pixel ring,
+    plain and (for the twin_ names) drawn again at factor 2; refused@2x.png has a sound header
+    and data that end early."""
+    def strip(k):
+        return lambda x, y: STRIP_COLOURS[x // (10 * k)] + (255,)
+
+    def nine(k):
+        def pixel(x, y):
+            frame, fx = divmod(x, 12 * k)
+            ring = 3 * k
+            inside = ring <= fx < 12 * k - ring and ring <= y < 12 * k - ring
+            return (CENTRE_COLOURS if inside else RING_COLOURS)[frame] + (255,)
+        return pixel
+
+    png(os.path.join(out, "strip.png"), 40, 8, strip(1))
+    png(os.path.join(out, "twin_strip.png"), 40, 8, strip(1))
+    png(os.path.join(out, "twin_strip@2x.png"), 80, 16, strip(2))
+    png(os.path.join(out, "nine.png"), 36, 12, nine(1))
+    png(os.path.join(out, "twin_nine.png"), 36, 12, nine(1))
+    png(os.path.join(out, "twin_nine@2x.png"), 72, 24, nine(2))
+    png(os.path.join(out, "refused.png"), 40, 8, strip(1))
+    whole = png(os.path.join(out, "refused@2x.png"), 80, 16, strip(2))
+    idat = whole.index(b"IDAT") - 4
+    length = struct.unpack(">I", whole[idat:idat + 4])[0]
+    data = whole[idat + 8:idat + 8 + length][:length // 2]
+    cut = whole[:idat] + struct.pack(">I", len(data)) + b"IDAT" + data
+    cut += struct.pack(">I", zlib.crc32(b"IDAT" + data) & 0xFFFFFFFF)
+    cut += struct.pack(">I", 0) + b"IEND" + struct.pack(">I", zlib.crc32(b"IEND") & 0xFFFFFFFF)
+    with open(os.path.join(out, "refused@2x.png"), "wb") as f:
+        f.write(cut)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -52,6 +91,7 @@ def main():
     with open(os.path.join(out, "broken.png"), "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\nnot really")
     open(os.path.join(out, "empty.png"), "wb").close()
+    scale_strips(out)
 
     with zipfile.ZipFile(os.path.join(out, "skin.zip"), "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("img/sub/grid.png", grid_png)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the installer's four pages and its two message boxes at 100 % and 200 %,
+# Screenshots of the installer's four pages and its two message boxes at 100 %, 200 % and 250 %,
 # written as PNG files to OUT_DIR. Brings up its own Xvfb, Wine prefix and loopback server.
 # Usage: tests/setup/e2e/screenshots.sh OUT_DIR [BUILD_DIR]   (BUILD_DIR defaults to ./build)
+# ZV_SHOT_DPIS="115 216 288" takes other scales (LogPixels values) instead.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -18,6 +19,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 . "$root/scripts/wine-env.sh"
+# The main window at 300 % is 2100 x 1260: a screen that holds it whole, unclamped.
+export ZV_XVFB_SCREEN=${ZV_XVFB_SCREEN:-2560x1600x24}
 work=$(mktemp -d /tmp/zvshots.XXXXXX)
 server_pid=
 cleanup() {
@@ -42,10 +45,11 @@ ZV_WIN_ARCH=$(zv_build_arch "$build")
 export ZV_WIN_ARCH
 wine_env_start || exit 2
 status=0
-for dpi in 96 192; do
+for dpi in ${ZV_SHOT_DPIS:-96 192 240}; do
   # Shots at a scale that was not set would be taken as that scale's.
   wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f || { status=1; continue; }
-  percent=$((dpi * 100 / 96))
+  # Rounded as Windows and the framework round it: 115 is 120 %.
+  percent=$(((dpi * 100 + 48) / 96))
   mkdir -p "$work/bmp"
   timeout 180 "$WINE" "$E2E_SHOT_TOOL" "$(winpath "$E2E_INSTALLER_OK")" "$(winpath "$E2E_INSTALLER_FAIL")" \
     "$(winpath "$work/bmp")" "$percent" </dev/null >"$work/shots-$percent.log" 2>&1 || status=1

@@ -67,6 +67,12 @@ int CDpiHelper::Unscale(int value) const
     return ScaleLength(value, 100, GetScale());
 }
 
+RECT CDpiHelper::ScaleEachByPercent(const RECT& rc, int percent)
+{
+    return RECT{ScaleLength(rc.left, percent, 100), ScaleLength(rc.top, percent, 100),
+                ScaleLength(rc.right, percent, 100), ScaleLength(rc.bottom, percent, 100)};
+}
+
 void CDpiHelper::ScaleRect(RECT& rc) const
 {
     const int width = Scale(rc.right - rc.left);

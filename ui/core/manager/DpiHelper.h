@@ -22,6 +22,9 @@ public:
     // MulDiv rounds to nearest, so at 150 a 5 becomes 8.
     int Scale(int value) const;
     int Unscale(int value) const;
+    // Each of the four values times percent / 100 on its own, with Scale's rounding and whatever
+    // the window's scale: for image pixels, where neighbouring frames of a strip must still meet.
+    static RECT ScaleEachByPercent(const RECT& rc, int percent);
     // Origin and extent are scaled apart so a rectangle keeps its scaled size wherever it lies.
     void ScaleRect(RECT& rc) const;
     void UnscaleRect(RECT& rc) const;

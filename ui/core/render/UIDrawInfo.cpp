@@ -29,8 +29,10 @@ void Apply(UIDrawInfo& info, const CUIString& key, LPCWSTR value, CPaintManagerU
     } else if (key == L"dest") {
         info.dest = ReadRect(value, manager);
     } else if (key == L"source") {
-        info.source = ReadRect(value, manager);
+        // Image pixels: scaled once the file is chosen, by its own factor.
+        info.plainSource = attr::ParseRect(value);
     } else if (key == L"corner") {
+        info.plainCorner = attr::ParseRect(value);
         info.corner = ReadRect(value, manager);
     } else if (key == L"padding") {
         info.padding = ReadRect(value, manager);
@@ -95,6 +97,29 @@ void ParsePairs(UIDrawInfo& info, LPCWSTR text, CPaintManagerUI* manager)
     }
 }
 
+// The percent of the file chosen: "btn.png" at 150 % is tried as "btn@1.5x.png", then
+// "btn@1.25x.png"; 100 when only the plain file is there.
+int FindScaledFile(UIDrawInfo& info, int scale)
+{
+    const CUIString original = info.imageName;
+    while (scale != 100) {
+        CUIString suffix;
+        suffix.Format(L"@%gx.", scale / 100.0);
+        CUIString candidate = original;
+        candidate.Replace(L".", suffix);
+        // Only the header is read: the twin is decoded once, by the cache, when it is drawn.
+        if (CUIRender::ProbeImage(candidate)) {
+            info.plainImageName = original;
+            info.imageName = candidate;
+            return scale;
+        }
+        scale -= 25;
+        if (scale <= 100)
+            break;
+    }
+    return 100;
+}
+
 } // namespace
 
 void UIDrawInfo::Clear()
@@ -106,6 +131,9 @@ void UIDrawInfo::Clear()
     dest = RECT{0, 0, 0, 0};
     source = RECT{0, 0, 0, 0};
     corner = RECT{0, 0, 0, 0};
+    sourceCorner = RECT{0, 0, 0, 0};
+    plainSource = RECT{0, 0, 0, 0};
+    plainCorner = RECT{0, 0, 0, 0};
     mask = 0;
     fade = 255;
     hole = false;
@@ -128,29 +156,14 @@ void UIDrawInfo::Parse(LPCWSTR descriptor, LPCWSTR modify, CPaintManagerUI* mana
     ParsePairs(*this, descriptor, manager);
     ParsePairs(*this, modify, manager);
 
-    if (manager == nullptr)
-        return;
-    int scale = manager->GetDpiHelper()->GetScale();
-    if (scale == 100)
-        return;
-    // "btn.png" at 150 % is tried as "btn@1.5x.png", then "btn@1.25x.png".
-    const CUIString original = imageName;
-    for (;;) {
-        CUIString suffix;
-        suffix.Format(L"@%gx.", scale / 100.0);
-        CUIString candidate = original;
-        candidate.Replace(L".", suffix);
-        // Only the header is read: the twin is decoded once, by the cache, when it is drawn.
-        if (CUIRender::ProbeImage(candidate)) {
-            plainImageName = original;
-            imageName = candidate;
-            imageFactor = scale / 100.0;
-            return;
-        }
-        scale -= 25;
-        if (scale <= 100)
-            return;
-    }
+    int percent = 100;
+    if (manager != nullptr)
+        percent = FindScaledFile(*this, manager->GetDpiHelper()->GetScale());
+    imageFactor = percent / 100.0;
+    // Whatever the window's scale, the source is cut from the file drawn: a strip's frame from
+    // the plain file at 125 % or from the "@2x" twin at 250 % is the same frame.
+    source = CDpiHelper::ScaleEachByPercent(plainSource, percent);
+    sourceCorner = CDpiHelper::ScaleEachByPercent(plainCorner, percent);
 }
 
 } // namespace ZvUI

@@ -14,8 +14,9 @@ struct UIDrawInfo {
 
     // Back to the defaults: whole item, whole image, no corners, fade 255, factor 1.0.
     void Clear();
-    // Reads descriptor, then modify (which overrides). With a manager the rectangles are DPI-scaled
-    // and a resolution-specific file ("name@1.5x.png") is looked for.
+    // Reads descriptor, then modify (which overrides). With a manager the destination rectangles
+    // are DPI-scaled and a resolution-specific file ("name@1.5x.png") is looked for; the
+    // rectangles that count image pixels are scaled by the factor of the file chosen.
     void Parse(LPCWSTR descriptor, LPCWSTR modify, CPaintManagerUI* manager);
 
     CUIString drawString;
@@ -25,8 +26,15 @@ struct UIDrawInfo {
     CUIString plainImageName;
     CUIString resourceType;
     RECT dest = {0, 0, 0, 0};
+    // Pixels of the file named by imageName.
     RECT source = {0, 0, 0, 0};
+    // The nine-slice insets in the destination, at the window's scale.
     RECT corner = {0, 0, 0, 0};
+    // The same insets in pixels of the file named by imageName.
+    RECT sourceCorner = {0, 0, 0, 0};
+    // Source and insets as written: pixels of the plain file, drawn when the twin is refused.
+    RECT plainSource = {0, 0, 0, 0};
+    RECT plainCorner = {0, 0, 0, 0};
     DWORD mask = 0;
     BYTE fade = 255;
     bool hole = false;

@@ -272,7 +272,7 @@ PixelClass Classify(const DibPixels& pixels, int x, int y, int width, int height
 void Compose(HDC dc, const UIImageDrawKey& key)
 {
     const RECT all = {0, 0, key.width, key.height};
-    CUIRender::DrawImageScaled(dc, key.bitmap, all, all, key.source, key.corner, key.alpha, key.factor,
+    CUIRender::DrawImageScaled(dc, key.bitmap, all, all, key.source, key.sourceCorner, key.corner, key.alpha,
                                key.fade, key.hole, key.xtiled, key.ytiled);
     ::GdiFlush();
 }
@@ -287,22 +287,21 @@ void Mix(size_t& seed, const T& value)
 
 bool UIImageDrawKey::operator==(const UIImageDrawKey& other) const
 {
-    return generation == other.generation && SameRect(source, other.source) && SameRect(corner, other.corner) &&
-           width == other.width && height == other.height && imageScale == other.imageScale &&
-           factor == other.factor && fade == other.fade && alpha == other.alpha && hole == other.hole &&
+    return generation == other.generation && SameRect(source, other.source) &&
+           SameRect(sourceCorner, other.sourceCorner) && SameRect(corner, other.corner) && width == other.width &&
+           height == other.height && fade == other.fade && alpha == other.alpha && hole == other.hole &&
            xtiled == other.xtiled && ytiled == other.ytiled;
 }
 
 size_t UIImageDrawKeyHash::operator()(const UIImageDrawKey& key) const
 {
     size_t seed = std::hash<unsigned long long>()(key.generation);
-    for (LONG v : {key.source.left, key.source.top, key.source.right, key.source.bottom, key.corner.left,
-                   key.corner.top, key.corner.right, key.corner.bottom})
-        Mix(seed, v);
+    for (const RECT* rc : {&key.source, &key.sourceCorner, &key.corner}) {
+        for (LONG v : {rc->left, rc->top, rc->right, rc->bottom})
+            Mix(seed, v);
+    }
     Mix(seed, key.width);
     Mix(seed, key.height);
-    Mix(seed, key.imageScale);
-    Mix(seed, key.factor);
     Mix(seed, (key.fade << 8) | (key.alpha << 0) | (key.hole << 1) | (key.xtiled << 2) | (key.ytiled << 3));
     return seed;
 }
@@ -365,12 +364,15 @@ void CUIImageDrawCache::Make(Entry& entry)
     entry.kind = Kind::Direct;
     const RECT& s = key.source;
     const RECT& c = key.corner;
+    const RECT& sc = key.sourceCorner;
     const bool blended = key.alpha || key.fade < 255;
     DibPixels source;
     // Pieces that overlap would blend twice; what GDI makes of damaged rectangles is left to GDI.
     const bool sound = key.width > 0 && key.height > 0 && s.left >= 0 && s.top >= 0 &&
                        s.right > s.left && s.bottom > s.top && c.left >= 0 && c.top >= 0 && c.right >= 0 &&
                        c.bottom >= 0 && c.left + c.right <= key.width && c.top + c.bottom <= key.height &&
+                       sc.left >= 0 && sc.top >= 0 && sc.right >= 0 && sc.bottom >= 0 &&
+                       sc.left + sc.right <= s.right - s.left && sc.top + sc.bottom <= s.bottom - s.top &&
                        GetDibPixels(key.bitmap, source) && s.right <= source.width && s.bottom <= source.height;
     const bool oneToOne = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !key.hole &&
                           !key.xtiled && !key.ytiled && key.fade == 255 && key.width == s.right - s.left &&

@@ -16,14 +16,12 @@ struct UIImageDrawKey {
     HBITMAP bitmap = nullptr;
     // The image record's generation (UIImageInfo); 0 is never kept.
     unsigned long long generation = 0;
+    // Source and its insets in the bitmap's pixels; corner the insets as drawn.
     RECT source = {0, 0, 0, 0};
+    RECT sourceCorner = {0, 0, 0, 0};
     RECT corner = {0, 0, 0, 0};
     int width = 0;
     int height = 0;
-    // The process-wide image scale and the scale of the file drawn: together they divide the
-    // corners on the source side.
-    double imageScale = 1.0;
-    double factor = 1.0;
     BYTE fade = 255;
     bool alpha = false;
     bool hole = false;

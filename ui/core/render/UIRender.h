@@ -99,19 +99,21 @@ public:
                                 LPCWSTR descriptor, LPCWSTR modify = nullptr, HINSTANCE instance = nullptr);
     static bool DrawImageInfo(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                               const UIDrawInfo* info, HINSTANCE instance = nullptr);
+    // source and sourceCorner count the image's pixels; corner is the insets in dest.
     static bool DrawImageFile(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
-                              LPCWSTR name, LPCWSTR type, RECT dest, RECT source, RECT corner, DWORD mask,
-                              double factor, BYTE fade, bool hole, bool xtiled, bool ytiled,
+                              LPCWSTR name, LPCWSTR type, RECT dest, RECT source, RECT sourceCorner, RECT corner,
+                              DWORD mask, BYTE fade, bool hole, bool xtiled, bool ytiled,
                               HINSTANCE instance = nullptr);
     static bool DrawImageFileUnscaled(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                                       LPCWSTR name, LPCWSTR type, RECT dest, RECT source, RECT corner,
                                       DWORD mask, BYTE fade, bool hole, bool xtiled, bool ytiled,
                                       HINSTANCE instance = nullptr);
-    // The nine-slice blit; corners are in destination pixels, the source side divided by
-    // image scale / factor.
+    // The nine-slice blit: source and sourceCorner count the bitmap's pixels, corner is the
+    // insets in dest that sourceCorner's pieces are stretched to.
     static void DrawImageScaled(HDC hDC, HBITMAP bitmap, const RECT& dest, const RECT& rcPaint, const RECT& source,
-                                const RECT& corner, bool alpha, double factor, BYTE fade = 255, bool hole = false,
-                                bool xtiled = false, bool ytiled = false);
+                                const RECT& sourceCorner, const RECT& corner, bool alpha, BYTE fade = 255,
+                                bool hole = false, bool xtiled = false, bool ytiled = false);
+    // The same with corner in the bitmap's pixels, drawn at the process-wide image scale.
     static void DrawImage(HDC hDC, HBITMAP bitmap, const RECT& dest, const RECT& rcPaint, const RECT& source,
                           const RECT& corner, bool alpha, BYTE fade = 255, bool hole = false, bool xtiled = false,
                           bool ytiled = false);

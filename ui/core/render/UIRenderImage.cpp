@@ -23,6 +23,7 @@
 #include "stb_image.h"
 
 #include "archive/ZipArchive.h"
+#include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIDrawInfo.h"
 #include "render/UIImageDrawCache.h"
@@ -666,15 +667,16 @@ bool CUIRender::DrawImageInfo(HDC hDC, CPaintManagerUI* manager, const RECT& rcI
     if (info->size.cx > 0 && info->size.cy > 0)
         AlignImageRect(rcItem, info->size, info->align, info->padding, dest);
     if (DrawImageFile(hDC, manager, rcItem, rcPaint, info->imageName, info->resourceType, dest, info->source,
-                      info->corner, info->mask, info->imageFactor, info->fade, info->hole, info->xtiled,
+                      info->sourceCorner, info->corner, info->mask, info->fade, info->hole, info->xtiled,
                       info->ytiled, instance))
         return true;
     // The twin was chosen on its header alone; when its data fail, the plain image is drawn as it
-    // is where there is no twin.
+    // is where there is no twin, cut in its own pixels.
     if (info->plainImageName.IsEmpty())
         return false;
-    return DrawImageFile(hDC, manager, rcItem, rcPaint, info->plainImageName, info->resourceType, dest, info->source,
-                         info->corner, info->mask, 1.0, info->fade, info->hole, info->xtiled, info->ytiled, instance);
+    return DrawImageFile(hDC, manager, rcItem, rcPaint, info->plainImageName, info->resourceType, dest,
+                         info->plainSource, info->plainCorner, info->corner, info->mask, info->fade, info->hole,
+                         info->xtiled, info->ytiled, instance);
 }
 
 namespace {
@@ -705,8 +707,8 @@ UIImageInfo* PrepareImage(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem,
 } // namespace
 
 bool CUIRender::DrawImageFile(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
-                              LPCWSTR name, LPCWSTR type, RECT dest, RECT source, RECT corner, DWORD mask,
-                              double factor, BYTE fade, bool hole, bool xtiled, bool ytiled, HINSTANCE instance)
+                              LPCWSTR name, LPCWSTR type, RECT dest, RECT source, RECT sourceCorner, RECT corner,
+                              DWORD mask, BYTE fade, bool hole, bool xtiled, bool ytiled, HINSTANCE instance)
 {
     bool visible = false;
     UIImageInfo* image = PrepareImage(hDC, manager, rcItem, rcPaint, name, type, dest, source, mask, instance,
@@ -719,19 +721,18 @@ bool CUIRender::DrawImageFile(HDC hDC, CPaintManagerUI* manager, const RECT& rcI
         key.bitmap = image->bitmap;
         key.generation = image->generation;
         key.source = source;
+        key.sourceCorner = sourceCorner;
         key.corner = corner;
         key.width = dest.right - dest.left;
         key.height = dest.bottom - dest.top;
-        key.imageScale = CPaintManagerUI::GetImageScaleFactor();
-        key.factor = factor;
         key.fade = fade;
         key.alpha = alpha;
         key.hole = hole;
         key.xtiled = xtiled;
         key.ytiled = ytiled;
         if (!manager->GetImageDrawCache().Draw(hDC, key, dest, rcPaint))
-            DrawImageScaled(hDC, image->bitmap, dest, rcPaint, source, corner, alpha, factor, fade, hole, xtiled,
-                            ytiled);
+            DrawImageScaled(hDC, image->bitmap, dest, rcPaint, source, sourceCorner, corner, alpha, fade, hole,
+                            xtiled, ytiled);
     }
     return true;
 }
@@ -755,12 +756,14 @@ bool CUIRender::DrawImageFileUnscaled(HDC hDC, CPaintManagerUI* manager, const R
 void CUIRender::DrawImage(HDC hDC, HBITMAP bitmap, const RECT& dest, const RECT& rcPaint, const RECT& source,
                           const RECT& corner, bool alpha, BYTE fade, bool hole, bool xtiled, bool ytiled)
 {
-    DrawImageScaled(hDC, bitmap, dest, rcPaint, source, corner, alpha, 1.0, fade, hole, xtiled, ytiled);
+    const int percent = static_cast<int>(std::lround(CPaintManagerUI::GetImageScaleFactor() * 100.0));
+    DrawImageScaled(hDC, bitmap, dest, rcPaint, source, corner, CDpiHelper::ScaleEachByPercent(corner, percent),
+                    alpha, fade, hole, xtiled, ytiled);
 }
 
 void CUIRender::DrawImageScaled(HDC hDC, HBITMAP bitmap, const RECT& D, const RECT& rcPaint, const RECT& S,
-                                const RECT& corner, bool alpha, double factor, BYTE fade, bool hole, bool xtiled,
-                                bool ytiled)
+                                const RECT& sourceCorner, const RECT& corner, bool alpha, BYTE fade, bool hole,
+                                bool xtiled, bool ytiled)
 {
     if (hDC == nullptr || bitmap == nullptr)
         return;
@@ -792,21 +795,12 @@ void CUIRender::DrawImageScaled(HDC hDC, HBITMAP bitmap, const RECT& D, const RE
         return;
     }
 
-    // The source side of each border: the destination corner divided by f. The blended path
-    // rounds the near borders down and the far ones up; the opaque path truncates each value.
-    double f = CPaintManagerUI::GetImageScaleFactor() / (factor > 0.0 ? factor : 1.0);
-    if (f <= 0.0)
-        f = 1.0;
-    double L = cl / f;
-    double T = ct / f;
-    double R = cr / f;
-    double B = cb / f;
-    if (blended) {
-        L = std::floor(L);
-        T = std::floor(T);
-        R = std::ceil(R);
-        B = std::ceil(B);
-    }
+    // The source side of each border, in the bitmap's own pixels: dividing the destination's by
+    // a scale moved the edges by a pixel wherever the quotient was not whole.
+    const double L = sourceCorner.left;
+    const double T = sourceCorner.top;
+    const double R = sourceCorner.right;
+    const double B = sourceCorner.bottom;
 
     // 1. Centre, stretched or tiled from the centre's source origin.
     if (!hole) {
