@@ -285,6 +285,21 @@ TEST_F(WinDownloaderTest, DroppedConnectionsAreRetried)
     EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
 }
 
+// Each attempt is measured against its own response: the length a dropped one announced must
+// not make the whole file of the next look cut.
+TEST_F(WinDownloaderTest, ALargerLengthAnnouncedByAFailedAttemptIsForgotten)
+{
+    CTestFolder data(L"dl-bigger");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L"/bigger-first"), target);
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ExpectOneCompleteRun(log, kDownloadDone);
+    EXPECT_EQ(RequestCount(L"/bigger-first" + kQuery), 2);
+    EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+}
+
 TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
 {
     CTestFolder data(L"dl-broken");
@@ -321,6 +336,8 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         {L"/chunked-cut", kMaxDownloadBytes, false}, // chunked, ends without its last chunk
         {L"/close-cut", kMaxDownloadBytes, false},   // no length, no chunking, closed early
         {L"/signin", kMaxDownloadBytes, false},      // a sign-in page with status 200
+        // Cut inside data after the sections that no header names: only the announced length tells.
+        {L"/appended-cut", kMaxDownloadBytes, false},
         {L"/endless", kLowered, true},
         {L"/flood", kLowered, false}, // progress may come only at the end: the size is checked then
     };
