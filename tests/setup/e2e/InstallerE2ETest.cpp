@@ -1,5 +1,6 @@
 // The real installer under Wine, driven with real mouse input against a loopback server:
-// the install, its failure, closing, the custom folder and the download over HTTPS.
+// the install, its failure, closing (also while a slow download ends), the custom folder and
+// the download over HTTPS.
 #include "InstallerDriver.h"
 
 #include <gtest/gtest.h>
@@ -76,13 +77,14 @@ protected:
         seen_ = ServerRequests(log_).size();
     }
 
-    // Requests that reached the port since the test began.
-    std::vector<Request> Requests(int port) const
+    // Requests that reached the port since the test began; with "SENT", the paced bodies that
+    // were sent whole.
+    std::vector<Request> Requests(int port, const char* sent = nullptr) const
     {
         std::vector<Request> out;
         const auto all = ServerRequests(log_);
         for (size_t i = seen_; i < all.size(); ++i)
-            if (all[i].port == port)
+            if (all[i].port == port && (all[i].method == "SENT") == (sent != nullptr))
                 out.push_back(all[i]);
         return out;
     }
@@ -168,6 +170,35 @@ protected:
         return box;
     }
 
+    // Starts the installer whose host sends slowly, asks to close while the download runs and
+    // keeps the question open until the download has ended and reached the program. Null when
+    // it does not come to that.
+    HWND HoldTheCloseQuestionOverTheDownloadsEnd(CInstaller& app, HWND* frameWnd)
+    {
+        const int port = Port(L"ZV_E2E_OK_PORT");
+        *frameWnd = Launch(app, L"ZV_E2E_INSTALLER_PACED");
+        if (*frameWnd == nullptr)
+            return nullptr;
+        ClickIn(*frameWnd, kFrameWidth, frame::kInstall);
+        EXPECT_TRUE(app.WaitPage(2, 5000)) << "progress page not shown";
+        EXPECT_TRUE(WaitFor([&] { return Requests(port).size() == 1; }, 10000)) << "no download";
+        Sleep(1000);
+        HWND box = AskToClose(app, *frameWnd, frame::kClose);
+        if (box == nullptr)
+            return nullptr;
+        EXPECT_TRUE(Requests(port, "SENT").empty()) << "the download ended before the question";
+        EXPECT_TRUE(WaitFor([&] { return !Requests(port, "SENT").empty(); }, 20000)) << "the body never ended";
+        // urlmon ends, the file is checked and the end is posted to the window.
+        Sleep(3000);
+        EXPECT_EQ(app.VisibleCount(kMsgBoxClass), 1);
+        EXPECT_TRUE(IsWindow(box));
+        EXPECT_FALSE(IsWindowEnabled(*frameWnd)) << "the frame is usable under the question";
+        EXPECT_EQ(GetFileAttributesW((DataFolder() + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the full setup was started behind the question";
+        EXPECT_EQ(AppIniValue(L"active"), L"0");
+        return box;
+    }
+
     // Wine without a window manager takes about 2 s to destroy each top-level window (the box and
     // its shadow), and the frame repaints after that.
     static constexpr DWORD kAfterBox = 10000;
@@ -223,6 +254,16 @@ protected:
         EXPECT_EQ(AppIniValue(L"active"), L"0");
         EXPECT_EQ(AppIniValue(L"channel"), L"darozeved");
         return box;
+    }
+
+    // A refused download: nothing was started and no part of it is left.
+    static void ExpectNothingStartedOrLeft()
+    {
+        const std::wstring data = DataFolder();
+        EXPECT_EQ(GetFileAttributesW((data + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the cut file was started: " << Narrow(ReadWideFile(data + L"\\handoff-args.txt"));
+        for (const auto& name : FileNames(data))
+            EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
     }
 
     // From the install click on: the download of served from path, the hand-off with folder,
@@ -384,6 +425,43 @@ TEST_F(InstallerE2E, AConfirmedCloseWinsOverAFailureThatArrivedMeanwhile)
     EXPECT_LE(mostBoxes, 1) << "the failure was shown after the close was confirmed";
 }
 
+TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
+{
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
+    ASSERT_NE(question, nullptr);
+
+    ClickIn(question, kMsgBoxWidth, box::kOk);
+    int mostBoxes = 0;
+    DWORD code = 1234;
+    ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "确定 on the question did not end the program";
+    EXPECT_EQ(code, 0u);
+    EXPECT_LE(mostBoxes, 1);
+    Sleep(1000); // a setup started at the end would have written by now
+    const std::wstring data = DataFolder();
+    EXPECT_EQ(GetFileAttributesW((data + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the full setup was started: " << Narrow(ReadWideFile(data + L"\\handoff-args.txt"));
+    EXPECT_EQ(AppIniValue(L"active"), L"0");
+    // The downloaded file stays; the next run downloads afresh.
+    int exes = 0;
+    for (const auto& name : FileNames(data))
+        exes += IsGuidExeName(name) && FileSize(data + L"\\" + name) == FileSize(Env(L"ZV_E2E_FULL_SETUP"));
+    EXPECT_EQ(exes, 1);
+}
+
+TEST_F(InstallerE2E, ADownloadEndingUnderACancelledCloseIsHandedOverThen)
+{
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
+    ASSERT_NE(question, nullptr);
+
+    ClickIn(question, kMsgBoxWidth, box::kCancel);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora",
+                              std::string("/paced") + kDownloadPath);
+}
+
 TEST_F(InstallerE2E, ClosingAsksFirstOnTheStartAndCustomPages)
 {
     CInstaller app;
@@ -430,6 +508,34 @@ TEST_F(InstallerE2E, FolderChosenOnTheCustomPageIsHandedOver)
     ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), chosen + L"\\Velmora");
 }
 
+// A folder whose product folder would pass what the full setup can make (242 + 11 characters):
+// refused in the program's box, and the folder before it is the one handed over.
+TEST_F(InstallerE2E, AFolderTooLongForTheSetupIsRefusedAndThePreviousOneKept)
+{
+    const std::wstring chosen = L"C:\\" + std::wstring(242, L'e');
+    CreateDirectoryW(chosen.c_str(), nullptr);
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    ASSERT_NE(frameWnd, nullptr);
+
+    ClickIn(frameWnd, kFrameWidth, frame::kCustom);
+    ASSERT_TRUE(app.WaitPage(1, 5000)) << "custom page not shown";
+    ClickIn(frameWnd, kFrameWidth, frame::kModify);
+    HWND picker = app.WaitWindow(kPickerClass, 10000);
+    ASSERT_NE(picker, nullptr) << "no folder picker";
+    Sleep(300);  // the picker fills its tree once it is up
+    ASSERT_TRUE(ChooseInPicker(picker, chosen));
+    HWND box = app.WaitBox(10000);
+    ASSERT_NE(box, nullptr) << "the long folder was taken without a word";
+    ExpectBoxOverDimmedFrame(box, frameWnd);
+    Answer(app, box, box::kOk);
+    EXPECT_TRUE(app.WaitPage(1, kAfterBox));
+
+    ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
+    RemoveDirectoryW(chosen.c_str());
+}
+
 // A host that answers chunked with no length: the whole transfer is started, one cut before its
 // last chunk (after the program's sections, so that the cut file would still start) never is.
 TEST_F(InstallerE2E, AChunkedDownloadWithItsLastChunkIsHandedOver)
@@ -450,11 +556,23 @@ TEST_F(InstallerE2E, AChunkedDownloadCutBeforeItsLastChunkIsNeverStarted)
     ClickIn(frameWnd, kFrameWidth, frame::kInstall);
     HWND box = ExpectFailureAfterThreeAttempts(app, frameWnd, Port(L"ZV_E2E_OK_PORT"),
                                                std::string("/chunked-cut") + kDownloadPath);
-    const std::wstring data = DataFolder();
-    EXPECT_EQ(GetFileAttributesW((data + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-        << "the cut file was started: " << Narrow(ReadWideFile(data + L"\\handoff-args.txt"));
-    for (const auto& name : FileNames(data))
-        EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
+    ExpectNothingStartedOrLeft();
+    ASSERT_NE(box, nullptr);
+    Answer(app, box, box::kOk);
+    EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
+}
+
+// A host that announces the length and drops inside data after the program's sections: the
+// cut file looks whole by its headers, and only the announced length tells.
+TEST_F(InstallerE2E, ADownloadCutShortOfItsAnnouncedLengthIsNeverStarted)
+{
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_APPENDED_CUT");
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    HWND box = ExpectFailureAfterThreeAttempts(app, frameWnd, Port(L"ZV_E2E_OK_PORT"),
+                                               std::string("/appended-cut") + kDownloadPath);
+    ExpectNothingStartedOrLeft();
     ASSERT_NE(box, nullptr);
     Answer(app, box, box::kOk);
     EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";

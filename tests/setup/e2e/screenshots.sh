@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Screenshots of the installer's four pages and its two message boxes at 100 % and 200 %,
+# Screenshots of the installer's four pages and its three message boxes at 100 % and 200 %,
 # written as PNG files to OUT_DIR. Brings up its own Xvfb, Wine prefix and loopback server.
 # Usage: tests/setup/e2e/screenshots.sh OUT_DIR [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 set -u
