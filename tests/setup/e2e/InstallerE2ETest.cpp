@@ -528,7 +528,8 @@ TEST_F(InstallerE2E, AFolderTooLongForTheSetupIsRefusedAndThePreviousOneKept)
     HWND box = app.WaitBox(10000);
     ASSERT_NE(box, nullptr) << "the long folder was taken without a word";
     ExpectBoxOverDimmedFrame(box, frameWnd);
-    Answer(app, box, box::kOk);
+    EXPECT_FALSE(IsAccent(WindowPixel(box, kMsgBoxWidth, box::kOk))) << "more than one button";
+    Answer(app, box, box::kOnlyOk);
     EXPECT_TRUE(app.WaitPage(1, kAfterBox));
 
     ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);

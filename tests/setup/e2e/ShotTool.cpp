@@ -94,7 +94,7 @@ void WalkThePages(const std::wstring& exe)
     if (!box)
         return Fail("no refusal of the long folder");
     Shot(frameWnd, L"msgbox-folder-too-long");
-    ClickIn(box, kMsgBoxWidth, box::kOk);
+    ClickIn(box, kMsgBoxWidth, box::kOnlyOk);
     app.WaitNoWindow(kMsgBoxClass, 5000);
 
     ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);
