@@ -85,10 +85,11 @@ void WalkThePages(const std::wstring& exe)
     app.WaitNoWindow(kMsgBoxClass, 5000);
 
     // A folder whose product folder would be too long for the full setup: refused in a box.
+    const std::wstring tooLong = TooLongFolder(); // before the picker lists the drive
     ClickIn(frameWnd, kFrameWidth, frame::kModify);
     HWND picker = app.WaitWindow(kPickerClass, 10000);
     Sleep(300); // the picker fills its tree once it is up
-    if (!picker || !ChooseInPicker(picker, TooLongFolder()))
+    if (!picker || !ChooseInPicker(picker, tooLong))
         return Fail("cannot choose the long folder");
     box = app.WaitBox(10000);
     if (!box)
