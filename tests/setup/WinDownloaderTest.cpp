@@ -166,6 +166,20 @@ protected:
         if (Env("ZV_TEST_HTTP_PORT").empty())
             GTEST_SKIP() << "no test server (run through run_download_test.sh)";
     }
+
+    // One run from the path below prefix ends done, with the payload, after that many requests.
+    static void ExpectPayloadDoneAfter(const std::wstring& prefix, int requests)
+    {
+        CTestFolder data(L"dl-payload");
+        const std::wstring target = MakeDownloadTarget(data.Path());
+        CStatusLog log;
+        CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target);
+        ASSERT_TRUE(downloader.Start());
+        ASSERT_TRUE(log.WaitForEnds(1));
+        ExpectOneCompleteRun(log, kDownloadDone);
+        EXPECT_EQ(RequestCount(prefix + kQuery), requests);
+        EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+    }
 };
 
 } // namespace
@@ -289,15 +303,7 @@ TEST_F(WinDownloaderTest, DroppedConnectionsAreRetried)
 // not make the whole file of the next look cut.
 TEST_F(WinDownloaderTest, ALargerLengthAnnouncedByAFailedAttemptIsForgotten)
 {
-    CTestFolder data(L"dl-bigger");
-    const std::wstring target = MakeDownloadTarget(data.Path());
-    CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/bigger-first"), target);
-    ASSERT_TRUE(downloader.Start());
-    ASSERT_TRUE(log.WaitForEnds(1));
-    ExpectOneCompleteRun(log, kDownloadDone);
-    EXPECT_EQ(RequestCount(L"/bigger-first" + kQuery), 2);
-    EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+    ExpectPayloadDoneAfter(L"/bigger-first", 2);
 }
 
 TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
@@ -313,15 +319,7 @@ TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
 
 TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
 {
-    CTestFolder data(L"dl-chunked");
-    const std::wstring target = MakeDownloadTarget(data.Path());
-    CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/chunked"), target);
-    ASSERT_TRUE(downloader.Start());
-    ASSERT_TRUE(log.WaitForEnds(1));
-    ExpectOneCompleteRun(log, kDownloadDone);
-    EXPECT_EQ(RequestCount(L"/chunked" + kQuery), 1);
-    EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+    ExpectPayloadDoneAfter(L"/chunked", 1);
 }
 
 // urlmon ends each of these in S_OK with what arrived on disk; none of it may count as done.

@@ -108,6 +108,34 @@ protected:
         return frameWnd;
     }
 
+    // Makes the folder "X:\\name", starts the installer that downloads the stand-in full setup
+    // and chooses the folder in the real picker on the custom page; the frame, or null.
+    static HWND ChooseInThePicker(CInstaller& app, const std::wstring& chosen)
+    {
+        CreateDirectoryW(chosen.c_str(), nullptr);
+        HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+        if (frameWnd == nullptr)
+            return nullptr;
+        ClickIn(frameWnd, kFrameWidth, frame::kCustom);
+        if (!app.WaitPage(1, 5000)) {
+            ADD_FAILURE() << "custom page not shown";
+            return nullptr;
+        }
+        ClickIn(frameWnd, kFrameWidth, frame::kModify);
+        HWND picker = app.WaitWindow(kPickerClass, 10000);
+        if (picker == nullptr) {
+            ADD_FAILURE() << "no folder picker";
+            return nullptr;
+        }
+        EXPECT_EQ(GetWindow(picker, GW_OWNER), frameWnd);
+        Sleep(300); // the picker fills its tree once it is up
+        if (!ChooseInPicker(picker, chosen)) {
+            ADD_FAILURE() << "cannot choose " << Narrow(chosen);
+            return nullptr;
+        }
+        return frameWnd;
+    }
+
     // Clicks a close button and waits for the confirmation box.
     static HWND AskToClose(const CInstaller& app, HWND frameWnd, SkinPoint closeButton)
     {
@@ -193,9 +221,7 @@ protected:
         EXPECT_EQ(app.VisibleCount(kMsgBoxClass), 1);
         EXPECT_TRUE(IsWindow(box));
         EXPECT_FALSE(IsWindowEnabled(*frameWnd)) << "the frame is usable under the question";
-        EXPECT_EQ(GetFileAttributesW((DataFolder() + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-            << "the full setup was started behind the question";
-        EXPECT_EQ(AppIniValue(L"active"), L"0");
+        ExpectNoSetupStarted("the full setup was started behind the question");
         return box;
     }
 
@@ -256,14 +282,31 @@ protected:
         return box;
     }
 
+    // The stand-in full setup writes its arguments and "active" = 1 as soon as it runs.
+    static void ExpectNoSetupStarted(const char* what)
+    {
+        const std::wstring args = DataFolder() + L"\\handoff-args.txt";
+        EXPECT_EQ(GetFileAttributesW(args.c_str()), INVALID_FILE_ATTRIBUTES) << what << ": " << Narrow(ReadWideFile(args));
+        EXPECT_EQ(AppIniValue(L"active"), L"0");
+    }
+
     // A refused download: nothing was started and no part of it is left.
     static void ExpectNothingStartedOrLeft()
     {
-        const std::wstring data = DataFolder();
-        EXPECT_EQ(GetFileAttributesW((data + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-            << "the cut file was started: " << Narrow(ReadWideFile(data + L"\\handoff-args.txt"));
-        for (const auto& name : FileNames(data))
+        ExpectNoSetupStarted("the cut file was started");
+        for (const auto& name : FileNames(DataFolder()))
             EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
+    }
+
+    // "确定" on the close question ends the program, and no box follows it.
+    static void ExpectConfirmedCloseEndsTheProgram(CInstaller& app, HWND question, const char* followed)
+    {
+        ClickIn(question, kMsgBoxWidth, box::kOk);
+        int mostBoxes = 0;
+        DWORD code = 1234;
+        ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "确定 on the question did not end the program";
+        EXPECT_EQ(code, 0u);
+        EXPECT_LE(mostBoxes, 1) << followed;
     }
 
     // From the install click on: the download of served from path, the hand-off with folder,
@@ -381,13 +424,7 @@ TEST_F(InstallerE2E, ACloseConfirmedWhileTheDownloadRunsEndsTheProgram)
     HWND box = AskToClose(app, frameWnd, frame::kClose);
     ASSERT_NE(box, nullptr);
     EXPECT_LT(Requests(Port(L"ZV_E2E_FAIL_PORT")).size(), 3u) << "the download had already ended";
-    ClickIn(box, kMsgBoxWidth, box::kOk);
-    // The failure that the running download still reports must not bring up a box.
-    int mostBoxes = 0;
-    DWORD code = 1234;
-    ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "the program did not end";
-    EXPECT_EQ(code, 0u);
-    EXPECT_LE(mostBoxes, 1);
+    ExpectConfirmedCloseEndsTheProgram(app, box, "the failure the running download still reports brought up a box");
 }
 
 TEST_F(InstallerE2E, AFailureArrivingUnderTheCloseQuestionWaitsForItsAnswer)
@@ -417,12 +454,7 @@ TEST_F(InstallerE2E, AConfirmedCloseWinsOverAFailureThatArrivedMeanwhile)
     HWND question = HoldTheCloseQuestionOverTheFailure(app, &frameWnd);
     ASSERT_NE(question, nullptr);
 
-    ClickIn(question, kMsgBoxWidth, box::kOk);
-    int mostBoxes = 0;
-    DWORD code = 1234;
-    ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "确定 on the question did not end the program";
-    EXPECT_EQ(code, 0u);
-    EXPECT_LE(mostBoxes, 1) << "the failure was shown after the close was confirmed";
+    ExpectConfirmedCloseEndsTheProgram(app, question, "the failure was shown after the close was confirmed");
 }
 
 TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
@@ -432,18 +464,11 @@ TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
     HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
     ASSERT_NE(question, nullptr);
 
-    ClickIn(question, kMsgBoxWidth, box::kOk);
-    int mostBoxes = 0;
-    DWORD code = 1234;
-    ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "确定 on the question did not end the program";
-    EXPECT_EQ(code, 0u);
-    EXPECT_LE(mostBoxes, 1);
+    ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
     Sleep(1000); // a setup started at the end would have written by now
-    const std::wstring data = DataFolder();
-    EXPECT_EQ(GetFileAttributesW((data + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-        << "the full setup was started: " << Narrow(ReadWideFile(data + L"\\handoff-args.txt"));
-    EXPECT_EQ(AppIniValue(L"active"), L"0");
+    ExpectNoSetupStarted("the full setup was started after the close was confirmed");
     // The downloaded file stays; the next run downloads afresh.
+    const std::wstring data = DataFolder();
     int exes = 0;
     for (const auto& name : FileNames(data))
         exes += IsGuidExeName(name) && FileSize(data + L"\\" + name) == FileSize(Env(L"ZV_E2E_FULL_SETUP"));
@@ -488,19 +513,9 @@ TEST_F(InstallerE2E, ClosingAsksFirstOnTheStartAndCustomPages)
 TEST_F(InstallerE2E, FolderChosenOnTheCustomPageIsHandedOver)
 {
     const std::wstring chosen = L"C:\\e2e-dest";
-    CreateDirectoryW(chosen.c_str(), nullptr);
     CInstaller app;
-    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    HWND frameWnd = ChooseInThePicker(app, chosen);
     ASSERT_NE(frameWnd, nullptr);
-
-    ClickIn(frameWnd, kFrameWidth, frame::kCustom);
-    ASSERT_TRUE(app.WaitPage(1, 5000)) << "custom page not shown";
-    ClickIn(frameWnd, kFrameWidth, frame::kModify);
-    HWND picker = app.WaitWindow(kPickerClass, 10000);
-    ASSERT_NE(picker, nullptr) << "no folder picker";
-    EXPECT_EQ(GetWindow(picker, GW_OWNER), frameWnd);
-    Sleep(300);  // the picker fills its tree once it is up
-    ASSERT_TRUE(ChooseInPicker(picker, chosen));
     ASSERT_TRUE(app.WaitNoWindow(kPickerClass, 10000));
     EXPECT_TRUE(app.WaitPage(1, 3000));
 
@@ -513,18 +528,9 @@ TEST_F(InstallerE2E, FolderChosenOnTheCustomPageIsHandedOver)
 TEST_F(InstallerE2E, AFolderTooLongForTheSetupIsRefusedAndThePreviousOneKept)
 {
     const std::wstring chosen = L"C:\\" + std::wstring(242, L'e');
-    CreateDirectoryW(chosen.c_str(), nullptr);
     CInstaller app;
-    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    HWND frameWnd = ChooseInThePicker(app, chosen);
     ASSERT_NE(frameWnd, nullptr);
-
-    ClickIn(frameWnd, kFrameWidth, frame::kCustom);
-    ASSERT_TRUE(app.WaitPage(1, 5000)) << "custom page not shown";
-    ClickIn(frameWnd, kFrameWidth, frame::kModify);
-    HWND picker = app.WaitWindow(kPickerClass, 10000);
-    ASSERT_NE(picker, nullptr) << "no folder picker";
-    Sleep(300);  // the picker fills its tree once it is up
-    ASSERT_TRUE(ChooseInPicker(picker, chosen));
     HWND box = app.WaitBox(10000);
     ASSERT_NE(box, nullptr) << "the long folder was taken without a word";
     ExpectBoxOverDimmedFrame(box, frameWnd);
