@@ -24,6 +24,63 @@ struct ScreenDc {
     ~ScreenDc() { if (dc) ReleaseDC(nullptr, dc); }
 };
 
+// The path as the shell reads it, in a buffer that grows while the path fills it.
+std::wstring ShellPath(PCIDLIST_ABSOLUTE items)
+{
+    constexpr DWORD kMaxPathChars = 32768;
+    for (DWORD size = MAX_PATH * 2; size <= kMaxPathChars; size *= 2) {
+        std::vector<wchar_t> path(size, L'\0');
+        if (!SHGetPathFromIDListEx(items, path.data(), size, GPFIDL_DEFAULT)) {
+            if (GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+                continue;
+            return {};
+        }
+        const size_t length = wcsnlen(path.data(), size);
+        if (length + 1 < size)
+            return std::wstring(path.data(), length);
+    }
+    return {};
+}
+
+// The last item's own name in its folder, as the file system spells it.
+std::wstring NameInFolder(PCIDLIST_ABSOLUTE items)
+{
+    IShellFolder* folder = nullptr;
+    PCUITEMID_CHILD last = nullptr;
+    if (FAILED(SHBindToParent(items, IID_IShellFolder, reinterpret_cast<void**>(&folder), &last)) || !folder)
+        return {};
+    std::wstring result;
+    STRRET name = {};
+    PWSTR text = nullptr;
+    if (SUCCEEDED(folder->GetDisplayNameOf(last, SHGDN_INFOLDER | SHGDN_FORPARSING, &name)) &&
+        SUCCEEDED(StrRetToStrW(&name, last, &text)) && text) {
+        result = text;
+        CoTaskMemFree(text);
+    }
+    folder->Release();
+    return result;
+}
+
+// Wine 8 cuts every path it reads from an ID list at MAX_PATH - 1 characters and still reports
+// success, whatever the buffer. A path that long is built from its parent's instead, whose own
+// cut is mended the same way, and must begin with what the shell read.
+std::wstring WholePath(PCIDLIST_ABSOLUTE items, int depth)
+{
+    constexpr int kMaxDepth = 128; // more levels than a 32767-character path holds
+    const std::wstring read = ShellPath(items);
+    if (read.size() < MAX_PATH - 1)
+        return read;
+    ItemListPtr parent(ILClone(items));
+    if (depth >= kMaxDepth || !parent || !ILRemoveLastID(parent.get()))
+        return {};
+    const std::wstring parentPath = WholePath(parent.get(), depth + 1);
+    const std::wstring name = NameInFolder(items);
+    if (parentPath.empty() || name.empty() || name.find(L'\\') != std::wstring::npos)
+        return {};
+    const std::wstring whole = parentPath.back() == L'\\' ? parentPath + name : parentPath + L"\\" + name;
+    return whole.compare(0, read.size(), read) == 0 ? whole : std::wstring();
+}
+
 } // namespace
 
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data)
@@ -96,14 +153,36 @@ HINSTANCE OpenWithShell(const std::wstring& target)
     return ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
+std::wstring ProductFolderIn(const std::wstring& chosen)
+{
+    // A drive root comes back as "D:\": no second separator before the product folder.
+    if (!chosen.empty() && chosen.back() == L'\\')
+        return chosen + kProductName;
+    return chosen + L"\\" + kProductName;
+}
+
+ChosenFolderCheck CheckChosenFolder(const std::wstring& chosen)
+{
+    // The length first: a path cut by the shell is long, and must not pass as another folder.
+    if (ProductFolderIn(chosen).size() > kMaxInstallFolder)
+        return ChosenFolderCheck::kTooLong;
+    const DWORD attributes = GetFileAttributesW(chosen.c_str());
+    if (chosen.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return ChosenFolderCheck::kNotAFolder;
+    wchar_t volume[MAX_PATH] = {};
+    if (!GetVolumePathNameW(chosen.c_str(), volume, MAX_PATH))
+        return ChosenFolderCheck::kNotAFolder;
+    DWORD flags = 0;
+    if (GetDriveTypeW(volume) == DRIVE_CDROM ||
+        (GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0))
+        return ChosenFolderCheck::kNotWritable;
+    return ChosenFolderCheck::kUsable;
+}
+
 std::wstring PathFromItemList(PCIDLIST_ABSOLUTE items)
 {
-    if (!items)
-        return {};
-    wchar_t path[MAX_PATH] = {};
-    if (!SHGetPathFromIDListW(items, path))
-        return {};
-    return path;
+    return items ? WholePath(items, 0) : std::wstring();
 }
 
 std::wstring BrowseForFolder(HWND owner, const std::wstring& startFolder)

@@ -19,7 +19,16 @@
 bool MakeDirectoryPath(const std::wstring& path);
 // Opens target with the shell's "open" verb.
 HINSTANCE OpenWithShell(const std::wstring& target);
-// The file-system path of a shell item; empty when the item has none.
+// The longest install folder the full setup can make: CreateDirectoryW takes no more than
+// MAX_PATH - 12 characters with the terminator, room left for an 8.3 name inside.
+constexpr size_t kMaxInstallFolder = MAX_PATH - 13;
+// The install folder for a folder the user chose: the product's own folder inside it.
+[[nodiscard]] std::wstring ProductFolderIn(const std::wstring& chosen);
+enum class ChosenFolderCheck { kUsable, kTooLong, kNotAFolder, kNotWritable };
+// Whether a chosen folder can take the product: its product folder no longer than
+// kMaxInstallFolder, the folder existing, on a drive that can be written to.
+[[nodiscard]] ChosenFolderCheck CheckChosenFolder(const std::wstring& chosen);
+// The whole file-system path of a shell item, whatever its length; empty when the item has none.
 [[nodiscard]] std::wstring PathFromItemList(PCIDLIST_ABSOLUTE items);
 // The folder picker's callback: selects the folder given as its data once the picker is ready.
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM data);

@@ -17,12 +17,28 @@ const wchar_t kZvProgressPrefix[] = L"正在安装，请不要关闭";
 
 namespace {
 
-constexpr wchar_t kProductName[] = L"Velmora";
+// Why a chosen folder is refused, in the custom page's box.
+struct FolderRefusal {
+    LPCWSTR title;
+    LPCWSTR message;
+};
 
-bool IsExistingFile(const std::wstring& path)
+const FolderRefusal* RefusalFor(ChosenFolderCheck check)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    static const FolderRefusal tooLong = {L"路径过长！", L"所选文件夹的路径过长，请选择路径较短的文件夹"};
+    static const FolderRefusal notFolder = {L"路径无效！", L"所选项目不是已有的文件夹，请重新选择"};
+    static const FolderRefusal notWritable = {L"无法写入！", L"所选文件夹所在的磁盘无法写入，请选择其他磁盘上的文件夹"};
+    switch (check) {
+    case ChosenFolderCheck::kTooLong:
+        return &tooLong;
+    case ChosenFolderCheck::kNotAFolder:
+        return &notFolder;
+    case ChosenFolderCheck::kNotWritable:
+        return &notWritable;
+    case ChosenFolderCheck::kUsable:
+        break;
+    }
+    return nullptr;
 }
 
 template <class T>
@@ -76,6 +92,14 @@ void CZVInstallPage::ConfirmClose()
 void CZVInstallPage::CloseFrame() const
 {
     ::PostMessageW(GetFrameWindow(), WM_CLOSE, 0, 0);
+}
+
+void CZVInstallPage::ShowNotice(LPCWSTR title, LPCWSTR message)
+{
+    if (m_showNotice)
+        m_showNotice(title, message);
+    else
+        (void)ShowDimmedMsgBox(m_pm, title, message, L"确定", L"");
 }
 
 // --- page 0: start ---
@@ -173,12 +197,15 @@ void CZVInstallPage1::ChangeFolder()
 {
     CInstallOptions& options = CInstallOptions::Instance();
     const std::wstring chosen = m_pickFolder ? m_pickFolder(GetFrameWindow(), options.GetInstallFolder()) : L"";
-    // The picker lists files too: a file is no install folder, so the folder stays as it was.
-    if (chosen.empty() || IsExistingFile(chosen))
+    if (chosen.empty())
+        return; // cancelled
+    // The picker lists files too, and a path the full setup cannot take would be handed over
+    // as something else: the folder stays as it was, and the user learns why.
+    if (const FolderRefusal* refusal = RefusalFor(CheckChosenFolder(chosen))) {
+        ShowNotice(refusal->title, refusal->message);
         return;
-    // A drive root comes back as "D:\": no second separator before the product folder.
-    const std::wstring folder = ZVCore::EndsWith(chosen, L"\\") ? chosen + kProductName
-                                                                 : chosen + L"\\" + kProductName;
+    }
+    const std::wstring folder = ProductFolderIn(chosen);
     options.SetInstallFolder(folder);
     if (m_pathLabel)
         m_pathLabel->SetText(folder.c_str());

@@ -33,6 +33,9 @@ public:
     // What the close buttons that ask first run in place of the page's own question; the main
     // frame sets it, so that its boxes open one at a time.
     void SetCloseConfirmation(std::function<void()> confirm) { m_confirmClose = std::move(confirm); }
+    // What shows a box that only tells (one "确定"); the main frame sets it for the same reason.
+    using NoticeBox = std::function<void(LPCWSTR title, LPCWSTR message)>;
+    void SetNoticeBox(NoticeBox show) { m_showNotice = std::move(show); }
 
 protected:
     template <class T>
@@ -47,6 +50,8 @@ protected:
     // them; true when it did.
     bool OnCaptionClick(const ZvUI::UINotifyMessage& msg, bool confirm);
     void CloseFrame() const;
+    // Nothing of the page may be touched afterwards: the window can close while the box is up.
+    void ShowNotice(LPCWSTR title, LPCWSTR message);
 
     ZvUI::CPaintManagerUI& m_pm;
 
@@ -57,6 +62,7 @@ private:
     ZvControlPtr<ZvUI::CButtonUI> m_minButton;
     ZvControlPtr<ZvUI::CButtonUI> m_closeButton;
     std::function<void()> m_confirmClose;
+    NoticeBox m_showNotice;
 };
 
 // Start page: install, agreement check box and link, custom install.

@@ -61,6 +61,7 @@ ZVMainFrame::ZVMainFrame()
         RegisterVirtualWindow(kPageNames[i], pages[i]);
         pages[i]->SetNextSink(this);
         pages[i]->SetCloseConfirmation([this] { ConfirmClose(); });
+        pages[i]->SetNoticeBox([this](LPCWSTR title, LPCWSTR message) { ShowNotice(title, message); });
     }
     (void)m_workQueue.Start(); // idle: nothing is ever queued
 }
@@ -189,20 +190,13 @@ void ZVMainFrame::OnDownloadStatus(int code, double)
         ShowProgress(m_progress);
         break;
     case kDownloadDone:
-        m_progress = kDownloadShare;
-        ShowProgress(m_progress);
-        // A setup that cannot be started would leave the bar at 99 for ever.
-        if (!m_startSetup(m_targetPath)) {
-            ReportFailure(kDownloadFailure);
-            break;
-        }
-        ::SetTimer(m_hWnd, kZvPollTimer, kZvPollInterval, nullptr);
+        HandOff();
         break;
     case kDownloadFailed:
         ReportFailure(kDownloadFailure);
         break;
     case kDownloadRestart:
-        if (m_downloader != nullptr && !m_downloader->Start())
+        if (!m_closeConfirmed && m_downloader != nullptr && !m_downloader->Start())
             ReportFailure(kDownloadFailure);
         break;
     default:
@@ -210,13 +204,33 @@ void ZVMainFrame::OnDownloadStatus(int code, double)
     }
 }
 
+void ZVMainFrame::HandOff()
+{
+    // The close question says that closing interrupts the install: nothing may start behind it,
+    // and a confirmed close starts nothing at all.
+    if (m_closeConfirmed)
+        return;
+    if (m_openBoxes > 0) {
+        m_heldHandOff = true;
+        return;
+    }
+    m_progress = kDownloadShare;
+    ShowProgress(m_progress);
+    // A setup that cannot be started would leave the bar at 99 for ever.
+    if (!m_startSetup(m_targetPath)) {
+        ReportFailure(kDownloadFailure);
+        return;
+    }
+    ::SetTimer(m_hWnd, kZvPollTimer, kZvPollInterval, nullptr);
+}
+
 // --- boxes ---
 
-int ZVMainFrame::ShowBox(LPCWSTR title, LPCWSTR message)
+int ZVMainFrame::ShowBox(LPCWSTR title, LPCWSTR message, LPCWSTR cancel)
 {
     const HWND window = m_hWnd;
     ++m_openBoxes;
-    const int answer = ShowDimmedMsgBox(m_pm, title, message, L"确定", L"取消");
+    const int answer = ShowDimmedMsgBox(m_pm, title, message, L"确定", cancel);
     // The window may have been closed while the box was up. The frame object outlives it until
     // the frame's own handler that opened the box returns, but a caller from outside any of them
     // could find it freed: nothing of it is touched then.
@@ -234,13 +248,20 @@ void ZVMainFrame::ConfirmClose()
     if (answer == kWindowGone)
         return;
     if (answer == 1) {
-        // The close wins over a failure that arrived while the question was open.
+        // The close wins over whatever arrived while the question was open.
         m_closeConfirmed = true;
         m_heldFailure = nullptr;
+        m_heldHandOff = false;
         PostMessage(WM_CLOSE);
         return;
     }
-    ReportHeldFailure();
+    RunHeldEvents();
+}
+
+void ZVMainFrame::ShowNotice(LPCWSTR title, LPCWSTR message)
+{
+    if (ShowBox(title, message, L"") != kWindowGone)
+        RunHeldEvents();
 }
 
 void ZVMainFrame::ReportFailure(const FailureText& failure)
@@ -258,16 +279,23 @@ void ZVMainFrame::ReportFailure(const FailureText& failure)
         return;
     if (answer == 1)
         SelectPage(kStartPage);
-    ReportHeldFailure();
+    RunHeldEvents();
 }
 
-void ZVMainFrame::ReportHeldFailure()
+void ZVMainFrame::RunHeldEvents()
 {
-    if (m_heldFailure == nullptr)
-        return;
-    const FailureText& held = *m_heldFailure;
-    m_heldFailure = nullptr;
-    ReportFailure(held);
+    const HWND window = m_hWnd;
+    if (m_heldFailure != nullptr) {
+        const FailureText& held = *m_heldFailure;
+        m_heldFailure = nullptr;
+        ReportFailure(held);
+        if (!::IsWindow(window))
+            return; // closed under the failure box: nothing of the frame is touched
+    }
+    if (m_heldHandOff && m_openBoxes == 0) {
+        m_heldHandOff = false;
+        HandOff();
+    }
 }
 
 // --- timers ---
@@ -292,6 +320,9 @@ void ZVMainFrame::CloseWhenNoBoxIsOpen()
 
 void ZVMainFrame::PollSetup()
 {
+    // The finish page and its close wait until no box is open: the tick after the answer moves on.
+    if (m_openBoxes > 0 || m_closeConfirmed)
+        return;
     if (CAppIni(PrepareDataFolder()).IsSetupActive()) {
         ShowProgress(100);
         ::KillTimer(m_hWnd, kZvPollTimer);

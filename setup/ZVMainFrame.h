@@ -73,12 +73,18 @@ private:
     void ShowProgress(double value);
     void StartInstall();
     // The dimmed box over the frame, counted in m_openBoxes; -1 when the window went meanwhile.
-    int ShowBox(LPCWSTR title, LPCWSTR message);
+    // An empty cancel caption leaves "确定" alone.
+    int ShowBox(LPCWSTR title, LPCWSTR message, LPCWSTR cancel = L"取消");
+    // A box that only tells (the custom page's refusals); what it held back runs afterwards.
+    void ShowNotice(LPCWSTR title, LPCWSTR message);
     // What the pages' close buttons ask; "确定" closes the window.
     void ConfirmClose();
     // Shows the failure, or holds it while another box is open.
     void ReportFailure(const FailureText& failure);
-    void ReportHeldFailure();
+    // Starts the downloaded setup and the poll of APP.ini, or holds it while a box is open.
+    void HandOff();
+    // Runs what arrived while a box was open, once it is answered and the window stays.
+    void RunHeldEvents();
     void PollSetup();
     void CloseWhenNoBoxIsOpen();
 
@@ -97,9 +103,10 @@ private:
     CWndShadow m_shadow;
     DownloaderFactory m_makeDownloader;
     SetupStarter m_startSetup;
-    // Never two boxes at once: a failure that arrives while one is open waits for its answer,
-    // and a confirmed close drops it.
+    // Never two boxes at once, and nothing moves under one: a failure or a finished download
+    // that arrives while one is open waits for its answer, and a confirmed close drops it.
     int m_openBoxes = 0;
     const FailureText* m_heldFailure = nullptr;
+    bool m_heldHandOff = false;
     bool m_closeConfirmed = false;
 };

@@ -5,10 +5,13 @@
 
 #include <objbase.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,37 @@ TEST(ShellFunctions, MakeDirectoryPathRefusesPathsBeyondItsLimit)
     EXPECT_TRUE(FolderExists(root.Sub(L"a")));
 }
 
+TEST(ShellFunctions, AChosenFolderIsCheckedForLengthExistenceAndDrive)
+{
+    CTestFolder root(L"chosen");
+    // The longest usable choice leaves the product folder at kMaxInstallFolder characters.
+    const auto folderOf = [&](size_t length) {
+        std::wstring path = root.Path() + L"\\";
+        path += std::wstring(length - path.size(), L'c');
+        ::CreateDirectoryW(path.c_str(), nullptr);
+        return path;
+    };
+    const std::wstring longest = folderOf(kMaxInstallFolder - 8);
+    const std::wstring tooLong = root.Path() + L"\\" + std::wstring(kMaxInstallFolder - 7 - root.Path().size() - 1, L'd');
+    ::CreateDirectoryW(tooLong.c_str(), nullptr);
+    ASSERT_TRUE(FolderExists(longest));
+    ASSERT_TRUE(FolderExists(tooLong));
+    ASSERT_EQ(ProductFolderIn(longest).size(), kMaxInstallFolder);
+    ASSERT_EQ(ProductFolderIn(tooLong).size(), kMaxInstallFolder + 1);
+    const std::wstring file = root.Sub(L"file.txt");
+    ::CloseHandle(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+
+    EXPECT_EQ(CheckChosenFolder(root.Path()), ChosenFolderCheck::kUsable);
+    EXPECT_EQ(CheckChosenFolder(L"C:\\"), ChosenFolderCheck::kUsable);
+    EXPECT_EQ(CheckChosenFolder(longest), ChosenFolderCheck::kUsable);
+    EXPECT_EQ(CheckChosenFolder(tooLong), ChosenFolderCheck::kTooLong);
+    EXPECT_EQ(CheckChosenFolder(file), ChosenFolderCheck::kNotAFolder);
+    EXPECT_EQ(CheckChosenFolder(root.Sub(L"missing")), ChosenFolderCheck::kNotAFolder);
+    EXPECT_EQ(CheckChosenFolder(L""), ChosenFolderCheck::kNotAFolder);
+    EXPECT_EQ(ProductFolderIn(L"D:\\"), L"D:\\Velmora");
+    EXPECT_EQ(ProductFolderIn(L"D:\\Apps"), L"D:\\Apps\\Velmora");
+}
+
 TEST(ShellFunctions, PathFromItemListIsEmptyForVirtualItems)
 {
     ComScope com;
@@ -166,6 +200,59 @@ TEST(ShellFunctions, PathFromItemListIsEmptyForVirtualItems)
     ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer.items), S_OK);
     EXPECT_EQ(PathFromItemList(computer.items), L"");
     EXPECT_EQ(PathFromItemList(nullptr), L"");
+}
+
+// As the picker builds it: a folder found by listing its parent, whose whole path passes MAX_PATH.
+TEST(ShellFunctions, PathFromItemListReadsALongPathWhole)
+{
+    ComScope com;
+    // Removed level by level: under Wine 8, SHFileOperationW (CTestFolder) given a tree with
+    // paths past MAX_PATH went on to delete the process's current folder.
+    std::vector<std::wstring> made;
+    struct Remover {
+        std::vector<std::wstring>& folders;
+        ~Remover()
+        {
+            for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                ::RemoveDirectoryW(it->c_str());
+        }
+    } remover{made};
+    std::wstring parent = L"C:\\zv-pidl-long-" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(parent.c_str(), nullptr));
+    made.push_back(parent);
+    while (parent.size() < 250) {
+        parent += L"\\" + std::wstring(std::min<size_t>(60, 250 - parent.size() - 1), L'p');
+        ASSERT_TRUE(::CreateDirectoryW(parent.c_str(), nullptr));
+        made.push_back(parent);
+    }
+    for (const size_t length : {size_t(258), size_t(259), size_t(260), size_t(300)}) {
+        SCOPED_TRACE(length);
+        const std::wstring name(length - parent.size() - 1, L'0' + static_cast<wchar_t>(length % 10));
+        ASSERT_TRUE(::CreateDirectoryW((parent + L"\\" + name).c_str(), nullptr));
+        made.push_back(parent + L"\\" + name);
+        ItemList parentItems;
+        ASSERT_EQ(SHParseDisplayName(parent.c_str(), nullptr, &parentItems.items, 0, nullptr), S_OK);
+        IShellFolder* folder = nullptr;
+        ASSERT_EQ(SHBindToObject(nullptr, parentItems.items, nullptr, IID_IShellFolder,
+                                 reinterpret_cast<void**>(&folder)), S_OK);
+        IEnumIDList* children = nullptr;
+        ASSERT_EQ(folder->EnumObjects(nullptr, SHCONTF_FOLDERS, &children), S_OK);
+        ItemList chosen;
+        PITEMID_CHILD child = nullptr;
+        while (!chosen.items && children->Next(1, &child, nullptr) == S_OK) {
+            STRRET text = {};
+            wchar_t childName[MAX_PATH] = {};
+            if (SUCCEEDED(folder->GetDisplayNameOf(child, SHGDN_INFOLDER | SHGDN_FORPARSING, &text)) &&
+                SUCCEEDED(StrRetToBufW(&text, child, childName, MAX_PATH)) && name == childName)
+                chosen.items = ILCombine(parentItems.items, child);
+            CoTaskMemFree(child);
+        }
+        children->Release();
+        folder->Release();
+        ASSERT_NE(chosen.items, nullptr);
+        EXPECT_EQ(_wcsicmp(PathFromItemList(chosen.items).c_str(), (parent + L"\\" + name).c_str()), 0)
+            << PathFromItemList(chosen.items).size() << " characters read";
+    }
 }
 
 TEST(ShellFunctions, BrowseForFolderOpensAtTheStartFolder)

@@ -166,6 +166,20 @@ protected:
         if (Env("ZV_TEST_HTTP_PORT").empty())
             GTEST_SKIP() << "no test server (run through run_download_test.sh)";
     }
+
+    // One run from the path below prefix ends done, with the payload, after that many requests.
+    static void ExpectPayloadDoneAfter(const std::wstring& prefix, int requests)
+    {
+        CTestFolder data(L"dl-payload");
+        const std::wstring target = MakeDownloadTarget(data.Path());
+        CStatusLog log;
+        CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target);
+        ASSERT_TRUE(downloader.Start());
+        ASSERT_TRUE(log.WaitForEnds(1));
+        ExpectOneCompleteRun(log, kDownloadDone);
+        EXPECT_EQ(RequestCount(prefix + kQuery), requests);
+        EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+    }
 };
 
 } // namespace
@@ -285,6 +299,13 @@ TEST_F(WinDownloaderTest, DroppedConnectionsAreRetried)
     EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
 }
 
+// Each attempt is measured against its own response: the length a dropped one announced must
+// not make the whole file of the next look cut.
+TEST_F(WinDownloaderTest, ALargerLengthAnnouncedByAFailedAttemptIsForgotten)
+{
+    ExpectPayloadDoneAfter(L"/bigger-first", 2);
+}
+
 TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
 {
     CTestFolder data(L"dl-broken");
@@ -298,15 +319,7 @@ TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
 
 TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
 {
-    CTestFolder data(L"dl-chunked");
-    const std::wstring target = MakeDownloadTarget(data.Path());
-    CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/chunked"), target);
-    ASSERT_TRUE(downloader.Start());
-    ASSERT_TRUE(log.WaitForEnds(1));
-    ExpectOneCompleteRun(log, kDownloadDone);
-    EXPECT_EQ(RequestCount(L"/chunked" + kQuery), 1);
-    EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+    ExpectPayloadDoneAfter(L"/chunked", 1);
 }
 
 // urlmon ends each of these in S_OK with what arrived on disk; none of it may count as done.
@@ -321,6 +334,8 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         {L"/chunked-cut", kMaxDownloadBytes, false}, // chunked, ends without its last chunk
         {L"/close-cut", kMaxDownloadBytes, false},   // no length, no chunking, closed early
         {L"/signin", kMaxDownloadBytes, false},      // a sign-in page with status 200
+        // Cut inside data after the sections that no header names: only the announced length tells.
+        {L"/appended-cut", kMaxDownloadBytes, false},
         {L"/endless", kLowered, true},
         {L"/flood", kLowered, false}, // progress may come only at the end: the size is checked then
     };

@@ -2,7 +2,9 @@
 """What the loopback download servers send besides plain files.
 
 signed_like() turns a program into one that looks signed: data appended after its sections
-and a certificate table last, named by its security directory. The table holds no real
+and a certificate table last, named by its security directory. with_appended_data() appends
+the same data without a table: nothing in the headers names it, so a copy cut inside it still
+looks whole. The table holds no real
 signature (only its place is ever checked), and a copy cut anywhere after the sections still
 starts. send_chunked() and send_until_close() send a body without a length, whole or cut;
 drop() ends a connection early.
@@ -27,12 +29,18 @@ def _security_entry(program):
     return directories + 4 * 8  # entry 4: the certificate table, as file offset and size
 
 
-def signed_like(program, appended=512 * 1024):
+APPENDED = 512 * 1024
+
+
+def with_appended_data(program, appended=APPENDED):
+    return bytes(program) + bytes((i * 7 + 3) % 251 for i in range(appended))
+
+
+def signed_like(program, appended=APPENDED):
     entry = _security_entry(program)
     if struct.unpack_from("<II", program, entry) != (0, 0):
         raise ValueError("already signed")
-    body = bytearray(program)
-    body += bytes((i * 7 + 3) % 251 for i in range(appended))
+    body = bytearray(with_appended_data(program, appended))
     body += bytes(-len(body) % 8)
     table_at = len(body)
     # WIN_CERTIFICATE: length, revision 2, PKCS#7 signed data, then the (dummy) signature.

@@ -10,6 +10,10 @@ Paths (each with the query "ch=10009&app=50001"):
   /openapi/download             the payload
   /flaky/openapi/download       drops the connection for the first two requests, then the payload
   /broken/openapi/download      announces the payload's length, sends half of it and drops
+  /bigger-first/openapi/download the first request announces more than the payload, sends half of
+                                it and drops; later ones send the payload
+  /appended-cut/openapi/download the full setup with 512 KB appended (unsigned), its whole length
+                                announced, cut in the middle of the appended data
   /fullsetup/openapi/download   the file given by --full-setup
   /chunked/openapi/download     the payload chunked, with its last chunk
   /chunked-cut/openapi/download the payload chunked up to its certificate table, then drops
@@ -41,6 +45,7 @@ class State:
         self.total = 0
         self.log = open(args.log, "a", buffering=1, encoding="utf-8")
         self.full_setup = open(args.full_setup, "rb").read() if args.full_setup else b""
+        self.appended = download_bodies.with_appended_data(self.full_setup)
         self.payload = open(args.payload, "rb").read()
         self.table_at = download_bodies.certificate_table_at(self.payload)
         self.deadline = time.monotonic() + args.lifetime
@@ -102,6 +107,16 @@ def make_handler(state):
                     self.send_body(state.payload)
             elif path == "/broken/openapi/download":
                 self.send_body(state.payload[: len(state.payload) // 2], length=len(state.payload))
+                download_bodies.drop(self)
+            elif path == "/bigger-first/openapi/download":
+                if seen == 1:
+                    self.send_body(state.payload[: len(state.payload) // 2], length=len(state.payload) + 65536)
+                    download_bodies.drop(self)
+                else:
+                    self.send_body(state.payload)
+            elif path == "/appended-cut/openapi/download":
+                cut = len(state.full_setup) + download_bodies.APPENDED // 2
+                self.send_body(state.appended[:cut], length=len(state.appended))
                 download_bodies.drop(self)
             elif path == "/fullsetup/openapi/download":
                 self.send_body(state.full_setup)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -128,6 +129,42 @@ protected:
             ::SendMessageW(m_window, WM_TIMER, timer, 0);
     }
 
+    // What the frame had done while the close question was up.
+    struct UnderTheQuestion {
+        bool asked = false;
+        bool started = false;
+        int page = -1;
+        double progress = -1;
+    };
+
+    // Opens the close question on the progress page, lets arrive run under it (its posts are
+    // handled by the question's own loop), notes the frame, then answers with button.
+    UnderTheQuestion AskToCloseWhile(const std::function<void()>& arrive, LPCWSTR button)
+    {
+        UnderTheQuestion seen;
+        int ticks = 0;
+        CTimerScript script([&] {
+            const HWND box = apptest::FindMsgBox();
+            if (box == nullptr)
+                return false;
+            if (++ticks == 1) {
+                seen.asked = true;
+                arrive();
+                return false;
+            }
+            if (ticks < 4)
+                return false;
+            seen.started = !m_started.empty();
+            seen.page = m_frame->GetCurrentPage();
+            seen.progress = m_frame->GetProgress();
+            return apptest::PostClick(*apptest::ManagerOf(box), button);
+        });
+        Click(L"closebtn2");
+        EXPECT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
+        apptest::Pump(30);
+        return seen;
+    }
+
     std::wstring m_dataFolder;
     std::wstring m_savedFolder;
     ZVMainFrame* m_frame = nullptr;
@@ -227,7 +264,9 @@ TEST_F(MainFrame, TheAgreementBoxEnablesInstallAndCustomInstall)
 
 TEST_F(MainFrame, CustomPageChangesTheFolderAndGoesBack)
 {
-    std::vector<std::wstring> answers = {L"D:\\Apps", L"", L"E:\\"};
+    const std::wstring apps = m_dataFolder + L"\\Apps";
+    ::CreateDirectoryW(apps.c_str(), nullptr);
+    std::vector<std::wstring> answers = {apps, L"", L"C:\\"};
     std::vector<std::wstring> starts;
     HWND owner = nullptr;
     m_frame->GetCustomPage().SetFolderPicker([&](HWND parent, const std::wstring& start) {
@@ -244,15 +283,16 @@ TEST_F(MainFrame, CustomPageChangesTheFolderAndGoesBack)
     Click(L"modifyBtn");
     EXPECT_EQ(owner, m_window);
     EXPECT_EQ(starts.back(), m_savedFolder);
-    EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), L"D:\\Apps\\Velmora");
-    EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), L"D:\\Apps\\Velmora");
+    EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), (apps + L"\\Velmora").c_str());
+    EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), apps + L"\\Velmora");
 
     Click(L"modifyBtn"); // cancelled: nothing changes
-    EXPECT_EQ(starts.back(), L"D:\\Apps\\Velmora");
-    EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), L"D:\\Apps\\Velmora");
+    EXPECT_EQ(starts.back(), apps + L"\\Velmora");
+    EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), (apps + L"\\Velmora").c_str());
 
     Click(L"modifyBtn"); // a drive root gets one separator only
-    EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), L"E:\\Velmora");
+    EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), L"C:\\Velmora");
+    ::RemoveDirectoryW(apps.c_str());
 
     Click(L"gobackbtn");
     EXPECT_EQ(m_frame->GetCurrentPage(), 0);
@@ -264,10 +304,79 @@ TEST_F(MainFrame, AFileChosenInThePickerIsNoInstallFolder)
     std::ofstream(file.c_str()) << "not a folder";
     m_frame->GetCustomPage().SetFolderPicker([&](HWND, const std::wstring&) { return file; });
     Click(L"customBtn");
+    CTimerScript script(apptest::ClickInMsgBox(L"okBtn"));
     Click(L"modifyBtn");
+    ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
     EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), m_savedFolder.c_str());
     EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), m_savedFolder);
     ::DeleteFileW(file.c_str());
+}
+
+// Folders of 200, 259, 260 and 300 characters and a file, as the picker hands them over: only
+// what the full setup can take whole is taken; the rest is refused in the program's own box.
+TEST_F(MainFrame, AChosenFolderIsTakenWholeOrRefusedWithAMessage)
+{
+    const std::wstring base = L"C:\\zv-long-" + std::to_wstring(::GetCurrentProcessId());
+    std::vector<std::wstring> made;
+    // A folder of exactly length characters below base, made level by level.
+    const auto makeFolder = [&](size_t length) {
+        std::wstring path = base + L"-" + std::to_wstring(length);
+        ::CreateDirectoryW(path.c_str(), nullptr);
+        made.push_back(path);
+        while (path.size() < length) {
+            const size_t room = length - path.size() - 1;
+            path += L"\\" + std::wstring(std::min<size_t>(room, 100), L'd');
+            ::CreateDirectoryW(path.c_str(), nullptr);
+            made.push_back(path);
+        }
+        return path;
+    };
+    const std::wstring file = m_dataFolder + L"\\chosen.txt";
+    std::ofstream(file.c_str()) << "not a folder";
+    const struct {
+        std::wstring chosen;
+        const wchar_t* refusal; // the box's title, or null when the folder is taken
+    } cases[] = {
+        {makeFolder(200), nullptr},
+        {makeFolder(259), L"路径过长！"},
+        {makeFolder(260), L"路径过长！"},
+        {makeFolder(300), L"路径过长！"},
+        {file, L"路径无效！"},
+        {base + L"-missing", L"路径无效！"},
+    };
+    std::wstring chosen;
+    m_frame->GetCustomPage().SetFolderPicker([&](HWND, const std::wstring&) { return chosen; });
+    Click(L"customBtn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.size());
+        ASSERT_EQ(::GetFileAttributesW(c.chosen.c_str()) != INVALID_FILE_ATTRIBUTES, c.chosen != base + L"-missing");
+        const std::wstring before = CInstallOptions::Instance().GetInstallFolder();
+        chosen = c.chosen;
+        CUIString title, message;
+        bool oneButton = false;
+        CTimerScript script(NoteBoxAndAnswerOk(title, message, [&] {
+            CControlUI* cancel = apptest::ManagerOf(apptest::FindMsgBox())->FindControl(L"cancelBtn");
+            oneButton = cancel != nullptr && !cancel->IsVisible();
+        }));
+        Click(L"modifyBtn");
+        apptest::Pump(100);
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(script.IsDone()) << "a box over a usable folder";
+            EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), c.chosen + L"\\Velmora");
+            EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), (c.chosen + L"\\Velmora").c_str());
+            continue;
+        }
+        ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000))
+            << "refused without a word";
+        EXPECT_STREQ(title, c.refusal);
+        EXPECT_FALSE(message.IsEmpty());
+        EXPECT_TRUE(oneButton);
+        EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), before) << "the previous folder was not kept";
+        EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), before.c_str());
+    }
+    ::DeleteFileW(file.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ::RemoveDirectoryW(it->c_str());
 }
 
 TEST_F(MainFrame, TheDesktopShortcutBoxDecidesTheHandOffFlag)
@@ -549,6 +658,63 @@ TEST_F(MainFrame, TheFinishTimerWaitsForAnOpenBoxToBeAnswered)
 
     Tick(kZvCloseTimer); // the next tick, with the box answered
     EXPECT_TRUE(apptest::PumpUntil([this] { return !::IsWindow(m_window); }, 1000));
+}
+
+// --- what arrives while a box is open ---
+
+TEST_F(MainFrame, ADownloadEndingUnderTheCloseQuestionIsHandedOverOnlyAfterCancel)
+{
+    StartDownload();
+    ReportFromWorker(1002, 0.2, 5);
+    const UnderTheQuestion seen = AskToCloseWhile([this] { ReportFromWorker(1003, 0); }, L"cancelBtn");
+    ASSERT_TRUE(seen.asked);
+    EXPECT_FALSE(seen.started) << "the setup was started behind the question";
+    EXPECT_EQ(seen.page, 2);
+    EXPECT_EQ(seen.progress, 5);
+
+    // Cancelled: the held hand-off runs at once, as if the download had just ended.
+    EXPECT_EQ(m_started, (std::vector<std::wstring>{m_target}));
+    EXPECT_GE(m_frame->GetProgress(), 70);
+    EXPECT_TRUE(apptest::PumpUntil([this] { return m_frame->GetProgress() > 71; }, 2000)) << "no poll";
+    EXPECT_TRUE(::IsWindow(m_window));
+}
+
+TEST_F(MainFrame, ADownloadEndingUnderAConfirmedCloseStartsNothing)
+{
+    StartDownload();
+    const UnderTheQuestion seen = AskToCloseWhile([this] { ReportFromWorker(1003, 0); }, L"okBtn");
+    ASSERT_TRUE(seen.asked);
+    EXPECT_FALSE(seen.started);
+    EXPECT_TRUE(apptest::PumpUntil([this] { return !::IsWindow(m_window); }, 3000));
+    EXPECT_TRUE(m_started.empty()) << "the setup was started after the close was confirmed";
+}
+
+// The other order: the setup was started, and reports itself active while the question is up.
+TEST_F(MainFrame, TheFinishPageWaitsForTheCloseQuestionsAnswer)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        TearDown();
+        SetUp();
+        StartDownload();
+        ReportFromWorker(1003, 0);
+        ASSERT_TRUE(apptest::PumpUntil([this] { return !m_started.empty(); }, 1000));
+        ::KillTimer(m_window, kZvPollTimer); // ticks come from the test only
+        ASSERT_TRUE(CAppIni(m_dataFolder).WriteInstallValue(L"active", L"1"));
+        const UnderTheQuestion seen =
+            AskToCloseWhile([this] { Tick(kZvPollTimer, 3); }, confirm ? L"okBtn" : L"cancelBtn");
+        ASSERT_TRUE(seen.asked);
+        EXPECT_EQ(seen.page, 2) << "the page moved on under the question";
+        EXPECT_LT(seen.progress, 100);
+        if (confirm) {
+            EXPECT_TRUE(apptest::PumpUntil([this] { return !::IsWindow(m_window); }, 3000));
+            continue;
+        }
+        EXPECT_FALSE(::KillTimer(m_window, kZvCloseTimer)) << "the close was armed under the question";
+        Tick(kZvPollTimer); // the tick after the answer moves on
+        EXPECT_EQ(m_frame->GetCurrentPage(), 3);
+        EXPECT_TRUE(::KillTimer(m_window, kZvCloseTimer));
+    }
 }
 
 TEST_F(MainFrame, AWindowClosedUnderItsBoxOutlivesTheHandlerThatOpenedIt)

@@ -140,8 +140,9 @@ HWND CInstaller::WaitBox(DWORD timeoutMs) const
     // screen when its own white shows too, not before (a click would find no box yet).
     const auto shown = [&] {
         const Rgb blank = WindowPixel(box, kMsgBoxWidth, box::kBlank);
-        return IsAccent(WindowPixel(box, kMsgBoxWidth, box::kOk)) && blank.r == 255 && blank.g == 255 &&
-               blank.b == 255;
+        const bool ok = IsAccent(WindowPixel(box, kMsgBoxWidth, box::kOk)) ||
+                        IsAccent(WindowPixel(box, kMsgBoxWidth, box::kOnlyOk));
+        return ok && blank.r == 255 && blank.g == 255 && blank.b == 255;
     };
     if (box && !WaitFor(shown, 5000))
         return nullptr;

@@ -38,6 +38,7 @@ constexpr SkinPoint kPlainArea{650, 200};      // light background on pages 0 an
 namespace box {
 constexpr SkinPoint kOk{247, 172};
 constexpr SkinPoint kCancel{351, 172};
+constexpr SkinPoint kOnlyOk{351, 172};  // "确定" alone stands where "取消" stands beside it
 constexpr SkinPoint kBlank{20, 20}; // plain white, above the icon
 }  // namespace box
 
@@ -73,7 +74,7 @@ public:
     [[nodiscard]] int VisibleCount(const wchar_t* cls) const;
     [[nodiscard]] HWND WaitWindow(const wchar_t* cls, DWORD timeoutMs) const;
     bool WaitNoWindow(const wchar_t* cls, DWORD timeoutMs) const;
-    // The message box once it is up and painted (its first button shows), or null.
+    // The message box once it is up and painted (its "确定" shows, with "取消" or alone), or null.
     [[nodiscard]] HWND WaitBox(DWORD timeoutMs) const;
 
     // The main frame's page told by its pixels: 0 to 3, or -1 while it matches none.

@@ -1,5 +1,6 @@
 // The real installer under Wine, driven with real mouse input against a loopback server:
-// the install, its failure, closing, the custom folder and the download over HTTPS.
+// the install, its failure, closing (also while a slow download ends), the custom folder and
+// the download over HTTPS.
 #include "InstallerDriver.h"
 
 #include <gtest/gtest.h>
@@ -76,13 +77,14 @@ protected:
         seen_ = ServerRequests(log_).size();
     }
 
-    // Requests that reached the port since the test began.
-    std::vector<Request> Requests(int port) const
+    // Requests that reached the port since the test began; with "SENT", the paced bodies that
+    // were sent whole.
+    std::vector<Request> Requests(int port, const char* sent = nullptr) const
     {
         std::vector<Request> out;
         const auto all = ServerRequests(log_);
         for (size_t i = seen_; i < all.size(); ++i)
-            if (all[i].port == port)
+            if (all[i].port == port && (all[i].method == "SENT") == (sent != nullptr))
                 out.push_back(all[i]);
         return out;
     }
@@ -103,6 +105,34 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(app.WaitPage(0, 10000)) << "start page not shown";
+        return frameWnd;
+    }
+
+    // Makes the folder "X:\\name", starts the installer that downloads the stand-in full setup
+    // and chooses the folder in the real picker on the custom page; the frame, or null.
+    static HWND ChooseInThePicker(CInstaller& app, const std::wstring& chosen)
+    {
+        CreateDirectoryW(chosen.c_str(), nullptr);
+        HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+        if (frameWnd == nullptr)
+            return nullptr;
+        ClickIn(frameWnd, kFrameWidth, frame::kCustom);
+        if (!app.WaitPage(1, 5000)) {
+            ADD_FAILURE() << "custom page not shown";
+            return nullptr;
+        }
+        ClickIn(frameWnd, kFrameWidth, frame::kModify);
+        HWND picker = app.WaitWindow(kPickerClass, 10000);
+        if (picker == nullptr) {
+            ADD_FAILURE() << "no folder picker";
+            return nullptr;
+        }
+        EXPECT_EQ(GetWindow(picker, GW_OWNER), frameWnd);
+        Sleep(300); // the picker fills its tree once it is up
+        if (!ChooseInPicker(picker, chosen)) {
+            ADD_FAILURE() << "cannot choose " << Narrow(chosen);
+            return nullptr;
+        }
         return frameWnd;
     }
 
@@ -168,6 +198,33 @@ protected:
         return box;
     }
 
+    // Starts the installer whose host sends slowly, asks to close while the download runs and
+    // keeps the question open until the download has ended and reached the program. Null when
+    // it does not come to that.
+    HWND HoldTheCloseQuestionOverTheDownloadsEnd(CInstaller& app, HWND* frameWnd)
+    {
+        const int port = Port(L"ZV_E2E_OK_PORT");
+        *frameWnd = Launch(app, L"ZV_E2E_INSTALLER_PACED");
+        if (*frameWnd == nullptr)
+            return nullptr;
+        ClickIn(*frameWnd, kFrameWidth, frame::kInstall);
+        EXPECT_TRUE(app.WaitPage(2, 5000)) << "progress page not shown";
+        EXPECT_TRUE(WaitFor([&] { return Requests(port).size() == 1; }, 10000)) << "no download";
+        Sleep(1000);
+        HWND box = AskToClose(app, *frameWnd, frame::kClose);
+        if (box == nullptr)
+            return nullptr;
+        EXPECT_TRUE(Requests(port, "SENT").empty()) << "the download ended before the question";
+        EXPECT_TRUE(WaitFor([&] { return !Requests(port, "SENT").empty(); }, 20000)) << "the body never ended";
+        // urlmon ends, the file is checked and the end is posted to the window.
+        Sleep(3000);
+        EXPECT_EQ(app.VisibleCount(kMsgBoxClass), 1);
+        EXPECT_TRUE(IsWindow(box));
+        EXPECT_FALSE(IsWindowEnabled(*frameWnd)) << "the frame is usable under the question";
+        ExpectNoSetupStarted("the full setup was started behind the question");
+        return box;
+    }
+
     // Wine without a window manager takes about 2 s to destroy each top-level window (the box and
     // its shadow), and the frame repaints after that.
     static constexpr DWORD kAfterBox = 10000;
@@ -223,6 +280,33 @@ protected:
         EXPECT_EQ(AppIniValue(L"active"), L"0");
         EXPECT_EQ(AppIniValue(L"channel"), L"darozeved");
         return box;
+    }
+
+    // The stand-in full setup writes its arguments and "active" = 1 as soon as it runs.
+    static void ExpectNoSetupStarted(const char* what)
+    {
+        const std::wstring args = DataFolder() + L"\\handoff-args.txt";
+        EXPECT_EQ(GetFileAttributesW(args.c_str()), INVALID_FILE_ATTRIBUTES) << what << ": " << Narrow(ReadWideFile(args));
+        EXPECT_EQ(AppIniValue(L"active"), L"0");
+    }
+
+    // A refused download: nothing was started and no part of it is left.
+    static void ExpectNothingStartedOrLeft()
+    {
+        ExpectNoSetupStarted("the cut file was started");
+        for (const auto& name : FileNames(DataFolder()))
+            EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
+    }
+
+    // "确定" on the close question ends the program, and no box follows it.
+    static void ExpectConfirmedCloseEndsTheProgram(CInstaller& app, HWND question, const char* followed)
+    {
+        ClickIn(question, kMsgBoxWidth, box::kOk);
+        int mostBoxes = 0;
+        DWORD code = 1234;
+        ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "确定 on the question did not end the program";
+        EXPECT_EQ(code, 0u);
+        EXPECT_LE(mostBoxes, 1) << followed;
     }
 
     // From the install click on: the download of served from path, the hand-off with folder,
@@ -340,13 +424,7 @@ TEST_F(InstallerE2E, ACloseConfirmedWhileTheDownloadRunsEndsTheProgram)
     HWND box = AskToClose(app, frameWnd, frame::kClose);
     ASSERT_NE(box, nullptr);
     EXPECT_LT(Requests(Port(L"ZV_E2E_FAIL_PORT")).size(), 3u) << "the download had already ended";
-    ClickIn(box, kMsgBoxWidth, box::kOk);
-    // The failure that the running download still reports must not bring up a box.
-    int mostBoxes = 0;
-    DWORD code = 1234;
-    ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "the program did not end";
-    EXPECT_EQ(code, 0u);
-    EXPECT_LE(mostBoxes, 1);
+    ExpectConfirmedCloseEndsTheProgram(app, box, "the failure the running download still reports brought up a box");
 }
 
 TEST_F(InstallerE2E, AFailureArrivingUnderTheCloseQuestionWaitsForItsAnswer)
@@ -376,12 +454,37 @@ TEST_F(InstallerE2E, AConfirmedCloseWinsOverAFailureThatArrivedMeanwhile)
     HWND question = HoldTheCloseQuestionOverTheFailure(app, &frameWnd);
     ASSERT_NE(question, nullptr);
 
-    ClickIn(question, kMsgBoxWidth, box::kOk);
-    int mostBoxes = 0;
-    DWORD code = 1234;
-    ASSERT_TRUE(WaitExitCountingBoxes(app, &code, &mostBoxes)) << "确定 on the question did not end the program";
-    EXPECT_EQ(code, 0u);
-    EXPECT_LE(mostBoxes, 1) << "the failure was shown after the close was confirmed";
+    ExpectConfirmedCloseEndsTheProgram(app, question, "the failure was shown after the close was confirmed");
+}
+
+TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
+{
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
+    ASSERT_NE(question, nullptr);
+
+    ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
+    Sleep(1000); // a setup started at the end would have written by now
+    ExpectNoSetupStarted("the full setup was started after the close was confirmed");
+    // The downloaded file stays; the next run downloads afresh.
+    const std::wstring data = DataFolder();
+    int exes = 0;
+    for (const auto& name : FileNames(data))
+        exes += IsGuidExeName(name) && FileSize(data + L"\\" + name) == FileSize(Env(L"ZV_E2E_FULL_SETUP"));
+    EXPECT_EQ(exes, 1);
+}
+
+TEST_F(InstallerE2E, ADownloadEndingUnderACancelledCloseIsHandedOverThen)
+{
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
+    ASSERT_NE(question, nullptr);
+
+    ClickIn(question, kMsgBoxWidth, box::kCancel);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora",
+                              std::string("/paced") + kDownloadPath);
 }
 
 TEST_F(InstallerE2E, ClosingAsksFirstOnTheStartAndCustomPages)
@@ -410,24 +513,34 @@ TEST_F(InstallerE2E, ClosingAsksFirstOnTheStartAndCustomPages)
 TEST_F(InstallerE2E, FolderChosenOnTheCustomPageIsHandedOver)
 {
     const std::wstring chosen = L"C:\\e2e-dest";
-    CreateDirectoryW(chosen.c_str(), nullptr);
     CInstaller app;
-    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    HWND frameWnd = ChooseInThePicker(app, chosen);
     ASSERT_NE(frameWnd, nullptr);
-
-    ClickIn(frameWnd, kFrameWidth, frame::kCustom);
-    ASSERT_TRUE(app.WaitPage(1, 5000)) << "custom page not shown";
-    ClickIn(frameWnd, kFrameWidth, frame::kModify);
-    HWND picker = app.WaitWindow(kPickerClass, 10000);
-    ASSERT_NE(picker, nullptr) << "no folder picker";
-    EXPECT_EQ(GetWindow(picker, GW_OWNER), frameWnd);
-    Sleep(300);  // the picker fills its tree once it is up
-    ASSERT_TRUE(ChooseInPicker(picker, chosen));
     ASSERT_TRUE(app.WaitNoWindow(kPickerClass, 10000));
     EXPECT_TRUE(app.WaitPage(1, 3000));
 
     ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);
     ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), chosen + L"\\Velmora");
+}
+
+// A folder whose product folder would pass what the full setup can make (242 + 11 characters):
+// refused in the program's box, and the folder before it is the one handed over.
+TEST_F(InstallerE2E, AFolderTooLongForTheSetupIsRefusedAndThePreviousOneKept)
+{
+    const std::wstring chosen = L"C:\\" + std::wstring(242, L'e');
+    CInstaller app;
+    HWND frameWnd = ChooseInThePicker(app, chosen);
+    ASSERT_NE(frameWnd, nullptr);
+    HWND box = app.WaitBox(10000);
+    ASSERT_NE(box, nullptr) << "the long folder was taken without a word";
+    ExpectBoxOverDimmedFrame(box, frameWnd);
+    EXPECT_FALSE(IsAccent(WindowPixel(box, kMsgBoxWidth, box::kOk))) << "more than one button";
+    Answer(app, box, box::kOnlyOk);
+    EXPECT_TRUE(app.WaitPage(1, kAfterBox));
+
+    ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
+    RemoveDirectoryW(chosen.c_str());
 }
 
 // A host that answers chunked with no length: the whole transfer is started, one cut before its
@@ -450,11 +563,23 @@ TEST_F(InstallerE2E, AChunkedDownloadCutBeforeItsLastChunkIsNeverStarted)
     ClickIn(frameWnd, kFrameWidth, frame::kInstall);
     HWND box = ExpectFailureAfterThreeAttempts(app, frameWnd, Port(L"ZV_E2E_OK_PORT"),
                                                std::string("/chunked-cut") + kDownloadPath);
-    const std::wstring data = DataFolder();
-    EXPECT_EQ(GetFileAttributesW((data + L"\\handoff-args.txt").c_str()), INVALID_FILE_ATTRIBUTES)
-        << "the cut file was started: " << Narrow(ReadWideFile(data + L"\\handoff-args.txt"));
-    for (const auto& name : FileNames(data))
-        EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
+    ExpectNothingStartedOrLeft();
+    ASSERT_NE(box, nullptr);
+    Answer(app, box, box::kOk);
+    EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
+}
+
+// A host that announces the length and drops inside data after the program's sections: the
+// cut file looks whole by its headers, and only the announced length tells.
+TEST_F(InstallerE2E, ADownloadCutShortOfItsAnnouncedLengthIsNeverStarted)
+{
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_APPENDED_CUT");
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    HWND box = ExpectFailureAfterThreeAttempts(app, frameWnd, Port(L"ZV_E2E_OK_PORT"),
+                                               std::string("/appended-cut") + kDownloadPath);
+    ExpectNothingStartedOrLeft();
     ASSERT_NE(box, nullptr);
     Answer(app, box, box::kOk);
     EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";

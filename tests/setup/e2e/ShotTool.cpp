@@ -1,4 +1,4 @@
-// Walks the installer through its four pages and both message boxes and saves a BMP of the
+// Walks the installer through its four pages and its message boxes and saves a BMP of the
 // screen around its window at each step. The full setup served to it must not report itself
 // active: this tool does that in its place once the progress page has been shot.
 // Usage: ShotTool <installer-ok.exe> <installer-fail.exe> <out-folder> <name-suffix>
@@ -18,6 +18,14 @@ void Fail(const char* what)
 {
     std::printf("FAILED: %s\n", what);
     ++failures;
+}
+
+// "C:\" and one folder of 242 characters: its product folder would have 253.
+std::wstring TooLongFolder()
+{
+    const std::wstring folder = L"C:\\" + std::wstring(242, L'v');
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 void Shot(HWND frameWnd, const wchar_t* name)
@@ -74,6 +82,20 @@ void WalkThePages(const std::wstring& exe)
         return Fail("no close confirmation");
     Shot(frameWnd, L"msgbox-confirm-close");
     ClickIn(box, kMsgBoxWidth, box::kCancel);
+    app.WaitNoWindow(kMsgBoxClass, 5000);
+
+    // A folder whose product folder would be too long for the full setup: refused in a box.
+    const std::wstring tooLong = TooLongFolder(); // before the picker lists the drive
+    ClickIn(frameWnd, kFrameWidth, frame::kModify);
+    HWND picker = app.WaitWindow(kPickerClass, 10000);
+    Sleep(300); // the picker fills its tree once it is up
+    if (!picker || !ChooseInPicker(picker, tooLong))
+        return Fail("cannot choose the long folder");
+    box = app.WaitBox(10000);
+    if (!box)
+        return Fail("no refusal of the long folder");
+    Shot(frameWnd, L"msgbox-folder-too-long");
+    ClickIn(box, kMsgBoxWidth, box::kOnlyOk);
     app.WaitNoWindow(kMsgBoxClass, 5000);
 
     ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);

@@ -5,11 +5,14 @@ Listens on fixed ports, because the installer under test has its download addres
 built in:
   --ok-port    HTTP on 127.0.0.1: serves --full-setup at the download path; below "/chunked"
                --signed-setup chunked, below "/chunked-cut" the same up to its certificate
-               table without the last chunk
+               table without the last chunk, below "/paced" its length announced and the body
+               spread over PACED_SECONDS, below "/appended-cut" --full-setup with 512 KB appended,
+               its whole length announced, cut inside the appended data
   --fail-port  HTTP on 127.0.0.1: announces the file's length, sends half and drops
   --tls-port   HTTPS on 127.0.0.1 (reached as localhost): like --ok-port; needs --cert/--key
 
-Every request is logged to --log as "<seconds since the epoch> <port> <method> <path>".
+Every request is logged to --log as "<seconds since the epoch> <port> <method> <path>"; a paced
+body, once sent whole, as the same line with the method "SENT".
 Writes "ready" to --ready-file once all ports listen. Ends after --lifetime seconds.
 """
 import argparse
@@ -24,6 +27,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import download_bodies  # noqa: E402
 
 DOWNLOAD = "/openapi/download?ch=10009&app=50001"
+# A slow host: long enough to ask to close while the download runs and still be asking when it ends.
+PACED_SECONDS = 6.0
+PACED_PARTS = 24
 
 
 def make_handler(port, mode, log, lock, body, signed=b""):
@@ -39,15 +45,16 @@ def make_handler(port, mode, log, lock, body, signed=b""):
                 log.write(f"{time.time():.3f} {port} {method} {self.path}\n")
                 log.flush()
 
-        def send_file(self, data, length):
+        def send_file(self, data, length, pause=0.0, part=8192):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.send_header("Content-Length", str(length))
             self.send_header("Cache-Control", "no-store")
             self.end_headers()
-            for at in range(0, len(data), 8192):
-                self.wfile.write(data[at:at + 8192])
+            for at in range(0, len(data), part):
+                self.wfile.write(data[at:at + part])
                 self.wfile.flush()
+                time.sleep(pause)
 
         def do_HEAD(self):
             self.note("HEAD")
@@ -60,6 +67,15 @@ def make_handler(port, mode, log, lock, body, signed=b""):
             elif mode == "ok" and signed and self.path == "/chunked-cut" + DOWNLOAD:
                 cut = download_bodies.certificate_table_at(signed)
                 download_bodies.send_chunked(self.wfile, signed[:cut], last_chunk=False)
+                download_bodies.drop(self)
+            elif mode == "ok" and self.path == "/paced" + DOWNLOAD:
+                part = -(-len(body) // PACED_PARTS)
+                self.send_file(body, len(body), PACED_SECONDS / PACED_PARTS, part)
+                self.note("SENT")
+            elif mode == "ok" and self.path == "/appended-cut" + DOWNLOAD:
+                appended = download_bodies.with_appended_data(body)
+                cut = len(body) + download_bodies.APPENDED // 2
+                self.send_file(appended[:cut], len(appended))
                 download_bodies.drop(self)
             elif self.path != DOWNLOAD:
                 self.send_error(404)

@@ -3,11 +3,12 @@
 # every way out. The installers under test have their download ports built in.
 # Usage: run_e2e.sh <wine-exec.sh> <test.exe> <trust-ca.exe> <full-setup.exe> <ok-port> <fail-port> <tls-port>
 #                   <installer-ok.exe> <installer-fail.exe> <installer-tls.exe> <installer-chunked.exe>
-#                   <installer-cut.exe> [gtest arguments...]
+#                   <installer-cut.exe> <installer-paced.exe>
+#                   <installer-appended-cut.exe> [gtest arguments...]
 set -u
 runner=$1 test_exe=$2 trust_exe=$3 full_setup=$4 ok_port=$5 fail_port=$6 tls_port=$7
-ok_exe=$8 fail_exe=$9 tls_exe=${10} chunked_exe=${11} cut_exe=${12}
-shift 12
+ok_exe=$8 fail_exe=$9 tls_exe=${10} chunked_exe=${11} cut_exe=${12} paced_exe=${13} appended_cut_exe=${14}
+shift 14
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/zve2e.XXXXXX)
@@ -70,6 +71,7 @@ export ZV_E2E_OK_PORT=$ok_port ZV_E2E_FAIL_PORT=$fail_port ZV_E2E_TLS_PORT=$tls_
 export ZV_E2E_FULL_SETUP=$(winpath "$full_setup") ZV_E2E_SIGNED_SETUP=$(winpath "$work/signed.exe")
 export ZV_E2E_INSTALLER_OK=$(winpath "$ok_exe") ZV_E2E_INSTALLER_FAIL=$(winpath "$fail_exe")
 export ZV_E2E_INSTALLER_CHUNKED=$(winpath "$chunked_exe") ZV_E2E_INSTALLER_CUT=$(winpath "$cut_exe")
+export ZV_E2E_INSTALLER_PACED=$(winpath "$paced_exe") ZV_E2E_INSTALLER_APPENDED_CUT=$(winpath "$appended_cut_exe")
 if [ ${#tls_args[@]} -gt 0 ] &&
    timeout 60 "$runner" "$trust_exe" "$(winpath "$work/tls.der")" </dev/null >/dev/null 2>&1; then
   export ZV_E2E_INSTALLER_TLS=$(winpath "$tls_exe")
