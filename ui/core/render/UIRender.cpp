@@ -3,9 +3,11 @@
 #include "render/UIRender.h"
 
 #include "render/UIDib.h"
+#include "utils/UIGeometry.h"
 
 #include <objidl.h>
 #include <algorithm>
+#include <cstdlib>
 #include <gdiplus.h>
 
 namespace ZvUI {
@@ -129,6 +131,16 @@ bool FillOpaque(HDC hDC, const RECT* rects, int count, DWORD color)
 }
 
 bool IsNullPen(int style) { return (style & PS_STYLE_MASK) == PS_NULL; }
+
+// A pen wider than the larger side of what it draws covers no more pixels; GDI+ is handed no
+// wider one.
+Gdiplus::REAL PenWidth(const RECT& rc, int size)
+{
+    const long long w = std::llabs(static_cast<long long>(rc.right) - rc.left);
+    const long long h = std::llabs(static_cast<long long>(rc.bottom) - rc.top);
+    const long long most = std::max<long long>(1, std::min<long long>(std::max(w, h), kMaxGdiCoordinate));
+    return static_cast<Gdiplus::REAL>(std::min<long long>(std::max(size, 0), most));
+}
 
 // GDI's PS_DASH to PS_DASHDOTDOT have the numbers of GDI+'s dash styles; the rest draw solid.
 void SetDash(Gdiplus::Pen& pen, int style)
@@ -377,7 +389,7 @@ void CUIRender::DrawLine(HDC hDC, const RECT& rc, int size, DWORD color, int sty
     if (IsNullPen(style))
         return;
     Gdiplus::Graphics graphics(hDC);
-    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(size));
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), PenWidth(rc, size));
     pen.SetAlignment(Gdiplus::PenAlignmentInset);
     SetDash(pen, style);
     graphics.DrawLine(&pen, static_cast<INT>(rc.left), static_cast<INT>(rc.top), static_cast<INT>(rc.right),
@@ -399,7 +411,7 @@ void CUIRender::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color, int sty
             return;
     }
     Gdiplus::Graphics graphics(hDC);
-    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(size));
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), PenWidth(rc, size));
     pen.SetAlignment(Gdiplus::PenAlignmentInset);
     SetDash(pen, style);
     graphics.DrawRectangle(&pen, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
@@ -409,13 +421,16 @@ void CUIRender::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color, int sty
 void CUIRender::DrawRoundRect(HDC hDC, const RECT& rc, int size, int cornerWidth, int /*cornerHeight*/, DWORD color,
                               int style)
 {
-    if (IsNullPen(style))
+    if (IsNullPen(style) || rc.right <= rc.left || rc.bottom <= rc.top)
         return;
     const Gdiplus::REAL x = static_cast<Gdiplus::REAL>(rc.left);
     const Gdiplus::REAL y = static_cast<Gdiplus::REAL>(rc.top);
     const Gdiplus::REAL w = static_cast<Gdiplus::REAL>(rc.right - rc.left - 1);
     const Gdiplus::REAL h = static_cast<Gdiplus::REAL>(rc.bottom - rc.top - 1);
-    const Gdiplus::REAL r = static_cast<Gdiplus::REAL>(cornerWidth / 2);
+    // Wine's GDI+ overflowed its stack on arcs of a 1,000,000 radius: a corner is at most as
+    // wide and as tall as the rectangle, which draws the same outline.
+    const SIZE corner = ClampCorner(rc, cornerWidth, cornerWidth);
+    const Gdiplus::REAL r = static_cast<Gdiplus::REAL>(std::min(corner.cx, corner.cy) / 2);
     const Gdiplus::REAL d = 2 * r;
 
     Gdiplus::Graphics graphics(hDC);
@@ -430,7 +445,7 @@ void CUIRender::DrawRoundRect(HDC hDC, const RECT& rc, int size, int cornerWidth
     path.AddLine(x, y + h - r, x, y + r);
     path.AddArc(x, y, d, d, 180, 90);
     path.CloseFigure();
-    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(size));
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), PenWidth(rc, size));
     SetDash(pen, style);
     graphics.DrawPath(&pen, &path);
 }

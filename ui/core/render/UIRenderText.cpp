@@ -428,13 +428,20 @@ void HtmlLayout::Run(LPCWSTR text)
     m_maxX = m_rc.left;
     m_linkStart = POINT{m_rc.left, m_rc.top};
     SelectCurrent();
+    // Only lines that meet the DC's clip box are drawn; past its bottom the measuring goes on
+    // only while link slots are left to fill, so a paint costs what it shows.
+    RECT visible = m_rc;
+    const bool clipped = !m_calc && ::GetClipBox(m_hDC, &visible) != ERROR;
     for (;;) {
         const LineStart start = Save();
         Line(false);
         if (!m_calc) {
             m_measuredLine = m_cyLine;
-            Restore(start);
-            Line(true);
+            const long long bottom = static_cast<long long>(m_y) + m_cyLine;
+            if (!clipped || (bottom > visible.top && m_y < visible.bottom)) {
+                Restore(start);
+                Line(true);
+            }
             m_cyLine = m_measuredLine;
         }
         m_lastTop = m_y;
@@ -444,6 +451,8 @@ void HtmlLayout::Run(LPCWSTR text)
         m_y = static_cast<int>(std::min<long long>(static_cast<long long>(m_y) + m_cyLine, kMaxLineTop));
         m_linkStart = POINT{m_rc.left, m_y};
         if (!m_calc && m_y >= m_rc.bottom)
+            break;
+        if (clipped && m_y >= visible.bottom && m_linkIndex >= m_capacity)
             break;
     }
 }
