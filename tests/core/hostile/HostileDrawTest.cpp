@@ -82,15 +82,17 @@ private:
     HGDIOBJ m_old = nullptr;
 };
 
-std::string Window(const std::string& body)
+std::string Window(const std::string& body, const std::string& head = "")
 {
-    return "<Window size=\"400,300\"><VerticalLayout name=\"root\" vscrollbar=\"true\" bkcolor=\"#FFFFFFFF\">" +
+    return "<Window size=\"400,300\">" + head + "<VerticalLayout name=\"root\" vscrollbar=\"true\" bkcolor=\"#FFFFFFFF\">" +
            body + "</VerticalLayout></Window>";
 }
 
 struct DrawCase {
     const char* name;
     std::string body;
+    // Window-level elements (fonts) before the layout.
+    std::string head;
 };
 
 // Builds each case at 100 % and 200 %, lays it out and paints it twice (the second paint is the
@@ -107,7 +109,7 @@ void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
         if (only[0] != '\0' && std::string(c.name).find(only) == std::string::npos)
             continue;
         const std::wstring file = L"case.xml";
-        skin.WriteText(file, Window(c.body));
+        skin.WriteText(file, Window(c.body, c.head));
         for (int dpi : {96, 192}) {
             const std::string name = std::string(c.name) + (dpi == 96 ? " at 100 %" : " at 200 %");
             const HangWatch watch(name);
@@ -221,6 +223,11 @@ TEST(HostileDraw, HugeNumbersAreClamped)
         {"image size, align and padding",
          "<Control height=\"40\" bkimage=\"file='grid.png' size='2147483647,2147483647' align='center' "
          "padding='-2147483648,2147483647,-2147483648,2147483647'\"/>"},
+        {"font size 2^31 - 1", "<Label font=\"1\" text=\"Wide words\" height=\"30\"/>",
+         "<Font id=\"1\" name=\"Tahoma\" size=\"2147483647\"/><Font id=\"2\" name=\"Tahoma\" size=\"-2147483648\" "
+         "default=\"true\"/>"},
+        {"markup font size", "<Text showhtml=\"true\" height=\"40\" text=\"{f Tahoma 2147483647}W{/f}"
+                             "{f Tahoma 1000000 bold}W{/f}{p 2147483647}x{x 2147483647}y\"/>"},
         {"image dest at both ends",
          "<Control height=\"40\" bkimage=\"file='grid.png' dest='-2147483648,-2147483648,2147483647,2147483647' "
          "source='-2147483648,0,2147483647,2147483647'\"/>"},
