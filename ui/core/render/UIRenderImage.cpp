@@ -495,15 +495,28 @@ void DrawTiles(const Blitter& blit, HBITMAP bitmap, const RECT& C, const RECT& T
     const long long y0 = ytiled ? FirstTile(C.top, th, visible.top) : C.top;
     const long long xEnd = xtiled ? visible.right : x0 + 1;
     const long long yEnd = ytiled ? visible.bottom : y0 + 1;
+    // Along a tiled side a tile is 1:1, so it is cut to the visible part exactly: a brick reaches
+    // no further past the paint rectangle than a tile did.
     for (long long y = y0; y < yEnd; y += ytiled ? th : 1) {
-        const int top = static_cast<int>(y);
-        const int h = ytiled ? static_cast<int>(std::min<long long>(th, C.bottom - y)) : ch;
+        int top = static_cast<int>(y);
+        int h = ytiled ? static_cast<int>(std::min<long long>(y + th, visible.bottom) - y) : ch;
+        int sy = tile.top;
+        if (ytiled && top < visible.top) {
+            sy += visible.top - top;
+            h -= visible.top - top;
+            top = visible.top;
+        }
         const int sh = ytiled ? h : th;
         for (long long x = x0; x < xEnd; x += xtiled ? tw : 1) {
-            const int left = static_cast<int>(x);
-            const int w = xtiled ? static_cast<int>(std::min<long long>(tw, C.right - x)) : cw;
-            const int sw = xtiled ? w : tw;
-            from.Piece(left, top, w, h, tile.left, tile.top, sw, sh);
+            int left = static_cast<int>(x);
+            int w = xtiled ? static_cast<int>(std::min<long long>(x + tw, visible.right) - x) : cw;
+            int sx = tile.left;
+            if (xtiled && left < visible.left) {
+                sx += visible.left - left;
+                w -= visible.left - left;
+                left = visible.left;
+            }
+            from.Piece(left, top, w, h, sx, sy, xtiled ? w : tw, sh);
         }
     }
 }
