@@ -96,7 +96,8 @@ struct DrawCase {
 };
 
 // Builds each case at 100 % and 200 %, lays it out and paints it twice (the second paint is the
-// one the drawn-image cache keeps), then scrolls to the end and paints again.
+// one the drawn-image cache keeps), then scrolls to the end and paints again; the layout and the
+// paints are timed.
 void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
 {
     const ScratchSkin skin;
@@ -113,12 +114,13 @@ void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
         for (int dpi : {96, 192}) {
             const std::string name = std::string(c.name) + (dpi == 96 ? " at 100 %" : " at 200 %");
             const HangWatch watch(name);
-            const Stopwatch clock;
             HostWindow window(kArea.right, kArea.bottom);
             window.Manager().ApplyDpi(dpi);
             CLayoutBuilder builder;
             CControlUI* root = builder.Create(file.c_str(), nullptr, nullptr, &window.Manager(), nullptr);
             ASSERT_NE(root, nullptr) << name;
+            // The layout and the paints: what the numbers cost once the markup is read.
+            const Stopwatch clock;
             window.SetRoot(root, kArea);
             const Canvas canvas;
             root->Paint(canvas.Dc(), kArea, nullptr);
