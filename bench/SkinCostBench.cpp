@@ -2,7 +2,8 @@
 // (huge tiles, huge radii, huge lengths, archive items claiming huge sizes): built into a window,
 // laid out and painted twice at 100 % and 200 %. One case a run, so that a case that hangs on an
 // older tree ends that run alone (a watchdog prints it and exits).
-// Usage: SkinCostBench.exe list | SkinCostBench.exe INDEX
+// Usage: SkinCostBench.exe list | SkinCostBench.exe INDEX | SkinCostBench.exe show INDEX DPI
+// (show: the case's window on screen for five seconds, to be looked at)
 #include <windows.h>
 
 #include <cstdio>
@@ -109,12 +110,13 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // Built, laid out, painted twice into a 32-bit section, scrolled to its end and painted again.
 void BuildAndPaint(int dpi)
 {
+    // The process's DPI: a new root applies it again.
+    CPaintManagerUI::SetGlobalDpi(dpi);
     HWND hwnd = ::CreateWindowExW(0, L"ZvSkinCost", L"cost", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
                                   ::GetModuleHandleW(nullptr), nullptr);
     {
         CPaintManagerUI manager;
         manager.AttachWindow(hwnd, L"cost");
-        manager.ApplyDpi(dpi);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
         CLayoutBuilder builder;
         CControlUI* root = builder.Create(L"main.xml", nullptr, nullptr, &manager, nullptr);
@@ -141,6 +143,38 @@ void BuildAndPaint(int dpi)
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     }
     ::DestroyWindow(hwnd);
+    CPaintManagerUI::SetGlobalDpi(96);
+}
+
+// The case in a shown window that its manager paints, for five seconds.
+void Show(int dpi)
+{
+    // The process's DPI: a new root applies it again.
+    CPaintManagerUI::SetGlobalDpi(dpi);
+    HWND hwnd = ::CreateWindowExW(0, L"ZvSkinCost", L"SkinCostBench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    {
+        CPaintManagerUI manager;
+        manager.AttachWindow(hwnd, L"cost");
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
+        CLayoutBuilder builder;
+        CControlUI* root = builder.Create(L"main.xml", nullptr, nullptr, &manager, nullptr);
+        if (root != nullptr)
+            manager.SetRootControl(root);
+        ::ShowWindow(hwnd, SW_SHOWNORMAL);
+        const ULONGLONG end = ::GetTickCount64() + 5000;
+        while (::GetTickCount64() < end) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            ::Sleep(10);
+        }
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+    ::DestroyWindow(hwnd);
+    CPaintManagerUI::SetGlobalDpi(96);
 }
 
 DWORD WINAPI Watchdog(LPVOID)
@@ -168,7 +202,8 @@ int main(int argc, char** argv)
             std::printf("%zu %s\n", i, cases[i].name);
         return 0;
     }
-    const size_t index = std::strtoul(argv[1], nullptr, 10);
+    const bool show = std::string(argv[1]) == "show";
+    const size_t index = std::strtoul(argv[show && argc > 2 ? 2 : 1], nullptr, 10);
     if (index >= cases.size())
         return 1;
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
@@ -185,6 +220,10 @@ int main(int argc, char** argv)
 
     const Bytes zip = SkinZip(cases[index]);
     CPaintManagerUI::SetResourceArchive(zip.data(), static_cast<int>(zip.size()));
+    if (show) {
+        Show(argc > 3 ? std::atoi(argv[3]) : 96);
+        return 0;
+    }
     zvcost::PeakMemory memory;
     ::CreateThread(nullptr, 0, &Watchdog, nullptr, 0, nullptr);
     for (int dpi : {96, 192}) {

@@ -57,8 +57,12 @@ const char* const kLayouts[] = {
     "<TileLayout columns=\"3\"><Control bkimage=\"img.gif\"/><Control bkimage=\"img.bmp\"/></TileLayout>"
     "</TabLayout></Window>",
     "<Window><VerticalLayout><Include source=\"current.xml\"/><Label text=\"x\"/></VerticalLayout></Window>",
-    // Numbers that ask for unbounded drawing: tiles over a huge destination, a huge control in a
-    // scrolling layout, radii, pens, paddings and image rectangles at the ends of an int.
+};
+
+// Numbers that ask for unbounded drawing: tiles over a huge destination, a huge control in a
+// scrolling layout, radii, pens, paddings and image rectangles at the ends of an int. Drawn with
+// their own random numbers, so that the other inputs of a seed stay what they were.
+const char* const kHostileLayout =
     "<Window><VerticalLayout vscrollbar=\"true\" inset=\"1,1,1,1\" childpadding=\"1\">"
     "<Control height=\"1000000\" maxheight=\"1000000\" bkimage=\"file='img.png' source='0,0,1,1' "
     "dest='0,0,2147483647,1000000' xtiled='true' ytiled='true'\" bordersize=\"1\" bordercolor=\"#FF0000FF\" "
@@ -66,8 +70,7 @@ const char* const kLayouts[] = {
     "<Control height=\"20\" bkimage=\"file='img.png' corner='1000000,1,1,1000000' size='100000,100000' "
     "padding='-2147483648,0,0,0' fade='128'\" bordersize=\"1000000\" borderround=\"8,8\"/>"
     "<Text showhtml=\"true\" height=\"1000000\" text=\"{b}a{/b}{n}{a x}b{/a}{n}{i img.png 1000000 7}\"/>"
-    "</VerticalLayout></Window>",
-};
+    "</VerticalLayout></Window>";
 
 const char* const kInclude =
     "<Window><HorizontalLayout><Label text=\"inc\"/><Button bkimage=\"img.png\"/></HorizontalLayout></Window>";
@@ -335,8 +338,9 @@ bool BuildIntoWindow(LPCWSTR source, int scale)
     }
     {
         CPaintManagerUI manager;
+        // The process's DPI: the new root applies it again, where the manager's own scale was lost.
+        CPaintManagerUI::SetGlobalDpi(scale * 96 / 100);
         manager.AttachWindow(hwnd, L"fuzz");
-        manager.GetDpiHelper()->SetScale(scale * 96 / 100);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
         CLayoutBuilder builder;
         CControlUI* root = builder.Create(source, nullptr, nullptr, &manager, nullptr);
@@ -360,6 +364,7 @@ bool BuildIntoWindow(LPCWSTR source, int scale)
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     }
     ::DestroyWindow(hwnd);
+    CPaintManagerUI::SetGlobalDpi(96);
     return built;
 }
 
@@ -655,6 +660,8 @@ int main(int argc, char** argv)
     WriteFile(L"font.ttf", font);
 
     std::mt19937 rng(seed);
+    std::mt19937 hostileRng(seed ^ 0x5A17u);
+    const Bytes hostileLayout = Text(kHostileLayout);
     Stats stats[] = {{"markup"}, {"layout"}, {"archive"}, {"image"}};
 
     const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
@@ -680,6 +687,8 @@ int main(int argc, char** argv)
         } else if (kind == 1) {
             input = Mutate(layouts[rng() % layouts.size()], rng, true);
             const int scale = rng() % 2 ? 100 : 200;
+            if (hostileRng() % 4 == 0)
+                input = Mutate(hostileLayout, hostileRng, true);
             if (iteration <= skip)
                 continue;
             WriteFile(L"current.xml", input);
@@ -687,8 +696,8 @@ int main(int argc, char** argv)
             accepted = BuildIntoWindow(L"current.xml", scale);
         } else if (kind == 2) {
             input = Mutate(archive, rng, false);
-            if (rng() % 4 == 0)
-                ClaimHugeItem(input, rng);
+            if (hostileRng() % 4 == 0)
+                ClaimHugeItem(input, hostileRng);
             if (iteration <= skip)
                 continue;
             WriteFile(L"current.zip", input);

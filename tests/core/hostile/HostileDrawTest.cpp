@@ -10,11 +10,11 @@
 
 #include "../scroll/HostWindow.h"
 #include "HostileTestSupport.h"
+#include "RenderCanvas.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
 #include "layout/ContainerUI.h"
 #include "manager/PaintManagerUI.h"
-#include "render/UIDib.h"
 
 using namespace ZvUI;
 using scroll_test::HostWindow;
@@ -54,39 +54,20 @@ private:
     std::thread m_thread;
 };
 
-// A 32-bit section the size of the window, as the paint manager paints into.
-class Canvas {
-public:
-    Canvas()
-    {
-        const BITMAPINFO bmi = Argb32Header(kArea.right, -kArea.bottom);
-        m_bitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &m_bits, nullptr, 0);
-        m_dc = ::CreateCompatibleDC(nullptr);
-        m_old = ::SelectObject(m_dc, m_bitmap);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    ~Canvas()
-    {
-        ::SelectObject(m_dc, m_old);
-        ::DeleteDC(m_dc);
-        ::DeleteObject(m_bitmap);
-    }
-    HDC Dc() const { return m_dc; }
-    DWORD Pixel(int x, int y) const { return static_cast<const DWORD*>(m_bits)[y * kArea.right + x] & 0xFFFFFF; }
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    void* m_bits = nullptr;
-    HDC m_dc = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
-
 std::string Window(const std::string& body, const std::string& head = "")
 {
     return "<Window size=\"400,300\">" + head + "<VerticalLayout name=\"root\" vscrollbar=\"true\" bkcolor=\"#FFFFFFFF\">" +
            body + "</VerticalLayout></Window>";
 }
+
+// The process DPI for a scope.
+class GlobalDpi {
+public:
+    explicit GlobalDpi(int dpi) { CPaintManagerUI::SetGlobalDpi(dpi); }
+    GlobalDpi(const GlobalDpi&) = delete;
+    GlobalDpi& operator=(const GlobalDpi&) = delete;
+    ~GlobalDpi() { CPaintManagerUI::SetGlobalDpi(96); }
+};
 
 struct DrawCase {
     const char* name;
@@ -114,22 +95,23 @@ void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
         for (int dpi : {96, 192}) {
             const std::string name = std::string(c.name) + (dpi == 96 ? " at 100 %" : " at 200 %");
             const HangWatch watch(name);
+            // The process's DPI: a new root applies it again.
+            const GlobalDpi scale(dpi);
             HostWindow window(kArea.right, kArea.bottom);
-            window.Manager().ApplyDpi(dpi);
             CLayoutBuilder builder;
             CControlUI* root = builder.Create(file.c_str(), nullptr, nullptr, &window.Manager(), nullptr);
             ASSERT_NE(root, nullptr) << name;
             // The layout and the paints: what the numbers cost once the markup is read.
             const Stopwatch clock;
             window.SetRoot(root, kArea);
-            const Canvas canvas;
-            root->Paint(canvas.Dc(), kArea, nullptr);
-            root->Paint(canvas.Dc(), kArea, nullptr);
+            const RenderCanvas canvas(kArea.right, kArea.bottom);
+            root->Paint(canvas.DC(), kArea, nullptr);
+            root->Paint(canvas.DC(), kArea, nullptr);
             if (auto* box = dynamic_cast<CContainerUI*>(root)) {
                 const SIZE range = box->GetScrollRange();
                 box->SetScrollPos(range);
             }
-            root->Paint(canvas.Dc(), kArea, nullptr);
+            root->Paint(canvas.DC(), kArea, nullptr);
             EXPECT_LT(clock.Ms(), kDrawMs) << name;
         }
     }
@@ -175,6 +157,9 @@ TEST(HostileDraw, HugeTilesDrawOnlyWhatIsVisible)
         {"corners beyond the destination, tiled",
          "<Control height=\"100\" bkimage=\"file='grid.png' corner='1000000,1000000,1000000,1000000' "
          "xtiled='true' ytiled='true'\"/>"},
+        {"corners of 1,000,000, stretched",
+         "<Control height=\"20\" bkimage=\"file='grid.png' corner='1000000,1,1,1000000' size='100000,100000' "
+         "fade='128'\"/><Control height=\"30\" bkimage=\"file='grid.png' dest='-500000,-500000,500000,500000'\"/>"},
         {"markup far below the paint rectangle",
          "<Text height=\"1000000\" maxheight=\"1000000\" showhtml=\"true\" text=\"" +
              [] {
@@ -201,6 +186,12 @@ TEST(HostileDraw, HugeRadiiAreHeldToTheRectangle)
                               "borderround=\"8,8\"/>"},
         {"huge pen, square, dashed", "<Control height=\"50\" bordersize=\"2147483647\" borderstyle=\"1\" "
                                      "bordercolor=\"#800000FF\"/>"},
+        {"borderround 1000000 on a 1,000,000-pixel control",
+         "<Control height=\"1000000\" maxheight=\"1000000\" bordersize=\"1\" bordercolor=\"#FF0000FF\" "
+         "borderround=\"1000000,1000000\"/>"},
+        {"dashed outline of a 1,000,000-pixel control",
+         "<Control height=\"1000000\" maxheight=\"1000000\" bordersize=\"3\" borderstyle=\"2\" "
+         "bordercolor=\"#800000FF\"/>"},
         {"round clip of children", "<HorizontalLayout height=\"50\" borderround=\"1000000,1000000\" "
                                    "bkcolor=\"#FF00FF00\"><Control bkcolor=\"#FFFF0000\"/></HorizontalLayout>"},
     });

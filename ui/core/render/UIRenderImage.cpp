@@ -370,6 +370,38 @@ bool Intersects(const RECT& a, const RECT& b)
     return ::IntersectRect(&tmp, &a, &b) != FALSE;
 }
 
+// No skin piece is this long; past it a piece is cut to the paint rectangle before GDI sees it:
+// Wine stretched a 1,000,000-pixel corner whole, for seconds, to show a few hundred pixels of it.
+constexpr int kMaxPieceSide = 32767;
+
+// One side of a piece, destination [d, d + len) from source [s, s + slen), cut to [from, to) when
+// it is longer than kMaxPieceSide. 1:1 it is cut exactly; stretched, whole source pixels are kept
+// and the destination follows their scale, kept inside [from, to) where one pixel spans more.
+void CutSide(long long from, long long to, int& d, int& len, int& s, int& slen)
+{
+    const long long end = static_cast<long long>(d) + len;
+    if (len <= kMaxPieceSide || slen <= 0 || (d >= from && end <= to))
+        return;
+    const long long a = std::max<long long>(d, from);
+    const long long b = std::min<long long>(end, to);
+    if (a >= b)
+        return;
+    if (len == slen) {
+        s += static_cast<int>(a - d);
+        d = static_cast<int>(a);
+        len = slen = static_cast<int>(b - a);
+        return;
+    }
+    const long long s0 = (a - d) * slen / len;
+    const long long s1 = std::min<long long>(slen, ((b - d) * slen + len - 1) / len);
+    const long long d0 = std::max<long long>(a, d + s0 * len / slen);
+    const long long d1 = std::min<long long>(b, d + (s1 * len + slen - 1) / slen);
+    s += static_cast<int>(s0);
+    slen = static_cast<int>(s1 - s0);
+    d = static_cast<int>(d0);
+    len = static_cast<int>(d1 - d0);
+}
+
 // One blit of the nine-slice: blended through AlphaBlend, else copied or stretched.
 struct Blitter {
     HDC dst;
@@ -379,11 +411,14 @@ struct Blitter {
     BLENDFUNCTION blend;
     AlphaBlendProc alphaBlend;
 
+    // Pieces outside the paint rectangle are skipped; a huge one is cut to it.
     void Piece(int x, int y, int w, int h, int sx, int sy, int sw, int sh) const
     {
         const RECT rc = {x, y, x + w, y + h};
         if (w <= 0 || h <= 0 || !Intersects(rc, paint))
             return;
+        CutSide(paint.left, paint.right, x, w, sx, sw);
+        CutSide(paint.top, paint.bottom, y, h, sy, sh);
         if (blended)
             alphaBlend(dst, x, y, w, h, src, sx, sy, sw, sh, blend);
         else if (w == sw && h == sh)
@@ -460,6 +495,24 @@ private:
     HGDIOBJ m_old = nullptr;
 };
 
+// One tile along one side. Along a tiled side a tile is 1:1, so it is cut to the visible part
+// exactly (its source moves with its start): a brick reaches no further past the paint rectangle
+// than a tile did. Along the other side it spans the whole centre.
+struct TileSpan {
+    int at;
+    int length;
+    int source;
+};
+
+TileSpan Span(long long at, int step, int from, int to, bool tiled, int whole, int source)
+{
+    if (!tiled)
+        return TileSpan{static_cast<int>(at), whole, source};
+    const long long start = std::max<long long>(at, from);
+    const long long end = std::min<long long>(at + step, to);
+    return TileSpan{static_cast<int>(start), static_cast<int>(end - start), source + static_cast<int>(start - at)};
+}
+
 // The centre C tiled from the source rectangle T: 1:1 along a tiled side, stretched along the
 // other. Tiles are laid from C's top-left and cut at its right and bottom.
 void DrawTiles(const Blitter& blit, HBITMAP bitmap, const RECT& C, const RECT& T, bool xtiled, bool ytiled)
@@ -495,28 +548,12 @@ void DrawTiles(const Blitter& blit, HBITMAP bitmap, const RECT& C, const RECT& T
     const long long y0 = ytiled ? FirstTile(C.top, th, visible.top) : C.top;
     const long long xEnd = xtiled ? visible.right : x0 + 1;
     const long long yEnd = ytiled ? visible.bottom : y0 + 1;
-    // Along a tiled side a tile is 1:1, so it is cut to the visible part exactly: a brick reaches
-    // no further past the paint rectangle than a tile did.
     for (long long y = y0; y < yEnd; y += ytiled ? th : 1) {
-        int top = static_cast<int>(y);
-        int h = ytiled ? static_cast<int>(std::min<long long>(y + th, visible.bottom) - y) : ch;
-        int sy = tile.top;
-        if (ytiled && top < visible.top) {
-            sy += visible.top - top;
-            h -= visible.top - top;
-            top = visible.top;
-        }
-        const int sh = ytiled ? h : th;
+        const TileSpan row = Span(y, th, visible.top, visible.bottom, ytiled, ch, tile.top);
         for (long long x = x0; x < xEnd; x += xtiled ? tw : 1) {
-            int left = static_cast<int>(x);
-            int w = xtiled ? static_cast<int>(std::min<long long>(x + tw, visible.right) - x) : cw;
-            int sx = tile.left;
-            if (xtiled && left < visible.left) {
-                sx += visible.left - left;
-                w -= visible.left - left;
-                left = visible.left;
-            }
-            from.Piece(left, top, w, h, sx, sy, xtiled ? w : tw, sh);
+            const TileSpan col = Span(x, tw, visible.left, visible.right, xtiled, cw, tile.left);
+            from.Piece(col.at, row.at, col.length, row.length, col.source, row.source, xtiled ? col.length : tw,
+                       ytiled ? row.length : th);
         }
     }
 }

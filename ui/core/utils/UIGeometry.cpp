@@ -154,7 +154,8 @@ SIZE ClampCorner(const RECT& rc, int width, int height)
     const long long w = static_cast<long long>(rc.right) - rc.left;
     const long long h = static_cast<long long>(rc.bottom) - rc.top;
     const auto fit = [](long long value, long long side) {
-        return static_cast<LONG>(value < 0 ? 0 : (side < 0 ? 0 : (value > side ? side : value)));
+        const long long most = side < kMaxCornerSide ? side : kMaxCornerSide;
+        return static_cast<LONG>(value < 0 ? 0 : (most < 0 ? 0 : (value > most ? most : value)));
     };
     return SIZE{fit(width, w), fit(height, h)};
 }
