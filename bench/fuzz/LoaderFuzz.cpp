@@ -47,6 +47,7 @@ Bytes Text(const std::string& s)
 const char* const kLayouts[] = {
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Window size=\"300,200\" caption=\"0,0,0,30\" "
     "roundcorner=\"4,4\"><Font id=\"0\" name=\"Tahoma\" size=\"12\" default=\"true\"/>"
+    "<Font id=\"1\" name=\"Tahoma\" size=\"9\" fontfile=\"font.ttf\"/>"
     "<Default name=\"Button\" value=\"bkcolor=&quot;#FF00FF00&quot;\"/><Image name=\"img.png\"/>"
     "<VerticalLayout bkimage=\"file='img.png' corner='2,2,2,2'\" inset=\"4,4,4,4\">"
     "<Label text=\"&lt;b&gt;hi&amp;\" showhtml=\"true\" height=\"20\"/><Button text=\"ok\" width=\"60\"/>"
@@ -58,6 +59,19 @@ const char* const kLayouts[] = {
     "<Window><VerticalLayout><Include source=\"current.xml\"/><Label text=\"x\"/></VerticalLayout></Window>",
 };
 
+// Numbers that ask for unbounded drawing: tiles over a huge destination, a huge control in a
+// scrolling layout, radii, pens, paddings and image rectangles at the ends of an int. Drawn with
+// their own random numbers, so that the other inputs of a seed stay what they were.
+const char* const kHostileLayout =
+    "<Window><VerticalLayout vscrollbar=\"true\" inset=\"1,1,1,1\" childpadding=\"1\">"
+    "<Control height=\"1000000\" maxheight=\"1000000\" bkimage=\"file='img.png' source='0,0,1,1' "
+    "dest='0,0,2147483647,1000000' xtiled='true' ytiled='true'\" bordersize=\"1\" bordercolor=\"#FF0000FF\" "
+    "borderround=\"1000000,1000000\" padding=\"0,0,0,0\"/>"
+    "<Control height=\"20\" bkimage=\"file='img.png' corner='1000000,1,1,1000000' size='100000,100000' "
+    "padding='-2147483648,0,0,0' fade='128'\" bordersize=\"1000000\" borderround=\"8,8\"/>"
+    "<Text showhtml=\"true\" height=\"1000000\" text=\"{b}a{/b}{n}{a x}b{/a}{n}{i img.png 1000000 7}\"/>"
+    "</VerticalLayout></Window>";
+
 const char* const kInclude =
     "<Window><HorizontalLayout><Label text=\"inc\"/><Button bkimage=\"img.png\"/></HorizontalLayout></Window>";
 
@@ -66,7 +80,9 @@ const char* const kInclude =
 const char* const kTokens[] = {"<", ">", "</", "/>", "\"", "=", "&amp;", "&#", "<!--", "-->", "<?", "?>",
                                "<Include source=\"current.xml\"/>", "<VerticalLayout>", "</VerticalLayout>",
                                " count=\"99999999\"", " xmlfile=\"current.xml\"", "<ChildLayout xmlfile=\"current.xml\"/>",
-                               "{b}", "{a ", "{f 1}", "{x -99999}", "{i img.png}", "\xEF\xBB\xBF", "\xFF\xFE"};
+                               "{b}", "{a ", "{f 1}", "{x -99999}", "{i img.png}", "\xEF\xBB\xBF", "\xFF\xFE",
+                               "2147483647", "-2147483648", "1000000", " xtiled='true' ytiled='true'",
+                               " borderround=\"1000000,1000000\" bordersize=\"1\"", "{n}"};
 
 Bytes Mutate(const Bytes& seed, std::mt19937& rng, bool text)
 {
@@ -117,6 +133,23 @@ Bytes Mutate(const Bytes& seed, std::mt19937& rng, bool text)
         }
     }
     return out;
+}
+
+// One directory entry of an archive claims 2 GiB, or a random size, uncompressed: every buffer
+// sized from such a claim must be capped.
+void ClaimHugeItem(Bytes& zip, std::mt19937& rng)
+{
+    std::vector<size_t> entries;
+    for (size_t at = 0; at + 28 <= zip.size(); ++at) {
+        if (zip[at] == 0x50 && zip[at + 1] == 0x4B && zip[at + 2] == 0x01 && zip[at + 3] == 0x02)
+            entries.push_back(at);
+    }
+    if (entries.empty())
+        return;
+    const size_t at = entries[rng() % entries.size()] + 24;
+    const uint32_t claim = rng() % 2 ? 0x7FFFFFFFu : rng();
+    for (int i = 0; i < 4; ++i)
+        zip[at + i] = static_cast<unsigned char>(claim >> (8 * i));
 }
 
 // --- structural image mutations: the shapes the header check alone let through ---
@@ -320,8 +353,9 @@ bool BuildIntoWindow(LPCWSTR source, int scale)
     }
     {
         CPaintManagerUI manager;
+        // The process's DPI: the new root applies it again, where the manager's own scale was lost.
+        CPaintManagerUI::SetGlobalDpi(scale * 96 / 100);
         manager.AttachWindow(hwnd, L"fuzz");
-        manager.GetDpiHelper()->SetScale(scale * 96 / 100);
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
         CLayoutBuilder builder;
         CControlUI* root = builder.Create(source, nullptr, nullptr, &manager, nullptr);
@@ -345,6 +379,7 @@ bool BuildIntoWindow(LPCWSTR source, int scale)
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     }
     ::DestroyWindow(hwnd);
+    CPaintManagerUI::SetGlobalDpi(96);
     return built;
 }
 
@@ -626,8 +661,10 @@ int main(int argc, char** argv)
     std::vector<Bytes> layouts;
     for (const char* text : kLayouts)
         layouts.push_back(Text(text));
+    // font.ttf is not a font: what matters is the size its directory entry claims.
+    const Bytes font(64, 0);
     const Bytes archive = MakeZip({{"main.xml", layouts[0]}, {"inc.xml", Text(kInclude)}, {"img.png", images[0]},
-                               {"img.gif", images[2]}, {"img.bmp", images[1]}});
+                               {"img.gif", images[2]}, {"img.bmp", images[1]}, {"font.ttf", font}});
 
     CPaintManagerUI::SetResourceArchive(L"", false);
     CPaintManagerUI::SetResourceFolder(g_work.c_str());
@@ -635,8 +672,11 @@ int main(int argc, char** argv)
     WriteFile(L"img.png", images[0]);
     WriteFile(L"img.gif", images[2]);
     WriteFile(L"img.bmp", images[1]);
+    WriteFile(L"font.ttf", font);
 
     std::mt19937 rng(seed);
+    std::mt19937 hostileRng(seed ^ 0x5A17u);
+    const Bytes hostileLayout = Text(kHostileLayout);
     Stats stats[] = {{"markup"}, {"layout"}, {"archive"}, {"image"}};
 
     const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
@@ -662,6 +702,8 @@ int main(int argc, char** argv)
         } else if (kind == 1) {
             input = Mutate(layouts[rng() % layouts.size()], rng, true);
             const int scale = rng() % 2 ? 100 : 200;
+            if (hostileRng() % 4 == 0)
+                input = Mutate(hostileLayout, hostileRng, true);
             if (iteration <= skip)
                 continue;
             WriteFile(L"current.xml", input);
@@ -669,6 +711,8 @@ int main(int argc, char** argv)
             accepted = BuildIntoWindow(L"current.xml", scale);
         } else if (kind == 2) {
             input = Mutate(archive, rng, false);
+            if (hostileRng() % 4 == 0)
+                ClaimHugeItem(input, hostileRng);
             if (iteration <= skip)
                 continue;
             WriteFile(L"current.zip", input);

@@ -275,6 +275,30 @@ TEST_F(ImageDraw, TilingRepeatsAndCutsTheLastTiles)
     EXPECT_EQ(framed.Rgb(4, 1), Tile(2, 1));
 }
 
+// Small tiles over a large item are drawn in bricks of repeated tiles, and only inside the paint
+// rectangle: the pattern keeps its phase across the bricks' edges and nothing outside is touched.
+TEST_F(ImageDraw, TilesKeepTheirPhaseInsideAPartOfTheItem)
+{
+    RenderCanvas canvas(200, 150, kWhite);
+    const RECT item = {-5, -7, 1000000, 1000000};
+    const RECT paint = {37, 29, 171, 141};
+    ASSERT_TRUE(CUIRender::DrawImageString(canvas.DC(), m_manager, item, paint,
+                                           L"file='tile.png' xtiled='true' ytiled='true'", nullptr));
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const bool inside = x >= paint.left && x < paint.right && y >= paint.top && y < paint.bottom;
+            ASSERT_EQ(canvas.Rgb(x, y), inside ? Tile((x + 5) % 4, (y + 7) % 3) : kWhite) << x << "," << y;
+        }
+    }
+    // Tiled across only, the tile stretched down the item's height.
+    RenderCanvas across(200, 6, kWhite);
+    ASSERT_TRUE(CUIRender::DrawImageString(across.DC(), m_manager, RECT{-1, 0, 199, 3}, RECT{0, 0, 200, 6},
+                                           L"file='tile.png' xtiled='true'", nullptr));
+    for (int x = 0; x < 199; ++x)
+        ASSERT_EQ(across.Rgb(x, 1), Tile((x + 1) % 4, 1)) << x;
+    EXPECT_EQ(across.Rgb(199, 1), kWhite);
+}
+
 TEST_F(ImageDraw, FadeAndTranslucentPixelsBlendPremultiplied)
 {
     RenderCanvas canvas(4, 2, kWhite);

@@ -254,13 +254,7 @@ void CSliderUI::SetAttribute(LPCWSTR name, LPCWSTR value)
     } else if (Is(name, L"thumbpushedimage")) {
         SetThumbPushedImage(value);
     } else if (Is(name, L"thumbsize")) {
-        LPWSTR end = nullptr;
-        SIZE size = {0, 0};
-        size.cx = static_cast<LONG>(wcstol(value, &end, 10));
-        if (*end != L'\0')
-            ++end;
-        size.cy = static_cast<LONG>(wcstol(end, nullptr, 10));
-        SetThumbSize(size);
+        SetThumbSize(attr::ParseSize(value));
     } else if (Is(name, L"step")) {
         SetChangeStep(_wtoi(value));
     } else if (Is(name, L"sendmove")) {

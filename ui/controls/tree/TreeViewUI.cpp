@@ -331,7 +331,7 @@ void CTreeViewUI::SetAttribute(LPCWSTR name, LPCWSTR value)
     } else if (Is(name, L"visiblecheckbtn")) {
         SetVisibleCheckBtn(attr::IsTrue(value));
     } else if (Is(name, L"itemminwidth")) {
-        SetItemMinWidth(static_cast<UINT>(_wtoi(value)));
+        SetItemMinWidth(static_cast<UINT>(attr::ParseInt(value)));
     } else if (CTreeNodeUI::IsItemColorAttribute(name)) {
         // Every row takes the colour now; the view keeps no copy.
         const DWORD color = ParseColor(value);

@@ -517,11 +517,11 @@ void CScrollBarUI::SetAttribute(LPCWSTR name, LPCWSTR value)
     if (Is(name, L"hor"))
         SetHorizontal(IsTrue(value));
     else if (Is(name, L"linesize"))
-        SetLineSize(_wtoi(value));
+        SetLineSize(attr::ParseInt(value));
     else if (Is(name, L"range"))
-        SetScrollRange(_wtoi(value));
+        SetScrollRange(attr::ParseInt(value));
     else if (Is(name, L"value"))
-        SetScrollPos(_wtoi(value));
+        SetScrollPos(attr::ParseInt(value));
     else if (Is(name, L"showbutton1"))
         SetShowButton1(IsTrue(value));
     else if (Is(name, L"showbutton2"))

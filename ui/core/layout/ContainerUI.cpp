@@ -508,7 +508,7 @@ void CContainerUI::SetAttribute(LPCWSTR name, LPCWSTR value)
             m_pHorizontalScrollBar->ApplyAttributeList(style != nullptr ? style : value);
         }
     } else if (Is(name, L"childpadding")) {
-        SetChildPadding(_wtoi(value));
+        SetChildPadding(attr::ParseInt(value));
     } else if (std::wcscmp(name, L"childalign") == 0) {
         // Name and values are case-sensitive here, unlike the other attributes.
         if (std::wcscmp(value, L"left") == 0)
@@ -525,7 +525,7 @@ void CContainerUI::SetAttribute(LPCWSTR name, LPCWSTR value)
         else if (std::wcscmp(value, L"bottom") == 0)
             m_iChildVAlign = DT_BOTTOM;
     } else if (Is(name, L"scrollstepsize")) {
-        SetScrollStepSize(_wtoi(value));
+        SetScrollStepSize(attr::ParseInt(value));
     } else {
         CControlUI::SetAttribute(name, value);
     }

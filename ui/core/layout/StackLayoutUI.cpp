@@ -213,7 +213,7 @@ void CStackLayoutUI::DoEvent(UIControlEvent& event)
 void CStackLayoutUI::SetAttribute(LPCWSTR name, LPCWSTR value)
 {
     if (name != nullptr && value != nullptr && _wcsicmp(name, m_extentAttribute) == 0)
-        SetSepExtent(_wtoi(value));
+        SetSepExtent(attr::ParseInt(value));
     else if (name != nullptr && value != nullptr && _wcsicmp(name, L"sepimm") == 0)
         SetSepImmediate(attr::IsTrue(value));
     else

@@ -54,7 +54,7 @@ void CTileLayoutUI::SetAttribute(LPCWSTR name, LPCWSTR value)
         const SIZE size = attr::ParseSize(value);
         SetItemSize(size.cx, size.cy);
     } else if (_wcsicmp(name, L"columns") == 0) {
-        SetColumns(_wtoi(value));
+        SetColumns(attr::ParseInt(value));
     } else {
         CContainerUI::SetAttribute(name, value);
     }

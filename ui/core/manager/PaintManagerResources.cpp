@@ -2,9 +2,11 @@
 // attribute lists, styles and window custom attributes, each held per manager and process-wide.
 #include "manager/PaintManagerUI.h"
 
+#include <cstdio>
 #include <cwchar>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 #include "archive/ZipArchive.h"
 #include "manager/DpiHelper.h"
@@ -88,7 +90,22 @@ void StoreColor(UIResourceSet& own, UIResourceSet* sharedSet, DWORD UIResourceSe
     }
 }
 
-// Whole file into a heap buffer; empty when it cannot be read completely.
+// A font file's bytes live in memory until the font is registered: a claim past the largest font
+// collections (CJK ones run to tens of MB) is refused before anything is allocated, as an image's is.
+constexpr long long kMaxFontFileBytes = 64LL * 1024 * 1024;
+
+bool FontSizeAcceptable(long long size, LPCWSTR name)
+{
+    if (size > 0 && size <= kMaxFontFileBytes)
+        return true;
+    wchar_t line[MAX_PATH + 96] = {};
+    std::swprintf(line, MAX_PATH + 96, L"ZvUI: font \"%.*ls\" refused: it claims %lld bytes (at most %lld)\n",
+                  MAX_PATH, name != nullptr ? name : L"", size, kMaxFontFileBytes);
+    ::OutputDebugStringW(line);
+    return false;
+}
+
+// Whole file into a heap buffer; empty when it cannot be read completely or is refused.
 std::unique_ptr<BYTE[]> ReadWholeFile(LPCWSTR path, DWORD& size)
 {
     size = 0;
@@ -96,15 +113,16 @@ std::unique_ptr<BYTE[]> ReadWholeFile(LPCWSTR path, DWORD& size)
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
-    const DWORD length = ::GetFileSize(file, nullptr);
+    LARGE_INTEGER length = {};
     std::unique_ptr<BYTE[]> bytes;
-    if (length != INVALID_FILE_SIZE && length > 0) {
-        bytes.reset(new BYTE[length]);
+    if (::GetFileSizeEx(file, &length) && FontSizeAcceptable(length.QuadPart, path)) {
+        const auto whole = static_cast<DWORD>(length.QuadPart);
+        bytes.reset(new (std::nothrow) BYTE[whole]);
         DWORD read = 0;
-        if (!::ReadFile(file, bytes.get(), length, &read, nullptr) || read != length)
+        if (bytes != nullptr && (!::ReadFile(file, bytes.get(), whole, &read, nullptr) || read != whole))
             bytes.reset();
-        else
-            size = length;
+        else if (bytes != nullptr)
+            size = whole;
     }
     ::CloseHandle(file);
     return bytes;
@@ -130,10 +148,12 @@ std::unique_ptr<BYTE[]> ReadArchiveItem(LPCWSTR name, DWORD& size)
     std::unique_ptr<BYTE[]> bytes;
     int index = -1;
     ZipEntry entry;
-    if (ZipFindItem(zip, item, true, &index, &entry) == ZR_OK && index >= 0 && entry.unc_size > 0) {
+    // The directory's claim is checked before it sizes a buffer: 0x7FFFFFFF ended the process.
+    if (ZipFindItem(zip, item, true, &index, &entry) == ZR_OK && index >= 0 &&
+        FontSizeAcceptable(entry.unc_size, name)) {
         const auto length = static_cast<DWORD>(entry.unc_size);
-        bytes.reset(new BYTE[length]);
-        const ZipResult rc = ZipUnzipToMemory(zip, index, bytes.get(), length);
+        bytes.reset(new (std::nothrow) BYTE[length]);
+        const ZipResult rc = bytes != nullptr ? ZipUnzipToMemory(zip, index, bytes.get(), length) : ZR_NOALLOC;
         if (rc != ZR_OK && rc != ZR_MORE)
             bytes.reset();
         else

@@ -2,6 +2,8 @@
 
 #include "render/UIClipGuard.h"
 
+#include "utils/UIGeometry.h"
+
 namespace ZvUI {
 
 CUIClipGuard::~CUIClipGuard()
@@ -55,7 +57,9 @@ void CUIClipGuard::GenerateClip(HDC hDC, const RECT& rc, CUIClipGuard& clip)
 void CUIClipGuard::GenerateRoundClip(HDC hDC, const RECT& rc, const RECT& rcItem, int width, int height,
                                      CUIClipGuard& clip)
 {
-    HRGN round = ::CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1, width, height);
+    const SIZE corner = ClampCorner(rcItem, width, height);
+    HRGN round = ::CreateRoundRectRgn(rcItem.left, rcItem.top, rcItem.right + 1, rcItem.bottom + 1, corner.cx,
+                                      corner.cy);
     if (round == nullptr) {
         return;
     }

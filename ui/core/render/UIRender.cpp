@@ -3,9 +3,11 @@
 #include "render/UIRender.h"
 
 #include "render/UIDib.h"
+#include "utils/UIGeometry.h"
 
 #include <objidl.h>
 #include <algorithm>
+#include <cstdlib>
 #include <gdiplus.h>
 
 namespace ZvUI {
@@ -130,6 +132,41 @@ bool FillOpaque(HDC hDC, const RECT* rects, int count, DWORD color)
 
 bool IsNullPen(int style) { return (style & PS_STYLE_MASK) == PS_NULL; }
 
+// What a pen may cover: across an outline, the rectangle's smaller side (a wider pen fills it
+// all); along a line, its larger side. GDI+ is handed no wider pen: one of a million pixels drew
+// stray wedges and cost hundreds of milliseconds.
+enum class PenUse { Outline, Line };
+
+Gdiplus::REAL PenWidth(const RECT& rc, int size, PenUse use)
+{
+    const long long w = std::llabs(static_cast<long long>(rc.right) - rc.left);
+    const long long h = std::llabs(static_cast<long long>(rc.bottom) - rc.top);
+    const long long side = use == PenUse::Outline ? std::min(w, h) : std::max(w, h);
+    const long long most = std::max<long long>(1, std::min<long long>(side, kMaxGdiCoordinate));
+    return static_cast<Gdiplus::REAL>(std::min<long long>(std::max(size, 0), most));
+}
+
+// An outline's rectangle with each side that lies more than margin outside the DC's clip box
+// moved to just that far outside it: what shows is the same, and GDI+ no longer rasterises the
+// whole outline of a 1,000,000-pixel control (it hung on one). Empty when nothing can show.
+RECT NearClip(HDC hDC, const RECT& rc, long long margin)
+{
+    RECT box = {};
+    if (::GetClipBox(hDC, &box) == ERROR)
+        return rc;
+    const auto cut = [](LONG value, long long lo, long long hi) {
+        return static_cast<LONG>(value < lo ? lo : (value > hi ? hi : value));
+    };
+    const long long l = box.left - margin;
+    const long long t = box.top - margin;
+    const long long r = box.right + margin;
+    const long long b = box.bottom + margin;
+    RECT out = {cut(rc.left, l, r), cut(rc.top, t, b), cut(rc.right, l, r), cut(rc.bottom, t, b)};
+    if (out.right <= out.left || out.bottom <= out.top)
+        return RECT{0, 0, 0, 0};
+    return out;
+}
+
 // GDI's PS_DASH to PS_DASHDOTDOT have the numbers of GDI+'s dash styles; the rest draw solid.
 void SetDash(Gdiplus::Pen& pen, int style)
 {
@@ -137,7 +174,6 @@ void SetDash(Gdiplus::Pen& pen, int style)
     if (dash >= PS_DASH && dash <= PS_DASHDOTDOT)
         pen.SetDashStyle(static_cast<Gdiplus::DashStyle>(dash));
 }
-
 
 // Selects an object into a DC for one scope.
 class SelectGuard {
@@ -377,7 +413,7 @@ void CUIRender::DrawLine(HDC hDC, const RECT& rc, int size, DWORD color, int sty
     if (IsNullPen(style))
         return;
     Gdiplus::Graphics graphics(hDC);
-    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(size));
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), PenWidth(rc, size, PenUse::Line));
     pen.SetAlignment(Gdiplus::PenAlignmentInset);
     SetDash(pen, style);
     graphics.DrawLine(&pen, static_cast<INT>(rc.left), static_cast<INT>(rc.top), static_cast<INT>(rc.right),
@@ -398,25 +434,37 @@ void CUIRender::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color, int sty
         if (FillOpaque(hDC, sides, 4, color))
             return;
     }
+    const Gdiplus::REAL width = PenWidth(rc, size, PenUse::Outline);
+    const RECT shown = NearClip(hDC, rc, static_cast<long long>(width) + 2);
+    if (shown.right <= shown.left)
+        return;
     Gdiplus::Graphics graphics(hDC);
-    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(size));
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), width);
     pen.SetAlignment(Gdiplus::PenAlignmentInset);
     SetDash(pen, style);
-    graphics.DrawRectangle(&pen, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
-                           static_cast<INT>(rc.right - rc.left - 1), static_cast<INT>(rc.bottom - rc.top - 1));
+    graphics.DrawRectangle(&pen, static_cast<INT>(shown.left), static_cast<INT>(shown.top),
+                           static_cast<INT>(shown.right - shown.left - 1),
+                           static_cast<INT>(shown.bottom - shown.top - 1));
 }
 
 void CUIRender::DrawRoundRect(HDC hDC, const RECT& rc, int size, int cornerWidth, int /*cornerHeight*/, DWORD color,
                               int style)
 {
-    if (IsNullPen(style))
+    if (IsNullPen(style) || rc.right <= rc.left || rc.bottom <= rc.top)
         return;
-    const Gdiplus::REAL x = static_cast<Gdiplus::REAL>(rc.left);
-    const Gdiplus::REAL y = static_cast<Gdiplus::REAL>(rc.top);
-    const Gdiplus::REAL w = static_cast<Gdiplus::REAL>(rc.right - rc.left - 1);
-    const Gdiplus::REAL h = static_cast<Gdiplus::REAL>(rc.bottom - rc.top - 1);
-    const Gdiplus::REAL r = static_cast<Gdiplus::REAL>(cornerWidth / 2);
+    // Wine's GDI+ overflowed its stack on arcs of a 1,000,000 radius: a corner is at most as
+    // wide and as tall as the rectangle, which draws the same outline.
+    const SIZE corner = ClampCorner(rc, cornerWidth, cornerWidth);
+    const Gdiplus::REAL r = static_cast<Gdiplus::REAL>(std::min(corner.cx, corner.cy) / 2);
     const Gdiplus::REAL d = 2 * r;
+    const Gdiplus::REAL width = PenWidth(rc, size, PenUse::Outline);
+    const RECT shown = NearClip(hDC, rc, static_cast<long long>(d + width) + 2);
+    if (shown.right <= shown.left)
+        return;
+    const Gdiplus::REAL x = static_cast<Gdiplus::REAL>(shown.left);
+    const Gdiplus::REAL y = static_cast<Gdiplus::REAL>(shown.top);
+    const Gdiplus::REAL w = static_cast<Gdiplus::REAL>(shown.right - shown.left - 1);
+    const Gdiplus::REAL h = static_cast<Gdiplus::REAL>(shown.bottom - shown.top - 1);
 
     Gdiplus::Graphics graphics(hDC);
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
@@ -430,7 +478,7 @@ void CUIRender::DrawRoundRect(HDC hDC, const RECT& rc, int size, int cornerWidth
     path.AddLine(x, y + h - r, x, y + r);
     path.AddArc(x, y, d, d, 180, 90);
     path.CloseFigure();
-    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), static_cast<Gdiplus::REAL>(size));
+    Gdiplus::Pen pen(Gdiplus::Color(static_cast<Gdiplus::ARGB>(color)), width);
     SetDash(pen, style);
     graphics.DrawPath(&pen, &path);
 }

@@ -5,6 +5,7 @@
 #include "render/UIDecodeBudget.h"
 #include "render/UIDib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -32,6 +33,7 @@
 #include "render/UIMemoryDC.h"
 #include "resource/UIResourceTable.h"
 #include "utils/UIConvert.h"
+#include "utils/UIGeometry.h"
 
 namespace ZvUI {
 
@@ -369,6 +371,38 @@ bool Intersects(const RECT& a, const RECT& b)
     return ::IntersectRect(&tmp, &a, &b) != FALSE;
 }
 
+// No skin piece is this long; past it a piece is cut to the paint rectangle before GDI sees it:
+// Wine stretched a 1,000,000-pixel corner whole, for seconds, to show a few hundred pixels of it.
+constexpr int kMaxPieceSide = 32767;
+
+// One side of a piece, destination [d, d + len) from source [s, s + slen), cut to [from, to) when
+// it is longer than kMaxPieceSide. 1:1 it is cut exactly; stretched, whole source pixels are kept
+// and the destination follows their scale, kept inside [from, to) where one pixel spans more.
+void CutSide(long long from, long long to, int& d, int& len, int& s, int& slen)
+{
+    const long long end = static_cast<long long>(d) + len;
+    if (len <= kMaxPieceSide || slen <= 0 || (d >= from && end <= to))
+        return;
+    const long long a = std::max<long long>(d, from);
+    const long long b = std::min<long long>(end, to);
+    if (a >= b)
+        return;
+    if (len == slen) {
+        s += static_cast<int>(a - d);
+        d = static_cast<int>(a);
+        len = slen = static_cast<int>(b - a);
+        return;
+    }
+    const long long s0 = (a - d) * slen / len;
+    const long long s1 = std::min<long long>(slen, ((b - d) * slen + len - 1) / len);
+    const long long d0 = std::max<long long>(a, d + s0 * len / slen);
+    const long long d1 = std::min<long long>(b, d + (s1 * len + slen - 1) / slen);
+    s += static_cast<int>(s0);
+    slen = static_cast<int>(s1 - s0);
+    d = static_cast<int>(d0);
+    len = static_cast<int>(d1 - d0);
+}
+
 // One blit of the nine-slice: blended through AlphaBlend, else copied or stretched.
 struct Blitter {
     HDC dst;
@@ -378,11 +412,14 @@ struct Blitter {
     BLENDFUNCTION blend;
     AlphaBlendProc alphaBlend;
 
+    // Pieces outside the paint rectangle are skipped; a huge one is cut to it.
     void Piece(int x, int y, int w, int h, int sx, int sy, int sw, int sh) const
     {
         const RECT rc = {x, y, x + w, y + h};
         if (w <= 0 || h <= 0 || !Intersects(rc, paint))
             return;
+        CutSide(paint.left, paint.right, x, w, sx, sw);
+        CutSide(paint.top, paint.bottom, y, h, sy, sh);
         if (blended)
             alphaBlend(dst, x, y, w, h, src, sx, sy, sw, sh, blend);
         else if (w == sw && h == sh)
@@ -395,6 +432,131 @@ struct Blitter {
 int Trunc(double v)
 {
     return static_cast<int>(v);
+}
+
+// --- tiling ---
+// A paint visits only the tiles that meet the paint rectangle, found by arithmetic, and a tile
+// shorter than kBrickMinTile along a tiled side is first repeated into a brick of at least
+// kBrickSide: a 1-pixel pattern over a whole window is then a few hundred blits, not a million.
+constexpr int kBrickMinTile = 16;
+constexpr int kBrickSide = 64;
+
+// The first origin, stepping by step from origin, of a tile that reaches past from.
+long long FirstTile(long long origin, int step, long long from)
+{
+    return from <= origin ? origin : origin + (from - origin) / step * step;
+}
+
+int RepeatsFor(int tile)
+{
+    return tile >= kBrickMinTile ? 1 : (kBrickSide + tile - 1) / tile;
+}
+
+// The tile tw x th at (x, y) of the source DC, repeated cols across and rows down in a 32-bit
+// section that keeps the source's alpha.
+class TileBrick {
+public:
+    TileBrick(HDC source, int x, int y, int tw, int th, int cols, int rows)
+        : m_width(tw * cols), m_height(th * rows), m_dc(::CreateCompatibleDC(nullptr))
+    {
+        if (m_dc == nullptr)
+            return;
+        m_bitmap = CUIRender::CreateARGB32Bitmap(nullptr, m_width, -m_height, nullptr);
+        if (m_bitmap == nullptr)
+            return;
+        m_old = ::SelectObject(m_dc, m_bitmap);
+        // The tile once, then the filled part doubled across and down.
+        ::BitBlt(m_dc, 0, 0, tw, th, source, x, y, SRCCOPY);
+        for (int filled = tw; filled < m_width; filled *= 2)
+            ::BitBlt(m_dc, filled, 0, std::min(filled, m_width - filled), th, m_dc, 0, 0, SRCCOPY);
+        for (int filled = th; filled < m_height; filled *= 2)
+            ::BitBlt(m_dc, 0, filled, m_width, std::min(filled, m_height - filled), m_dc, 0, 0, SRCCOPY);
+        ::GdiFlush();
+    }
+    TileBrick(const TileBrick&) = delete;
+    TileBrick& operator=(const TileBrick&) = delete;
+    ~TileBrick()
+    {
+        if (m_old != nullptr)
+            ::SelectObject(m_dc, m_old);
+        if (m_bitmap != nullptr)
+            ::DeleteObject(m_bitmap);
+        if (m_dc != nullptr)
+            ::DeleteDC(m_dc);
+    }
+    HDC Get() const { return m_old != nullptr ? m_dc : nullptr; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+    HDC m_dc;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+// One tile along one side. Along a tiled side a tile is 1:1, so it is cut to the visible part
+// exactly (its source moves with its start): a brick reaches no further past the paint rectangle
+// than a tile did. Along the other side it spans the whole centre.
+struct TileSpan {
+    int at;
+    int length;
+    int source;
+};
+
+TileSpan Span(long long at, int step, int from, int to, bool tiled, int whole, int source)
+{
+    if (!tiled)
+        return TileSpan{static_cast<int>(at), whole, source};
+    const long long start = std::max<long long>(at, from);
+    const long long end = std::min<long long>(at + step, to);
+    return TileSpan{static_cast<int>(start), static_cast<int>(end - start), source + static_cast<int>(start - at)};
+}
+
+// The centre C tiled from the source rectangle T: 1:1 along a tiled side, stretched along the
+// other. Tiles are laid from C's top-left and cut at its right and bottom.
+void DrawTiles(const Blitter& blit, HBITMAP bitmap, const RECT& C, const RECT& T, bool xtiled, bool ytiled)
+{
+    int tw = T.right - T.left;
+    int th = T.bottom - T.top;
+    RECT visible;
+    if (tw <= 0 || th <= 0 || !::IntersectRect(&visible, &C, &blit.paint))
+        return;
+    const int cols = xtiled ? RepeatsFor(tw) : 1;
+    const int rows = ytiled ? RepeatsFor(th) : 1;
+    // Bricks only from pixels inside the bitmap: what a source outside it draws is left to GDI.
+    BITMAP bm = {};
+    const bool inside = ::GetObjectW(bitmap, sizeof(bm), &bm) == sizeof(bm) && T.left >= 0 && T.top >= 0 &&
+                        T.right <= bm.bmWidth && T.bottom <= bm.bmHeight;
+    std::unique_ptr<TileBrick> brick;
+    if ((cols > 1 || rows > 1) && inside) {
+        brick.reset(new (std::nothrow) TileBrick(blit.src, T.left, T.top, tw, th, cols, rows));
+        if (brick != nullptr && brick->Get() == nullptr)
+            brick.reset();
+    }
+    Blitter from = blit;
+    RECT tile = T;
+    if (brick != nullptr) {
+        from.src = brick->Get();
+        tile = RECT{0, 0, brick->Width(), brick->Height()};
+        tw = brick->Width();
+        th = brick->Height();
+    }
+    const int cw = C.right - C.left;
+    const int ch = C.bottom - C.top;
+    const long long x0 = xtiled ? FirstTile(C.left, tw, visible.left) : C.left;
+    const long long y0 = ytiled ? FirstTile(C.top, th, visible.top) : C.top;
+    const long long xEnd = xtiled ? visible.right : x0 + 1;
+    const long long yEnd = ytiled ? visible.bottom : y0 + 1;
+    for (long long y = y0; y < yEnd; y += ytiled ? th : 1) {
+        const TileSpan row = Span(y, th, visible.top, visible.bottom, ytiled, ch, tile.top);
+        for (long long x = x0; x < xEnd; x += xtiled ? tw : 1) {
+            const TileSpan col = Span(x, tw, visible.left, visible.right, xtiled, cw, tile.left);
+            from.Piece(col.at, row.at, col.length, row.length, col.source, row.source, xtiled ? col.length : tw,
+                       ytiled ? row.length : th);
+        }
+    }
 }
 
 } // namespace
@@ -662,8 +824,12 @@ bool CUIRender::DrawImageInfo(HDC hDC, CPaintManagerUI* manager, const RECT& rcI
         return false;
     RECT dest = rcItem;
     const RECT& d = info->dest;
+    // In 64 bits and back within GDI's coordinates: a dest near INT_MAX wrapped past the item.
     if (d.left != 0 || d.top != 0 || d.right != 0 || d.bottom != 0)
-        dest = RECT{rcItem.left + d.left, rcItem.top + d.top, rcItem.left + d.right, rcItem.top + d.bottom};
+        dest = RECT{ClampCoordinate(static_cast<long long>(rcItem.left) + d.left),
+                    ClampCoordinate(static_cast<long long>(rcItem.top) + d.top),
+                    ClampCoordinate(static_cast<long long>(rcItem.left) + d.right),
+                    ClampCoordinate(static_cast<long long>(rcItem.top) + d.bottom)};
     if (info->size.cx > 0 && info->size.cy > 0)
         AlignImageRect(rcItem, info->size, info->align, info->padding, dest);
     if (DrawImageFile(hDC, manager, rcItem, rcPaint, info->imageName, info->resourceType, dest, info->source,
@@ -805,34 +971,15 @@ void CUIRender::DrawImageScaled(HDC hDC, HBITMAP bitmap, const RECT& D, const RE
     // 1. Centre, stretched or tiled from the centre's source origin.
     if (!hole) {
         const RECT C = {D.left + cl, D.top + ct, D.right - cr, D.bottom - cb};
-        const int cw = C.right - C.left;
-        const int ch = C.bottom - C.top;
         const int sx = Trunc(S.left + L);
         const int sy = Trunc(S.top + T);
         const int siw = Trunc(sw - L - R);
         const int sih = Trunc(sh - T - B);
-        if (cw > 0 && ch > 0) {
-            if (!xtiled && !ytiled) {
-                blit.Piece(C.left, C.top, cw, ch, sx, sy, siw, sih);
-            } else if (ytiled && !xtiled) {
-                for (int y = C.top; sih > 0 && y < C.bottom; y += sih) {
-                    const int h = y + sih > C.bottom ? C.bottom - y : sih;
-                    blit.Piece(C.left, y, cw, h, sx, sy, siw, h);
-                }
-            } else if (xtiled && !ytiled) {
-                for (int x = C.left; siw > 0 && x < C.right; x += siw) {
-                    const int w = x + siw > C.right ? C.right - x : siw;
-                    blit.Piece(x, C.top, w, ch, sx, sy, w, sih);
-                }
-            } else {
-                for (int y = C.top; siw > 0 && sih > 0 && y < C.bottom; y += sih) {
-                    const int h = y + sih > C.bottom ? C.bottom - y : sih;
-                    for (int x = C.left; x < C.right; x += siw) {
-                        const int w = x + siw > C.right ? C.right - x : siw;
-                        blit.Piece(x, y, w, h, sx, sy, w, h);
-                    }
-                }
-            }
+        if (C.right > C.left && C.bottom > C.top) {
+            if (!xtiled && !ytiled)
+                blit.Piece(C.left, C.top, C.right - C.left, C.bottom - C.top, sx, sy, siw, sih);
+            else
+                DrawTiles(blit, bitmap, C, RECT{sx, sy, sx + siw, sy + sih}, xtiled, ytiled);
         }
     }
 

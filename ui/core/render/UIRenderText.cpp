@@ -159,6 +159,16 @@ bool IsOpeningTag(LPCWSTR p)
     return IsOpener(p[0]) && p[1] >= L'a' && p[1] <= L'z' && (p[2] == L' ' || IsCloser(p[2]));
 }
 
+// The next link tag's opener in text, or null: a scan far cheaper than laying the text out.
+LPCWSTR NextLinkTag(LPCWSTR text)
+{
+    for (LPCWSTR p = text; *p != L'\0'; ++p) {
+        if (IsOpener(p[0]) && p[1] == L'a' && (p[2] == L' ' || IsCloser(p[2])))
+            return p;
+    }
+    return nullptr;
+}
+
 bool IsClosingTag(LPCWSTR p)
 {
     return IsOpener(p[0]) && p[1] == L'/';
@@ -428,13 +438,21 @@ void HtmlLayout::Run(LPCWSTR text)
     m_maxX = m_rc.left;
     m_linkStart = POINT{m_rc.left, m_rc.top};
     SelectCurrent();
+    // Only lines that meet the DC's clip box are drawn; past its bottom the measuring goes on
+    // only while a link is left to record, so a paint costs what it shows.
+    RECT visible = m_rc;
+    const bool clipped = !m_calc && ::GetClipBox(m_hDC, &visible) != ERROR;
+    LPCWSTR linkAhead = m_p;
     for (;;) {
         const LineStart start = Save();
         Line(false);
         if (!m_calc) {
             m_measuredLine = m_cyLine;
-            Restore(start);
-            Line(true);
+            const long long bottom = static_cast<long long>(m_y) + m_cyLine;
+            if (!clipped || (bottom > visible.top && m_y < visible.bottom)) {
+                Restore(start);
+                Line(true);
+            }
             m_cyLine = m_measuredLine;
         }
         m_lastTop = m_y;
@@ -445,6 +463,13 @@ void HtmlLayout::Run(LPCWSTR text)
         m_linkStart = POINT{m_rc.left, m_y};
         if (!m_calc && m_y >= m_rc.bottom)
             break;
+        if (clipped && m_y >= visible.bottom) {
+            // Each stretch of the text is scanned once, however many lines it takes.
+            if (linkAhead != nullptr && linkAhead < m_p)
+                linkAhead = NextLinkTag(m_p);
+            if (m_linkIndex >= m_capacity || (linkAhead == nullptr && !m_inLink))
+                break;
+        }
     }
 }
 

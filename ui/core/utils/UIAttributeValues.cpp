@@ -8,6 +8,11 @@ namespace attr {
 
 namespace {
 
+long Bounded(long value)
+{
+    return value > kMaxNumber ? kMaxNumber : (value < -kMaxNumber ? -kMaxNumber : value);
+}
+
 // Reads count decimals; after each one exactly one separator character is stepped over, but
 // never the terminator, so the numbers after it read as 0.
 void ReadLongs(LPCWSTR value, LONG* out, int count)
@@ -15,7 +20,7 @@ void ReadLongs(LPCWSTR value, LONG* out, int count)
     LPCWSTR p = value != nullptr ? value : L"";
     for (int i = 0; i < count; ++i) {
         LPWSTR end = nullptr;
-        out[i] = std::wcstol(p, &end, 10);
+        out[i] = Bounded(std::wcstol(p, &end, 10));
         p = *end != L'\0' ? end + 1 : end;
     }
 }
@@ -41,7 +46,7 @@ bool IsTrue(LPCWSTR value)
 
 int ParseInt(LPCWSTR value)
 {
-    return value != nullptr ? static_cast<int>(std::wcstol(value, nullptr, 10)) : 0;
+    return value != nullptr ? static_cast<int>(Bounded(std::wcstol(value, nullptr, 10))) : 0;
 }
 
 DWORD ParseColor(LPCWSTR value)

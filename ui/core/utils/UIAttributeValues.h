@@ -7,13 +7,18 @@
 namespace ZvUI {
 namespace attr {
 
+// Every decimal a skin gives (lengths, paddings, insets, sizes, offsets, counts) is read within
+// +-kMaxNumber: a 1,000,000-pixel control still builds, and a number scaled to 500 %, doubled
+// and added to a position stays inside GDI's coordinates (2^27) and never wraps an int.
+constexpr long kMaxNumber = 1L << 24;
+
 // Attribute names compared without regard to case; a null name matches nothing.
 bool Is(LPCWSTR name, LPCWSTR key);
 
 // Booleans are "true" in any case; anything else, null included, is false.
 bool IsTrue(LPCWSTR value);
 
-// A leading decimal number; garbage and null read as 0.
+// A leading decimal number within +-kMaxNumber; garbage and null read as 0.
 int ParseInt(LPCWSTR value);
 
 // Hexadecimal ARGB after leading blanks and control characters and one optional "#".
@@ -23,7 +28,8 @@ DWORD ParseColor(LPCWSTR value);
 // control base's border colours).
 DWORD ParseColorNoBlanks(LPCWSTR value);
 
-// Four decimals, each followed by exactly one separator character: left, top, right, bottom.
+// Four decimals, each followed by exactly one separator character: left, top, right, bottom
+// (each within +-kMaxNumber, as below).
 RECT ParseRect(LPCWSTR value);
 
 // Two decimals, each followed by exactly one separator character: cx, cy.

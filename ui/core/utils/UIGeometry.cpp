@@ -143,4 +143,21 @@ CUIPoint::CUIPoint(LPARAM lParam)
     y = static_cast<short>(HIWORD(lParam));
 }
 
+int ClampCoordinate(long long value)
+{
+    return static_cast<int>(value > kMaxGdiCoordinate ? kMaxGdiCoordinate
+                                                      : (value < -kMaxGdiCoordinate ? -kMaxGdiCoordinate : value));
+}
+
+SIZE ClampCorner(const RECT& rc, int width, int height)
+{
+    const long long w = static_cast<long long>(rc.right) - rc.left;
+    const long long h = static_cast<long long>(rc.bottom) - rc.top;
+    const auto fit = [](long long value, long long side) {
+        const long long most = side < kMaxCornerSide ? side : kMaxCornerSide;
+        return static_cast<LONG>(value < 0 ? 0 : (most < 0 ? 0 : (value > most ? most : value)));
+    };
+    return SIZE{fit(width, w), fit(height, h)};
+}
+
 } // namespace ZvUI

@@ -43,6 +43,21 @@ public:
     explicit CUIPoint(LPARAM lParam);
 };
 
+// The largest coordinate GDI takes on every Windows (2^27 - 1): past it a number reaches no pixel
+// and can overflow the platform's own arithmetic.
+constexpr int kMaxGdiCoordinate = (1 << 27) - 1;
+
+// value within +-kMaxGdiCoordinate.
+int ClampCoordinate(long long value);
+
+// A rounded corner's ellipse is at most this wide and tall: regions and paths are built a band per
+// row of it, and a 1,000,000-pixel corner took seconds a paint.
+constexpr int kMaxCornerSide = 4096;
+
+// The ellipse of a rounded corner within what the rectangle holds: 0 to its width and height, and
+// to kMaxCornerSide.
+SIZE ClampCorner(const RECT& rc, int width, int height);
+
 static_assert(sizeof(CUIRect) == sizeof(RECT), "CUIRect must stay layout-compatible with RECT");
 static_assert(sizeof(CUISize) == sizeof(SIZE), "CUISize must stay layout-compatible with SIZE");
 static_assert(sizeof(CUIPoint) == sizeof(POINT), "CUIPoint must stay layout-compatible with POINT");

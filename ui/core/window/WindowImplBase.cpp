@@ -7,6 +7,7 @@
 
 #include "control/ControlUI.h"
 #include "layout/ContainerUI.h"
+#include "utils/UIGeometry.h"
 
 namespace ZvUI {
 
@@ -297,11 +298,12 @@ LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handl
 
 LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    const SIZE corner = m_pm.GetRoundCorner();
     if (!::IsIconic(m_hWnd)) {
         RECT rc;
         ::GetWindowRect(m_hWnd, &rc);
         ::OffsetRect(&rc, -rc.left, -rc.top);
+        const SIZE round = m_pm.GetRoundCorner();
+        const SIZE corner = ClampCorner(rc, round.cx, round.cy);
         HRGN region = ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, corner.cx,
                                            corner.cy);
         // The window owns the region from here on.

@@ -9,6 +9,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "control/StateImages.h"
+#include "utils/UIAttributeValues.h"
 
 namespace ZvUI {
 
@@ -27,9 +28,9 @@ bool CListExCheckBox::SetAttribute(LPCWSTR name, LPCWSTR value)
 {
     using list_support::Is;
     if (Is(name, L"checkboxwidth"))
-        m_nWidth = _wtoi(value);
+        m_nWidth = attr::ParseInt(value);
     else if (Is(name, L"checkboxheight"))
-        m_nHeight = _wtoi(value);
+        m_nHeight = attr::ParseInt(value);
     else if (Is(name, L"checkboxnormalimage"))
         m_sNormal = value;
     else if (Is(name, L"checkboxhotimage"))

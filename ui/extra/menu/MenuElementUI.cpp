@@ -13,6 +13,7 @@
 #include "render/UIClipGuard.h"
 #include "render/UIImageInfo.h"
 #include "render/UIRender.h"
+#include "utils/UIAttributeValues.h"
 
 namespace ZvUI {
 
@@ -130,7 +131,7 @@ void CMenuElementUI::SetAttribute(LPCWSTR name, LPCWSTR value)
     } else if (Is(name, L"linepadding")) {
         SetLinePadding(list_support::ParseRect(value));
     } else if (Is(name, L"height")) {
-        SetFixedHeight(_wtoi(value));
+        SetFixedHeight(attr::ParseInt(value));
     } else {
         CListContainerElementUI::SetAttribute(name, value);
     }

@@ -7,6 +7,7 @@
 #include "manager/DpiHelper.h"
 #include "menu/MenuElementUI.h"
 #include "menu/MenuUI.h"
+#include "utils/UIGeometry.h"
 
 namespace ZvUI {
 
@@ -391,7 +392,7 @@ LRESULT CMenuWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             RECT rc = {};
             ::GetWindowRect(m_hWnd, &rc);
             ::OffsetRect(&rc, -rc.left, -rc.top);
-            const SIZE round = m_pm.GetRoundCorner();
+            const SIZE round = ClampCorner(rc, m_pm.GetRoundCorner().cx, m_pm.GetRoundCorner().cy);
             HRGN region = ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, round.cx, round.cy);
             // Once set, the region belongs to the window: freeing it here would free its shape.
             ::SetWindowRgn(m_hWnd, region, TRUE);

@@ -7,6 +7,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
+#include "utils/UIAttributeValues.h"
 
 namespace ZvUI {
 
@@ -166,9 +167,9 @@ void CColorPaletteUI::SetAttribute(LPCWSTR name, LPCWSTR value)
 {
     // Exact names, unlike most controls.
     if (wcscmp(name, L"palletheight") == 0)
-        SetPalletHeight(_wtoi(value));
+        SetPalletHeight(attr::ParseInt(value));
     else if (wcscmp(name, L"barheight") == 0)
-        SetBarHeight(_wtoi(value));
+        SetBarHeight(attr::ParseInt(value));
     else if (wcscmp(name, L"thumbimage") == 0)
         SetThumbImage(value);
     else
