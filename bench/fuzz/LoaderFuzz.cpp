@@ -24,6 +24,7 @@
 #include "ImageBytes.h"
 #include "ImageCostInputs.h"
 #include "PeakMemory.h"
+#include "SkinCostInputs.h"
 #include "archive/ZipArchive.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
@@ -66,7 +67,11 @@ const char* const kInclude =
 const char* const kTokens[] = {"<", ">", "</", "/>", "\"", "=", "&amp;", "&#", "<!--", "-->", "<?", "?>",
                                "<Include source=\"current.xml\"/>", "<VerticalLayout>", "</VerticalLayout>",
                                " count=\"99999999\"", " xmlfile=\"current.xml\"", "<ChildLayout xmlfile=\"current.xml\"/>",
-                               "{b}", "{a ", "{f 1}", "{x -99999}", "{i img.png}", "\xEF\xBB\xBF", "\xFF\xFE"};
+                               "{b}", "{a ", "{f 1}", "{x -99999}", "{i img.png}", "\xEF\xBB\xBF", "\xFF\xFE",
+                               // Fan-out: what names other things several times.
+                               " style=\"s6\"", "style=&quot;s5&quot; ", " count=\"1000\"", "<ListHeader>",
+                               "<Include source=\"part.xml\" count=\"50\"/>", "<ChildLayout xmlfile=\"child0.xml\"/>",
+                               "<Font id=\"1\" name=\"Tahoma\" size=\"12\"/>", "<Option group=\"g\"/>"};
 
 Bytes Mutate(const Bytes& seed, std::mt19937& rng, bool text)
 {
@@ -92,7 +97,9 @@ Bytes Mutate(const Bytes& seed, std::mt19937& rng, bool text)
         case 3: {
             const size_t length = std::min<size_t>(out.size() - at, 1 + rng() % 64);
             const Bytes slice(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + length));
-            const int copies = 1 + static_cast<int>(rng() % 16);
+            // Now and then many copies: repetition that a walk by index or a lookup per item
+            // turns quadratic.
+            const int copies = 1 + static_cast<int>(rng() % (text && rng() % 4 == 0 ? 2000 : 16));
             for (int i = 0; i < copies; ++i)
                 out.insert(out.begin() + static_cast<long>(at), slice.begin(), slice.end());
             break;
@@ -611,6 +618,17 @@ int main(int argc, char** argv)
     std::vector<Bytes> layouts;
     for (const char* text : kLayouts)
         layouts.push_back(Text(text));
+    // Skins that multiply or repeat, each well within the layout budget; their mutations are not.
+    // Their other files stay in the work folder.
+    const skincost::SkinCase costly[] = {skincost::StyleFanOut(4, 6, false), skincost::StyleFanOut(3, 6, true),
+                                         skincost::IncludeFanOut(200, 10), skincost::ChildLayoutFanOut(3, 200, 5),
+                                         skincost::NestedListHeaders(12), skincost::ManyFonts(2000),
+                                         skincost::ManyStyles(3000), skincost::ManyOptionGroups(300)};
+    for (const skincost::SkinCase& c : costly) {
+        layouts.push_back(Text(c.files.front().text));
+        for (size_t i = 1; i < c.files.size(); ++i)
+            WriteFile(c.files[i].name, Text(c.files[i].text));
+    }
     const Bytes archive = MakeZip({{"main.xml", layouts[0]}, {"inc.xml", Text(kInclude)}, {"img.png", images[0]},
                                {"img.gif", images[2]}, {"img.bmp", images[1]}});
 
@@ -737,9 +755,10 @@ int main(int argc, char** argv)
         const size_t grew = g_memory->Growth();
         // What a loader accepts is decoded within the budget of the largest image it admits, and
         // what it refuses is refused sooner.
-        if (kind == 3 && (took > kAcceptedMs || grew > kAcceptedBytes)) {
-            std::printf("OVER BUDGET: an image (%s) took %llu ms and %zu MiB (left in current.*)\n",
-                        accepted ? "accepted" : "refused", took, grew >> 20);
+        // A layout too: what the builder accepts is built, laid out and painted in that budget.
+        if ((kind == 3 || kind == 1) && (took > kAcceptedMs || grew > kAcceptedBytes)) {
+            std::printf("OVER BUDGET: %s (%s) took %llu ms and %zu MiB (left in current.*)\n",
+                        kind == 1 ? "a layout" : "an image", accepted ? "accepted" : "refused", took, grew >> 20);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 4);
         }

@@ -14,8 +14,8 @@ namespace layout_cost {
 // One unit is one attribute applied. A control costs what sixteen do (its memory and its share of
 // layout and paint), an attribute list applied through a style or a default what eight do and
 // one more for every sixteen characters (it is looked up, copied and parsed). 31,000 controls, or
-// some 250,000 style lists, build in well under a second and 256 MiB, a hundred times what the
-// installer's own skin asks for.
+// some 50,000 style lists, build in well under a second and 256 MiB; the installer's main window
+// costs about 1,200.
 constexpr long long kMaxUnits = 500000;
 constexpr long long kControl = 16;
 constexpr long long kInclude = 16;
