@@ -2,6 +2,8 @@
 // in a clean result, quickly, with the window going on.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "../scroll/HostWindow.h"
@@ -318,32 +320,43 @@ void RunSkinCost(const skincost::SkinCase& c)
 
 } // namespace
 
+namespace skincost {
+void PrintTo(const SkinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+} // namespace skincost
+
+// Each case is its own test, so a run can name the one that multiplies.
+class SkinCost : public ::testing::TestWithParam<skincost::SkinCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<skincost::SkinCase>& info)
+{
+    std::string name;
+    for (char ch : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+TEST_P(SkinCost, BuildsOrIsRefusedInBoundedWork)
+{
+    RunSkinCost(GetParam());
+}
+
 // Styles, class defaults, includes and child layouts that name one another several times multiply
 // their work: past one budget for the window and every file it pulls in, the layout is refused
 // as a whole (child layouts past it stay empty).
-TEST(SkinCost, FanOutIsRefusedPastTheBudget)
-{
-    for (const skincost::SkinCase& c : skincost::FanOutCases())
-        RunSkinCost(c);
-}
-
-// The costliest skin of each class that is still built builds, draws and goes in bounded time.
-TEST(SkinCost, CostliestAcceptedSkinsBuild)
-{
-    for (const skincost::SkinCase& c : skincost::CostliestAccepted())
-        RunSkinCost(c);
-}
+INSTANTIATE_TEST_SUITE_P(FanOut, SkinCost, ::testing::ValuesIn(skincost::FanOutCases()), CaseName);
 
 // Many fonts, styles, defaults and option groups, and list headers nested deep, cost work in
 // proportion to their number at a DPI change, a layout and a teardown.
-TEST(SkinCost, RepetitionStaysLinear)
-{
-    for (const skincost::SkinCase& c : skincost::RepetitionCases())
-        RunSkinCost(c);
-}
+INSTANTIATE_TEST_SUITE_P(Repetition, SkinCost, ::testing::ValuesIn(skincost::RepetitionCases()), CaseName);
+
+// The costliest skin of each class that is still built builds, draws and goes in bounded time.
+INSTANTIATE_TEST_SUITE_P(CostliestAccepted, SkinCost, ::testing::ValuesIn(skincost::CostliestAccepted()), CaseName);
 
 // A style applied by hand after the build brings a budget of its own.
-TEST(SkinCost, AStyleAppliedLaterIsBounded)
+TEST(SkinCostByHand, AStyleAppliedLaterIsBounded)
 {
     const ScratchSkin skin;
     std::string text = skincost::StyleFanOut(4, 15, false).files.front().text;
