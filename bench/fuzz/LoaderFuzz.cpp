@@ -3,7 +3,7 @@
 //
 // Usage: LoaderFuzz.exe SECONDS SEED WORKFOLDER [SKIP], or LoaderFuzz.exe replay IMAGEFILE
 // Every input is written to WORKFOLDER\current.* before it is fed, so a crash leaves it behind;
-// a watchdog ends the process (exit 3) when one input runs past 10 seconds, and an image input
+// a watchdog ends the process (exit 3) when one input runs past 10 seconds, and an image or layout input
 // that takes more than 1 s or 256 MiB of memory at its peak ends it too (exit 4).
 #include <windows.h>
 #include <objidl.h>

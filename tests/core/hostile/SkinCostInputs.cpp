@@ -78,26 +78,31 @@ SkinCase ManyFonts(int count)
     return c;
 }
 
+namespace {
+
+// `count` resource entries <tag name="<prefix>i" value="a"/>, and a label.
+SkinCase ManyEntries(const std::string& tag, const std::string& prefix, const std::string& label, int count,
+                     const std::string& what)
+{
+    std::string entries;
+    for (int i = 0; i < count; ++i)
+        entries += "<" + tag + " name=\"" + prefix + std::to_string(i) + "\" value=\"a\"/>";
+    SkinCase c;
+    c.name = std::to_string(count) + " " + what;
+    c.files = {{L"main.xml", Window(entries, label)}};
+    return c;
+}
+
+} // namespace
+
 SkinCase ManyStyles(int count)
 {
-    std::string styles;
-    for (int i = 0; i < count; ++i)
-        styles += "<Style name=\"s" + std::to_string(i) + "\" value=\"a\"/>";
-    SkinCase c;
-    c.name = std::to_string(count) + " styles";
-    c.files = {{L"main.xml", Window(styles, "<Label style=\"s7\"/>")}};
-    return c;
+    return ManyEntries("Style", "s", "<Label style=\"s7\"/>", count, "styles");
 }
 
 SkinCase ManyDefaults(int count)
 {
-    std::string defaults;
-    for (int i = 0; i < count; ++i)
-        defaults += "<Default name=\"C" + std::to_string(i) + "\" value=\"a\"/>";
-    SkinCase c;
-    c.name = std::to_string(count) + " class defaults";
-    c.files = {{L"main.xml", Window(defaults, "<Label/>")}};
-    return c;
+    return ManyEntries("Default", "C", "<Label/>", count, "class defaults");
 }
 
 SkinCase ManyOptionGroups(int count)
