@@ -314,7 +314,8 @@ void RunSkinCost(const skincost::SkinCase& c)
                 }
             }
         }
-        EXPECT_LT(clock.Ms(), 2000u) << c.name << " at " << scale << " %";
+        // A loaded machine takes 1.5 s for the costliest; a multiplier took 5 s and more.
+        EXPECT_LT(clock.Ms(), 3000u) << c.name << " at " << scale << " %";
     }
 }
 
