@@ -17,9 +17,11 @@ zv_build_old_bench() {
   done
   grep -q "$include" "$old_root/src/bench/CMakeLists.txt" ||
     echo "include(\${CMAKE_CURRENT_SOURCE_DIR}/$include)" >>"$old_root/src/bench/CMakeLists.txt"
+  # ccache only where the machine has it: a fresh one does not.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S "$old_root/src" -B "$old_root/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$old_root/src/cmake/toolchain-mingw.cmake" \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$old_root/src/cmake/toolchain-mingw.cmake" "${launcher[@]}" >/dev/null
   cmake --build "$old_root/win" --target "$target" -j 4 >/dev/null
   echo "$old_root/win/bench/$target.exe"
 }

@@ -3,7 +3,7 @@
 //
 // Usage: LoaderFuzz.exe SECONDS SEED WORKFOLDER [SKIP], or LoaderFuzz.exe replay IMAGEFILE
 // Every input is written to WORKFOLDER\current.* before it is fed, so a crash leaves it behind;
-// a watchdog ends the process (exit 3) when one input runs past 10 seconds, and an image input
+// a watchdog ends the process (exit 3) when one input runs past 10 seconds, and an image or layout input
 // that takes more than 1 s or 256 MiB of memory at its peak ends it too (exit 4).
 #include <windows.h>
 #include <objidl.h>
@@ -24,6 +24,7 @@
 #include "ImageBytes.h"
 #include "ImageCostInputs.h"
 #include "PeakMemory.h"
+#include "SkinCostInputs.h"
 #include "archive/ZipArchive.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
@@ -82,7 +83,11 @@ const char* const kTokens[] = {"<", ">", "</", "/>", "\"", "=", "&amp;", "&#", "
                                " count=\"99999999\"", " xmlfile=\"current.xml\"", "<ChildLayout xmlfile=\"current.xml\"/>",
                                "{b}", "{a ", "{f 1}", "{x -99999}", "{i img.png}", "\xEF\xBB\xBF", "\xFF\xFE",
                                "2147483647", "-2147483648", "1000000", " xtiled='true' ytiled='true'",
-                               " borderround=\"1000000,1000000\" bordersize=\"1\"", "{n}"};
+                               " borderround=\"1000000,1000000\" bordersize=\"1\"", "{n}",
+                               // Fan-out: what names other things several times.
+                               " style=\"s6\"", "style=&quot;s5&quot; ", " count=\"1000\"", "<ListHeader>",
+                               "<Include source=\"part.xml\" count=\"50\"/>", "<ChildLayout xmlfile=\"child0.xml\"/>",
+                               "<Font id=\"1\" name=\"Tahoma\" size=\"12\"/>", "<Option group=\"g\"/>"};
 
 Bytes Mutate(const Bytes& seed, std::mt19937& rng, bool text)
 {
@@ -108,7 +113,9 @@ Bytes Mutate(const Bytes& seed, std::mt19937& rng, bool text)
         case 3: {
             const size_t length = std::min<size_t>(out.size() - at, 1 + rng() % 64);
             const Bytes slice(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + length));
-            const int copies = 1 + static_cast<int>(rng() % 16);
+            // Now and then many copies: repetition that a walk by index or a lookup per item
+            // turns quadratic.
+            const int copies = 1 + static_cast<int>(rng() % (text && rng() % 4 == 0 ? 2000 : 16));
             for (int i = 0; i < copies; ++i)
                 out.insert(out.begin() + static_cast<long>(at), slice.begin(), slice.end());
             break;
@@ -663,6 +670,17 @@ int main(int argc, char** argv)
         layouts.push_back(Text(text));
     // font.ttf is not a font: what matters is the size its directory entry claims.
     const Bytes font(64, 0);
+    // Skins that multiply or repeat, each well within the layout budget; their mutations are not.
+    // Their other files stay in the work folder.
+    const skincost::SkinCase costly[] = {skincost::StyleFanOut(4, 6, false), skincost::StyleFanOut(3, 6, true),
+                                         skincost::IncludeFanOut(200, 10), skincost::ChildLayoutFanOut(3, 200, 5),
+                                         skincost::NestedListHeaders(12), skincost::ManyFonts(2000),
+                                         skincost::ManyStyles(3000), skincost::ManyOptionGroups(300)};
+    for (const skincost::SkinCase& c : costly) {
+        layouts.push_back(Text(c.files.front().text));
+        for (size_t i = 1; i < c.files.size(); ++i)
+            WriteFile(c.files[i].name, Text(c.files[i].text));
+    }
     const Bytes archive = MakeZip({{"main.xml", layouts[0]}, {"inc.xml", Text(kInclude)}, {"img.png", images[0]},
                                {"img.gif", images[2]}, {"img.bmp", images[1]}, {"font.ttf", font}});
 
@@ -796,9 +814,10 @@ int main(int argc, char** argv)
         const size_t grew = g_memory->Growth();
         // What a loader accepts is decoded within the budget of the largest image it admits, and
         // what it refuses is refused sooner.
-        if (kind == 3 && (took > kAcceptedMs || grew > kAcceptedBytes)) {
-            std::printf("OVER BUDGET: an image (%s) took %llu ms of CPU and %zu MiB (left in current.*)\n",
-                        accepted ? "accepted" : "refused", took, grew >> 20);
+        // A layout too: what the builder accepts is built, laid out and painted in that budget.
+        if ((kind == 3 || kind == 1) && (took > kAcceptedMs || grew > kAcceptedBytes)) {
+            std::printf("OVER BUDGET: %s (%s) took %llu ms of CPU and %zu MiB (left in current.*)\n",
+                        kind == 1 ? "a layout" : "an image", accepted ? "accepted" : "refused", took, grew >> 20);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 4);
         }

@@ -2,13 +2,17 @@
 // in a clean result, quickly, with the window going on.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "../scroll/HostWindow.h"
 #include "HostileTestSupport.h"
+#include "SkinCostInputs.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
 #include "layout/ContainerUI.h"
+#include "manager/DpiHelper.h"
 #include "resource/UIResourceTable.h"
 
 using namespace ZvUI;
@@ -21,8 +25,9 @@ constexpr RECT kArea = {0, 0, 400, 300};
 // Builds a layout file into a live window, lays it out and paints it into a bitmap.
 class Built {
 public:
-    explicit Built(LPCWSTR file) : m_window(kArea.right, kArea.bottom)
+    explicit Built(LPCWSTR file, int scale = 100) : m_window(kArea.right, kArea.bottom)
     {
+        m_window.Manager().GetDpiHelper()->SetScale(scale * 96 / 100);
         CLayoutBuilder builder;
         m_root = builder.Create(file, nullptr, nullptr, &m_window.Manager(), nullptr);
         if (m_root != nullptr)
@@ -276,4 +281,96 @@ TEST(HostileLayout, HugeValuesStayLinear)
     ASSERT_NE(built.Root(), nullptr);
     built.Paint();
     EXPECT_LT(clock.Ms(), 1500u);
+}
+
+// --- work out of proportion to the skin's size ---
+
+namespace {
+
+// Builds, lays out and paints the case at 100 % and 200 % (changing the DPI where it asks), tears
+// it down, and holds each scale's whole run to a bound a multiplier could not meet.
+void RunSkinCost(const skincost::SkinCase& c)
+{
+    const ScratchSkin skin;
+    for (const skincost::SkinFile& file : c.files)
+        skin.WriteText(file.name, file.text);
+    for (int scale : {100, 200}) {
+        const DebugLog log;
+        const Stopwatch clock;
+        {
+            Built built(c.files.front().name.c_str(), scale);
+            if (c.refused) {
+                EXPECT_EQ(built.Root(), nullptr) << c.name << " at " << scale << " %";
+                EXPECT_TRUE(log.Has(L"layout")) << c.name << ": one line names the refusal";
+            } else {
+                ASSERT_NE(built.Root(), nullptr) << c.name << " at " << scale << " %";
+                // Whatever is built stays within what a window may build.
+                EXPECT_LE(built.Count(L"LabelUI"), 40000) << c.name;
+                built.Paint();
+                if (c.then == skincost::Then::ChangeDpi) {
+                    built.Window().Manager().ApplyDpi(scale == 100 ? 192 : 96);
+                    built.Paint();
+                    built.Window().Manager().ApplyDpi(scale * 96 / 100);
+                }
+            }
+        }
+        // A loaded machine takes 1.5 s for the costliest; a multiplier took 5 s and more.
+        EXPECT_LT(clock.Ms(), 3000u) << c.name << " at " << scale << " %";
+    }
+}
+
+} // namespace
+
+namespace skincost {
+void PrintTo(const SkinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+} // namespace skincost
+
+// Each case is its own test, so a run can name the one that multiplies.
+class SkinCost : public ::testing::TestWithParam<skincost::SkinCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<skincost::SkinCase>& info)
+{
+    std::string name;
+    for (char ch : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+TEST_P(SkinCost, BuildsOrIsRefusedInBoundedWork)
+{
+    RunSkinCost(GetParam());
+}
+
+// Styles, class defaults, includes and child layouts that name one another several times multiply
+// their work: past one budget for the window and every file it pulls in, the layout is refused
+// as a whole (child layouts past it stay empty).
+INSTANTIATE_TEST_SUITE_P(FanOut, SkinCost, ::testing::ValuesIn(skincost::FanOutCases()), CaseName);
+
+// Many fonts, styles, defaults and option groups, and list headers nested deep, cost work in
+// proportion to their number at a DPI change, a layout and a teardown.
+INSTANTIATE_TEST_SUITE_P(Repetition, SkinCost, ::testing::ValuesIn(skincost::RepetitionCases()), CaseName);
+
+// The costliest skin of each class that is still built builds, draws and goes in bounded time.
+INSTANTIATE_TEST_SUITE_P(CostliestAccepted, SkinCost, ::testing::ValuesIn(skincost::CostliestAccepted()), CaseName);
+
+// A style applied by hand after the build brings a budget of its own.
+TEST(SkinCostByHand, AStyleAppliedLaterIsBounded)
+{
+    const ScratchSkin skin;
+    std::string text = skincost::StyleFanOut(4, 15, false).files.front().text;
+    const std::string styled = "<Label style=\"s15\"/>";
+    text.replace(text.find(styled), styled.size(), "<Label/>");
+    skin.WriteText(L"main.xml", text);
+    Built built(L"main.xml");
+    ASSERT_NE(built.Root(), nullptr) << "styles that nothing takes cost nothing";
+    auto* label = static_cast<CControlUI*>(built.Window().Manager().FindSubControlsByClass(built.Root(), L"LabelUI")->GetAt(0));
+    ASSERT_NE(label, nullptr);
+    const DebugLog log;
+    const Stopwatch clock;
+    label->SetAttribute(L"style", L"s15");
+    EXPECT_LT(clock.Ms(), 1000u);
+    EXPECT_TRUE(log.Has(L"attribute list"));
 }

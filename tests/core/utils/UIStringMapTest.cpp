@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include <list>
 #include <map>
 #include <random>
@@ -245,4 +247,54 @@ TEST(UIStringMap, GeneratedOperationsMatchTheModel)
         }
         ExpectSame(model, map);
     }
+}
+
+// --- many keys ---
+
+// A map made without a count grows as it fills: 200,000 keys are inserted, found and walked by
+// index in time linear in their number (a walk by index used to restart at every step, over 83
+// buckets whatever the count).
+TEST(UIStringMap, ADefaultMapGrowsAndAWalkByIndexIsLinear)
+{
+    constexpr int kKeys = 200000;
+    const ULONGLONG start = ::GetTickCount64();
+    CUIStringMap map;
+    for (int i = 0; i < kKeys; ++i) {
+        ASSERT_TRUE(map.Insert(std::to_wstring(i).c_str(), P(static_cast<uintptr_t>(i) + 1)));
+    }
+    for (int i = 0; i < kKeys; i += 7) {
+        ASSERT_EQ(P(static_cast<uintptr_t>(i) + 1), map.Find(std::to_wstring(i).c_str(), false)) << i;
+    }
+    std::vector<bool> seen(kKeys, false);
+    for (int i = 0; i < map.GetSize(); ++i) {
+        LPCWSTR key = map.GetAt(i);
+        ASSERT_NE(nullptr, key) << i;
+        const int value = _wtoi(key);
+        ASSERT_FALSE(seen[static_cast<size_t>(value)]) << "visited twice: " << value;
+        seen[static_cast<size_t>(value)] = true;
+    }
+    EXPECT_EQ(nullptr, map.GetAt(kKeys));
+    EXPECT_LT(::GetTickCount64() - start, 3000u);
+}
+
+// A lookup that moves a key to the front, a removal or an insertion in the middle of a walk by
+// index gives the index's key in the changed map, not one remembered from before.
+TEST(UIStringMap, AWalkByIndexFollowsChanges)
+{
+    CUIStringMap map(1);
+    map.Resize(1);
+    for (const wchar_t* key : {L"a", L"b", L"c", L"d"}) {
+        ASSERT_TRUE(map.Insert(key, P(1)));
+    }
+    EXPECT_STREQ(L"d", map.GetAt(0));
+    EXPECT_STREQ(L"c", map.GetAt(1));
+    map.Find(L"a", true);
+    EXPECT_STREQ(L"d", map.GetAt(1));
+    EXPECT_STREQ(L"c", map.GetAt(2));
+    ASSERT_TRUE(map.Remove(L"d"));
+    EXPECT_STREQ(L"b", map.GetAt(2));
+    EXPECT_EQ(nullptr, map.GetAt(3));
+    ASSERT_TRUE(map.Insert(L"e", P(1)));
+    EXPECT_STREQ(L"e", map.GetAt(0));
+    EXPECT_STREQ(L"a", map.GetAt(1));
 }

@@ -133,13 +133,12 @@ LRESULT CComboWnd::OnCreate()
 
     m_pm.SetRootControl(m_pLayout);
     if (ownerManager != nullptr) {
-        CUIStringMap* fonts = ownerManager->GetFontMap(false);
-        for (int i = 0; fonts != nullptr && i < fonts->GetSize(); ++i) {
-            LPCWSTR key = fonts->GetAt(i);
-            auto* font = key != nullptr ? static_cast<UIFontInfo*>(fonts->Find(key, false)) : nullptr;
-            if (font != nullptr)
-                m_pm.AddFont(_wtoi(key), font->faceName.GetData(), font->size, font->bold, font->underline,
-                             font->italic);
+        if (CUIStringMap* fonts = ownerManager->GetFontMap(false)) {
+            fonts->ForEach([this](LPCWSTR key, LPVOID data) {
+                if (auto* font = static_cast<UIFontInfo*>(data))
+                    m_pm.AddFont(_wtoi(key), font->faceName.GetData(), font->size, font->bold, font->underline,
+                                 font->italic);
+            });
         }
     }
     m_pm.AddNotifyListener(this);

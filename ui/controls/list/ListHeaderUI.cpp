@@ -35,15 +35,20 @@ LPVOID CListHeaderUI::GetInterface(LPCWSTR name)
 
 SIZE CListHeaderUI::EstimateSize(SIZE available)
 {
-    SIZE size = {0, GetFixedHeight()};
-    if (size.cy == 0 && m_pManager != nullptr) {
-        for (int i = 0; i < m_items.GetSize(); ++i)
-            size.cy = std::max<LONG>(size.cy, static_cast<CControlUI*>(m_items[i])->EstimateSize(available).cy);
+    // Each item is asked once: a header nested in a header asked twice doubled with each level.
+    const bool measureHeight = GetFixedHeight() == 0 && m_pManager != nullptr;
+    SIZE size = {0, 0};
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        const SIZE item = static_cast<CControlUI*>(m_items[i])->EstimateSize(available);
+        size.cx += item.cx;
+        size.cy = std::max<LONG>(size.cy, item.cy);
+    }
+    if (measureHeight) {
         const int least = m_pManager->GetDefaultFontInfo()->metrics.tmHeight + list_support::Scale(*this, 6);
         size.cy = std::max<LONG>(size.cy, least);
+    } else {
+        size.cy = GetFixedHeight();
     }
-    for (int i = 0; i < m_items.GetSize(); ++i)
-        size.cx += static_cast<CControlUI*>(m_items[i])->EstimateSize(available).cx;
     size.cx = std::max<LONG>(size.cx, available.cx);
     return size;
 }

@@ -8,6 +8,7 @@
 
 #include "builder/ControlFactory.h"
 #include "control/ControlUI.h"
+#include "control/LayoutCost.h"
 #include "layout/ChildLayoutUI.h"
 #include "layout/ContainerUI.h"
 #include "manager/DpiHelper.h"
@@ -51,6 +52,10 @@ struct BuildSession {
     int builds = 0;
     int depth = 0;
     int includes = 0;
+    // A child layout's file goes on spending its window's budget.
+    bool childLayout = false;
+    // The budget of a build made without a manager.
+    LayoutBudget unattached;
 };
 
 BuildSession& Session()
@@ -147,8 +152,27 @@ bool IsBeingBuilt(const CUIString& key)
 
 CControlUI* BuildChildLayout(LPCWSTR file, CPaintManagerUI* manager)
 {
+    Session().childLayout = true;
     CLayoutBuilder builder;
-    return builder.Create(file, nullptr, nullptr, manager, nullptr);
+    CControlUI* root = builder.Create(file, nullptr, nullptr, manager, nullptr);
+    Session().childLayout = false;
+    return root;
+}
+
+// Takes back what a refused build added to an existing parent.
+void RemoveAddedSince(CControlUI* parent, int count)
+{
+    auto* container = parent != nullptr ? static_cast<IContainerUI*>(parent->GetInterface(L"IContainer")) : nullptr;
+    if (container == nullptr)
+        return;
+    for (int i = container->GetCount() - 1; i >= count; --i)
+        container->RemoveAt(i);
+}
+
+int ItemCount(CControlUI* parent)
+{
+    auto* container = parent != nullptr ? static_cast<IContainerUI*>(parent->GetInterface(L"IContainer")) : nullptr;
+    return container != nullptr ? container->GetCount() : 0;
 }
 
 } // namespace
@@ -206,10 +230,18 @@ CControlUI* CLayoutBuilder::Create(LPCWSTR source, LPCWSTR type, IDialogBuilderC
 CControlUI* CLayoutBuilder::ParseWindow(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                         CControlUI* parent)
 {
+    // The outermost build brings the budget: its window's, which a child layout's file goes on
+    // spending, or its own without a window. Includes and styles inside are charged to it.
+    const bool outermost = Session().builds == 0;
+    LayoutBudget& budget = manager != nullptr ? manager->GetLayoutBudget() : Session().unattached;
+    if (outermost && !Session().childLayout)
+        budget = LayoutBudget();
+    const bool refusedBefore = budget.refused;
+    const layout_cost::Scope budgetScope(budget);
     const BuildScope scope;
     m_pCallback = callback;
     CXmlNode root = m_xml.GetRoot();
-    if (!root.IsValid())
+    if (!root.IsValid() || budget.refused)
         return nullptr;
     // Refused before anything reaches the manager; an include counts from where it stands.
     if (Session().depth + MarkupDepth(root) > kMaxElementDepth)
@@ -219,7 +251,18 @@ CControlUI* CLayoutBuilder::ParseWindow(IDialogBuilderCallback* callback, CPaint
         if (Is(root.GetName(), L"Window") && manager->GetWindowHandle() != nullptr)
             ApplyWindowAttributes(root, manager);
     }
-    return ParseControls(root, parent, manager);
+    const int itemsBefore = outermost ? ItemCount(parent) : 0;
+    CControlUI* first = ParseControls(root, parent, manager);
+    if (!outermost || !budget.refused)
+        return first;
+    // Past the budget the layout is refused as a whole, as a damaged one is.
+    if (parent == nullptr)
+        delete first;
+    else
+        RemoveAddedSince(parent, itemsBefore);
+    if (!refusedBefore)
+        ::OutputDebugStringW(L"ZvUI: layout refused: it asks for more controls, attributes and includes than a window may build\n");
+    return nullptr;
 }
 
 void CLayoutBuilder::GetLastErrorMessage(LPWSTR message, int count) const
@@ -387,7 +430,7 @@ void CLayoutBuilder::BuildInclude(const CXmlNode& node, CControlUI* parent, CPai
         ~DepthRestore() { Session().depth -= kIncludeDepthCost; }
     } restore;
     for (int i = 0; i < count; ++i) {
-        if (++Session().includes > kMaxIncludesPerBuild)
+        if (++Session().includes > kMaxIncludesPerBuild || !layout_cost::Spend(layout_cost::kInclude))
             return;
         CLayoutBuilder builder;
         CControlUI* built = nullptr;
@@ -409,7 +452,7 @@ CControlUI* CLayoutBuilder::ParseControls(const CXmlNode& root, CControlUI* pare
     CControlUI* first = nullptr;
     IContainerUI* container = nullptr;
     bool containerLooked = false;
-    for (CXmlNode node = root.GetChild(); node.IsValid(); node = node.GetSibling()) {
+    for (CXmlNode node = root.GetChild(); node.IsValid() && !layout_cost::Exhausted(); node = node.GetSibling()) {
         LPCWSTR tag = node.GetName();
         if (Is(tag, L"Image") || Is(tag, L"Font") || Is(tag, L"Default") || Is(tag, L"Style") ||
             Is(tag, L"Import"))
@@ -420,6 +463,8 @@ CControlUI* CLayoutBuilder::ParseControls(const CXmlNode& root, CControlUI* pare
             continue;
         }
 
+        if (!layout_cost::Spend(layout_cost::kControl))
+            break;
         CControlUI* control = MakeControl(tag);
         if (control == nullptr)
             continue;
@@ -481,8 +526,12 @@ CControlUI* CLayoutBuilder::ParseControls(const CXmlNode& root, CControlUI* pare
                 control->ApplyAttributeList(defaults);
         }
         const int count = node.GetAttributeCount();
-        for (int i = 0; i < count; ++i)
-            control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));
+        for (int i = 0; i < count; ++i) {
+            LPCWSTR value = node.GetAttributeValue(i);
+            if (!layout_cost::Spend(layout_cost::ForLength(std::wcslen(value))))
+                break;
+            control->SetAttribute(node.GetAttributeName(i), value);
+        }
         if (manager != nullptr && treeView == nullptr)
             control->SetManager(nullptr, nullptr, false);
 

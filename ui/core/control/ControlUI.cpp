@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "control/LayoutCost.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIClipGuard.h"
@@ -873,12 +874,25 @@ void CControlUI::ApplyAttributeList(LPCWSTR list)
 {
     if (list == nullptr || g_styleDepth >= kMaxStyleDepth)
         return;
+    // Styles that name another style several times multiply: the work is counted, not only the
+    // depth. Outside a build a list brings a budget of its own.
+    LayoutBudget own;
+    const layout_cost::Scope scope(own);
+    ApplyAttributeListCounted(list);
+    if (scope.IsOutermost() && own.refused)
+        ::OutputDebugStringW(L"ZvUI: attribute list refused: its styles ask for more work than a layout may do\n");
+}
+
+void CControlUI::ApplyAttributeListCounted(LPCWSTR list)
+{
+    if (g_styleDepth >= kMaxStyleDepth || !layout_cost::Spend(layout_cost::ForList(std::wcslen(list))))
+        return;
     const StyleDepthGuard depth;
 
     if (m_pManager != nullptr) {
         LPCWSTR style = m_pManager->GetStyle(list);
         if (style != nullptr) {
-            ApplyAttributeList(style);
+            ApplyAttributeListCounted(style);
             return;
         }
     }
@@ -905,7 +919,7 @@ void CControlUI::ApplyAttributeList(LPCWSTR list)
         while (*p != L'\0' && *p != L'"')
             p = ::CharNextW(p);
         value.Assign(start, static_cast<int>(p - start));
-        if (*p != L'"')
+        if (*p != L'"' || !layout_cost::Spend(layout_cost::ForLength(value.GetLength())))
             return;
         SetAttribute(name, value);
         p = ::CharNextW(p);
@@ -957,11 +971,7 @@ bool CControlUI::RemoveCustomAttribute(LPCWSTR name)
 
 void CControlUI::RemoveAllCustomAttributes()
 {
-    for (int i = 0; i < m_mCustomAttrs.GetSize(); ++i) {
-        LPCWSTR key = m_mCustomAttrs.GetAt(i);
-        if (key != nullptr)
-            delete static_cast<CUIString*>(m_mCustomAttrs.Find(key, false));
-    }
+    m_mCustomAttrs.ForEach([](LPCWSTR, LPVOID data) { delete static_cast<CUIString*>(data); });
     m_mCustomAttrs.Resize(CUIStringMap::kDefaultBuckets);
 }
 

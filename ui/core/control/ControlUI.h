@@ -278,6 +278,10 @@ protected:
     UINT m_uControlFlags = 0;
     bool m_bAutoTextSize = false;
     std::vector<UIParkedTimer> m_parkedTimers;
+
+private:
+    // The list's work charged to the layout budget in force.
+    void ApplyAttributeListCounted(LPCWSTR list);
 };
 
 // A mouse event while control takes no mouse goes to its parent, or to Base's handling when it has

@@ -16,11 +16,7 @@ constexpr UINT kDpiAppliedMessage = WM_USER + 2;
 
 void RebuildFontMap(CPaintManagerUI& manager, CUIStringMap& fonts)
 {
-    for (int i = 0; i < fonts.GetSize(); ++i) {
-        LPCWSTR key = fonts.GetAt(i);
-        if (key != nullptr)
-            manager.RebuildFont(static_cast<UIFontInfo*>(fonts.Find(key, false)));
-    }
+    fonts.ForEach([&manager](LPCWSTR, LPVOID data) { manager.RebuildFont(static_cast<UIFontInfo*>(data)); });
 }
 
 } // namespace

@@ -19,11 +19,8 @@ namespace {
 std::vector<CUIString> KeysOf(const CUIStringMap& map)
 {
     std::vector<CUIString> keys;
-    for (int i = 0; i < map.GetSize(); ++i) {
-        LPCWSTR key = map.GetAt(i);
-        if (key != nullptr)
-            keys.emplace_back(key);
-    }
+    keys.reserve(static_cast<size_t>(map.GetSize()));
+    map.ForEach([&keys](LPCWSTR key, LPVOID) { keys.emplace_back(key); });
     return keys;
 }
 

@@ -17,11 +17,7 @@ constexpr UINT kTimerIdRange = 240;
 
 void DeleteOwnedArrays(CUIStringMap& map)
 {
-    for (int i = 0; i < map.GetSize(); ++i) {
-        LPCWSTR key = map.GetAt(i);
-        if (key != nullptr)
-            delete static_cast<CUIPtrArray*>(map.Find(key, false));
-    }
+    map.ForEach([](LPCWSTR, LPVOID data) { delete static_cast<CUIPtrArray*>(data); });
     map.RemoveAll();
 }
 
@@ -596,15 +592,17 @@ bool CPaintManagerUI::JoinOptionGroup(LPCWSTR name, CControlUI* control)
         return false;
     auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(name));
     if (group != nullptr) {
-        if (group->Find(control) >= 0)
+        if (group->Find(control) >= 0 || !group->Add(control))
             return false;
-        return group->Add(control);
+        m_optionGroupsOf.emplace(control, name);
+        return true;
     }
     group = new CUIPtrArray(6);
     if (!group->Add(control) || !m_mOptionGroup.Insert(name, group)) {
         delete group;
         return false;
     }
+    m_optionGroupsOf.emplace(control, name);
     return true;
 }
 
@@ -623,6 +621,13 @@ void CPaintManagerUI::LeaveOptionGroup(LPCWSTR name, CControlUI* control)
     if (group == nullptr)
         return;
     RemoveFirst(*group, control);
+    const auto joined = m_optionGroupsOf.equal_range(control);
+    for (auto it = joined.first; it != joined.second; ++it) {
+        if (it->second == name) {
+            m_optionGroupsOf.erase(it);
+            break;
+        }
+    }
     if (group->IsEmpty()) {
         delete group;
         m_mOptionGroup.Remove(name);
@@ -632,6 +637,7 @@ void CPaintManagerUI::LeaveOptionGroup(LPCWSTR name, CControlUI* control)
 void CPaintManagerUI::RemoveAllOptionGroups()
 {
     DeleteOwnedArrays(m_mOptionGroup);
+    m_optionGroupsOf.clear();
 }
 
 } // namespace ZvUI

@@ -19,17 +19,11 @@ void CPaintManagerUI::ForEachRecord(const std::function<void(const char* kind, c
     one("key", m_pEventKey);
     for (int i = 0; i < m_aTimers.GetSize(); ++i)
         one("timer", static_cast<const UITimerInfo*>(m_aTimers[i])->control);
-    for (int i = 0; i < m_mNameHash.GetSize(); ++i) {
-        LPCWSTR key = m_mNameHash.GetAt(i);
-        if (key != nullptr)
-            one("name", m_mNameHash.Find(key, false));
-    }
-    for (int i = 0; i < m_mOptionGroup.GetSize(); ++i) {
-        LPCWSTR key = m_mOptionGroup.GetAt(i);
-        const auto* group = key != nullptr ? static_cast<const CUIPtrArray*>(m_mOptionGroup.Find(key, false)) : nullptr;
-        if (group != nullptr)
+    m_mNameHash.ForEach([&one](LPCWSTR, LPVOID data) { one("name", data); });
+    m_mOptionGroup.ForEach([&each](LPCWSTR, LPVOID data) {
+        if (const auto* group = static_cast<const CUIPtrArray*>(data))
             each("option group", *group);
-    }
+    });
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i)
         one("queued notification", static_cast<const UINotifyMessage*>(m_aAsyncNotify[i])->sender);
     each("after-paint control", m_aPostPaintControls);

@@ -23,10 +23,13 @@ CUIString FontKey(int id)
     return key;
 }
 
-UIFontInfo* FontAt(const CUIStringMap& fonts, int index)
+// The key of the font drawn with `font`, null when the map has none.
+LPCWSTR KeyOfHandle(const CUIStringMap& fonts, HFONT font)
 {
-    LPCWSTR key = fonts.GetAt(index);
-    return key != nullptr ? static_cast<UIFontInfo*>(fonts.Find(key, false)) : nullptr;
+    return fonts.FindKeyIf([font](LPCWSTR, LPVOID data) {
+        const auto* info = static_cast<const UIFontInfo*>(data);
+        return info != nullptr && info->handle == font;
+    });
 }
 
 bool FontMatches(const UIFontInfo& info, LPCWSTR face, int size, bool bold, bool underline, bool italic)
@@ -172,24 +175,20 @@ void CPaintManagerUI::FreeFonts(UIResourceSet& set)
 {
     CUIStringMap& fonts = set.fonts;
     set.fontTable.Clear();
-    for (int i = 0; i < fonts.GetSize(); ++i) {
-        UIFontInfo* info = FontAt(fonts, i);
+    fonts.ForEach([](LPCWSTR, LPVOID data) {
+        auto* info = static_cast<UIFontInfo*>(data);
         if (info == nullptr)
-            continue;
+            return;
         if (info->handle != nullptr)
             ::DeleteObject(info->handle);
         delete info;
-    }
+    });
     fonts.RemoveAll();
 }
 
 void CPaintManagerUI::FreeTextMap(CUIStringMap& texts)
 {
-    for (int i = 0; i < texts.GetSize(); ++i) {
-        LPCWSTR key = texts.GetAt(i);
-        if (key != nullptr)
-            delete static_cast<CUIString*>(texts.Find(key, false));
-    }
+    texts.ForEach([](LPCWSTR, LPVOID data) { delete static_cast<CUIString*>(data); });
     texts.RemoveAll();
 }
 
@@ -421,12 +420,10 @@ UIFontInfo* CPaintManagerUI::GetFontInfo(int id)
 UIFontInfo* CPaintManagerUI::GetFontInfo(HFONT font)
 {
     for (CUIStringMap* fonts : {&m_ResInfo.fonts, &GetSharedResources().fonts}) {
-        for (int i = 0; i < fonts->GetSize(); ++i) {
-            UIFontInfo* info = FontAt(*fonts, i);
-            if (info != nullptr && info->handle == font) {
-                MeasureFont(info);
-                return info;
-            }
+        if (LPCWSTR key = KeyOfHandle(*fonts, font)) {
+            auto* info = static_cast<UIFontInfo*>(fonts->Find(key, false));
+            MeasureFont(info);
+            return info;
         }
     }
     return GetDefaultFontInfo();
@@ -435,23 +432,18 @@ UIFontInfo* CPaintManagerUI::GetFontInfo(HFONT font)
 int CPaintManagerUI::GetFontIndex(HFONT font, bool shared)
 {
     const CUIStringMap& fonts = GetResourceSet(shared).fonts;
-    for (int i = 0; i < fonts.GetSize(); ++i) {
-        UIFontInfo* info = FontAt(fonts, i);
-        if (info != nullptr && info->handle == font)
-            return _wtoi(fonts.GetAt(i));
-    }
-    return -1;
+    LPCWSTR key = KeyOfHandle(fonts, font);
+    return key != nullptr ? _wtoi(key) : -1;
 }
 
 int CPaintManagerUI::GetFontIndex(LPCWSTR face, int size, bool bold, bool underline, bool italic, bool shared)
 {
     const CUIStringMap& fonts = GetResourceSet(shared).fonts;
-    for (int i = 0; i < fonts.GetSize(); ++i) {
-        UIFontInfo* info = FontAt(fonts, i);
-        if (info != nullptr && FontMatches(*info, face, size, bold, underline, italic))
-            return _wtoi(fonts.GetAt(i));
-    }
-    return -1;
+    LPCWSTR key = fonts.FindKeyIf([&](LPCWSTR, LPVOID data) {
+        const auto* info = static_cast<const UIFontInfo*>(data);
+        return info != nullptr && FontMatches(*info, face, size, bold, underline, italic);
+    });
+    return key != nullptr ? _wtoi(key) : -1;
 }
 
 int CPaintManagerUI::GetFontCount(bool shared) const
@@ -476,17 +468,15 @@ void CPaintManagerUI::RemoveFont(int id, bool shared)
 void CPaintManagerUI::RemoveFont(HFONT font, bool shared)
 {
     CUIStringMap& fonts = GetResourceSet(shared).fonts;
-    for (int i = 0; i < fonts.GetSize(); ++i) {
-        UIFontInfo* info = FontAt(fonts, i);
-        if (info != nullptr && info->handle == font) {
-            const CUIString key = fonts.GetAt(i);
-            GetResourceSet(shared).fontTable.Removed(info);
-            ::DeleteObject(info->handle);
-            delete info;
-            fonts.Remove(key);
-            return;
-        }
-    }
+    LPCWSTR found = KeyOfHandle(fonts, font);
+    if (found == nullptr)
+        return;
+    const CUIString key = found;
+    auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
+    GetResourceSet(shared).fontTable.Removed(info);
+    ::DeleteObject(info->handle);
+    delete info;
+    fonts.Remove(key);
 }
 
 void CPaintManagerUI::RemoveAllFonts(bool shared)

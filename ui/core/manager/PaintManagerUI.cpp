@@ -748,18 +748,16 @@ void CPaintManagerUI::ForgetControl(CControlUI* control)
             m_aChildWnds.Remove(i);
         }
     }
-    CUIString emptied;
-    for (int i = 0; i < m_mOptionGroup.GetSize() && emptied.IsEmpty(); ++i) {
-        LPCWSTR key = m_mOptionGroup.GetAt(i);
-        auto* group = key != nullptr ? static_cast<CUIPtrArray*>(m_mOptionGroup.Find(key, false)) : nullptr;
-        if (group != nullptr && RemoveEvery(*group, control) && group->IsEmpty())
-            emptied = key;
+    // An emptied group goes as LeaveOptionGroup does.
+    const auto joined = m_optionGroupsOf.equal_range(control);
+    for (auto it = joined.first; it != joined.second; ++it) {
+        auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(it->second, false));
+        if (group != nullptr && RemoveEvery(*group, control) && group->IsEmpty()) {
+            delete group;
+            m_mOptionGroup.Remove(it->second);
+        }
     }
-    // An option is in one group at most; an emptied group goes as LeaveOptionGroup does.
-    if (!emptied.IsEmpty()) {
-        delete static_cast<CUIPtrArray*>(m_mOptionGroup.Find(emptied, false));
-        m_mOptionGroup.Remove(emptied);
-    }
+    m_optionGroupsOf.erase(control);
 }
 
 void CPaintManagerUI::ControlDestroyed(CControlUI* control)

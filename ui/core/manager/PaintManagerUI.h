@@ -7,8 +7,10 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "control/LayoutCost.h"
 #include "dragdrop/DropTarget.h"
 #include "manager/UIEvents.h"
 #include "manager/UIResources.h"
@@ -360,6 +362,8 @@ public:
     void SetPainting(bool painting) { m_bPainting = painting; }
     // The window's drop shadow; off until enabled.
     CShadowUI* GetShadow() { return &m_shadow; }
+    // What this window's layout and the files it pulled in have cost to build so far.
+    LayoutBudget& GetLayoutBudget() { return m_layoutBudget; }
     bool IsPainting() const { return m_bPainting; }
 
     // --- painting (the rendering side; see PaintManagerPaint.cpp) ---
@@ -484,6 +488,8 @@ private:
     CUIPtrArray m_aNeedMouseLeaveNeeded;
     CUIStringMap m_mNameHash;
     CUIStringMap m_mOptionGroup;
+    // The groups each control joined, so a control that goes leaves them without a walk over all.
+    std::unordered_multimap<const CControlUI*, CUIString> m_optionGroupsOf;
     // Every control whose manager is this one, in the tree or kept apart by a caller.
     std::unordered_set<CControlUI*> m_boundControls;
 
@@ -504,6 +510,7 @@ private:
     FreeFontIds m_freeFontIds;
     CUIPtrArray m_aFontMemHandles;
     CUIStringMap m_mWindowCustomAttrHash;
+    LayoutBudget m_layoutBudget;
     CDpiHelper* m_pDpiHelper = nullptr;
     ULONG_PTR m_gdiplusToken = 0;
 

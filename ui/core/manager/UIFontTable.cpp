@@ -87,12 +87,10 @@ void CUIFontTable::Clear()
 void CUIFontTable::Rebuild(const CUIStringMap& fonts)
 {
     Clear();
-    for (int i = 0; i < fonts.GetSize(); ++i) {
-        LPCWSTR key = fonts.GetAt(i);
-        auto* info = key != nullptr ? static_cast<UIFontInfo*>(fonts.Find(key, false)) : nullptr;
-        if (info != nullptr)
+    fonts.ForEach([this](LPCWSTR key, LPVOID data) {
+        if (auto* info = static_cast<UIFontInfo*>(data))
             Added(key, info);
-    }
+    });
     // Null entries of the map count as records, so an unchanged map is not read again and again.
     m_records = fonts.GetSize();
 }

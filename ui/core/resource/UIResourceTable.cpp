@@ -29,10 +29,7 @@ void LastAttributes(const CXmlNode& node, LPCWSTR first, LPCWSTR& firstValue, LP
 
 void FreeStrings(CUIStringMap& map)
 {
-    for (int i = 0; i < map.GetSize(); ++i) {
-        LPCWSTR key = map.GetAt(i);
-        delete static_cast<CUIString*>(map.Find(key, false));
-    }
+    map.ForEach([](LPCWSTR, LPVOID data) { delete static_cast<CUIString*>(data); });
     map.RemoveAll();
 }
 
@@ -217,14 +214,11 @@ void CUIResourceTable::ReloadTexts()
     if (m_pQueryText == nullptr) {
         return;
     }
-    for (int i = 0; i < m_mapTexts.GetSize(); ++i) {
-        LPCWSTR id = m_mapTexts.GetAt(i);
+    m_mapTexts.ForEach([this](LPCWSTR id, LPVOID data) {
         LPCWSTR answer = m_pQueryText->QueryControlText(id, nullptr);
-        if (answer != nullptr) {
-            auto* text = static_cast<CUIString*>(m_mapTexts.Find(id, false));
-            *text = answer;
-        }
-    }
+        if (answer != nullptr)
+            *static_cast<CUIString*>(data) = answer;
+    });
 }
 
 // The maps are emptied as their strings are freed, so nothing points at freed memory.

@@ -50,10 +50,10 @@ private:
     static CUIResourceTable*& Slot();
     bool LoadMarkup(LPCWSTR source);
 
-    CUIStringMap m_mapTexts{CUIStringMap::kDefaultBuckets};
+    CUIStringMap m_mapTexts;
     IQueryControlText* m_pQueryText = nullptr;
-    CUIStringMap m_mapImagePaths{CUIStringMap::kDefaultBuckets};
-    CUIStringMap m_mapXmlPaths{CUIStringMap::kDefaultBuckets};
+    CUIStringMap m_mapImagePaths;
+    CUIStringMap m_mapXmlPaths;
     CXmlDocument m_xml;
 };
 

@@ -18,6 +18,8 @@ struct CUIStringMap::Node {
 namespace {
 
 constexpr int kMinBuckets = 16;
+// A growing map keeps at most this many keys a bucket on average.
+constexpr int kMaxLoad = 4;
 
 LPCWSTR KeyText(LPCWSTR key)
 {
@@ -25,6 +27,11 @@ LPCWSTR KeyText(LPCWSTR key)
 }
 
 } // namespace
+
+CUIStringMap::CUIStringMap() : CUIStringMap(kDefaultBuckets)
+{
+    m_grows = true;
+}
 
 CUIStringMap::CUIStringMap(int buckets)
 {
@@ -73,6 +80,7 @@ LPVOID CUIStringMap::Find(LPCWSTR key, bool moveToFront) const
         return nullptr;
     }
     if (moveToFront && node->prev != nullptr) {
+        ForgetCursor();
         node->prev->next = node->next;
         if (node->next != nullptr) {
             node->next->prev = node->prev;
@@ -101,6 +109,10 @@ bool CUIStringMap::Insert(LPCWSTR key, LPVOID data)
     Node* node = new (std::nothrow) Node;
     if (node == nullptr) {
         return false;
+    }
+    ForgetCursor();
+    if (m_grows && m_nCount >= m_nBuckets * kMaxLoad) {
+        Grow();
     }
     const UINT bucket = HashKey(key) % static_cast<UINT>(m_nBuckets);
     node->key = KeyText(key);
@@ -141,6 +153,7 @@ bool CUIStringMap::Remove(LPCWSTR key)
     if (node == nullptr) {
         return false;
     }
+    ForgetCursor();
     if (node->prev != nullptr) {
         node->prev->next = node->next;
     } else {
@@ -161,6 +174,7 @@ void CUIStringMap::RemoveAll()
 
 int CUIStringMap::Resize(int n)
 {
+    ForgetCursor();
     for (int i = 0; i < m_nBuckets; ++i) {
         Node* node = m_aT[i];
         while (node != nullptr) {
@@ -183,15 +197,86 @@ int CUIStringMap::Resize(int n)
     return n;
 }
 
+void CUIStringMap::Grow()
+{
+    const int buckets = m_nBuckets * 2 + 1;
+    Node** table = new (std::nothrow) Node*[buckets]();
+    if (table == nullptr) {
+        return;  // lookups get longer, nothing is lost
+    }
+    // Each chain is moved from its tail, so keys that share a new bucket keep their order.
+    for (int i = 0; i < m_nBuckets; ++i) {
+        Node* tail = m_aT[i];
+        while (tail != nullptr && tail->next != nullptr) {
+            tail = tail->next;
+        }
+        for (Node* node = tail; node != nullptr;) {
+            Node* previous = node->prev;
+            const UINT bucket = HashKey(node->key.GetData()) % static_cast<UINT>(buckets);
+            node->prev = nullptr;
+            node->next = table[bucket];
+            if (node->next != nullptr) {
+                node->next->prev = node;
+            }
+            table[bucket] = node;
+            node = previous;
+        }
+    }
+    delete[] m_aT;
+    m_aT = table;
+    m_nBuckets = buckets;
+}
+
 LPCWSTR CUIStringMap::GetAt(int index) const
 {
     if (m_nBuckets == 0 || m_nCount == 0 || index < 0) {
         return nullptr;
     }
+    if (index == m_cursorIndex) {
+        return m_cursorNode->key.GetData();
+    }
     int position = 0;
+    int bucket = m_nBuckets - 1;
+    Node* node = nullptr;
+    if (m_cursorIndex >= 0 && index > m_cursorIndex) {
+        position = m_cursorIndex + 1;
+        bucket = m_cursorBucket;
+        node = m_cursorNode->next;
+    } else {
+        node = m_aT[bucket];
+    }
+    for (;;) {
+        while (node == nullptr) {
+            if (--bucket < 0) {
+                return nullptr;
+            }
+            node = m_aT[bucket];
+        }
+        if (position == index) {
+            m_cursorIndex = index;
+            m_cursorBucket = bucket;
+            m_cursorNode = node;
+            return node->key.GetData();
+        }
+        ++position;
+        node = node->next;
+    }
+}
+
+void CUIStringMap::ForEach(const std::function<void(LPCWSTR key, LPVOID data)>& visit) const
+{
     for (int i = m_nBuckets - 1; i >= 0; --i) {
         for (Node* node = m_aT[i]; node != nullptr; node = node->next) {
-            if (position++ == index) {
+            visit(node->key.GetData(), node->data);
+        }
+    }
+}
+
+LPCWSTR CUIStringMap::FindKeyIf(const std::function<bool(LPCWSTR key, LPVOID data)>& match) const
+{
+    for (int i = m_nBuckets - 1; i >= 0; --i) {
+        for (Node* node = m_aT[i]; node != nullptr; node = node->next) {
+            if (match(node->key.GetData(), node->data)) {
                 return node->key.GetData();
             }
         }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace ZvUI {
 
 // Owns its nodes and key copies, never the values.
@@ -10,7 +12,10 @@ class CUIStringMap {
 public:
     static constexpr int kDefaultBuckets = 83;
 
-    explicit CUIStringMap(int buckets = kDefaultBuckets);
+    // A map made without a count grows as it fills, so a lookup stays a few steps however many
+    // keys it holds; one made with a count keeps it (its order is that count's bucket order).
+    CUIStringMap();
+    explicit CUIStringMap(int buckets);
     CUIStringMap(const CUIStringMap&) = delete;
     CUIStringMap& operator=(const CUIStringMap&) = delete;
     ~CUIStringMap();
@@ -30,17 +35,31 @@ public:
     int Resize(int n);
     int GetSize() const { return m_nCount; }
 
-    // Keys in bucket order, last bucket first; null past the end.
+    // Keys in bucket order, last bucket first; null past the end. Asking for the next index
+    // after the last one asked for is one step, so a walk by index is linear while the map
+    // does not change (a lookup that moves a key to the front changes it).
     LPCWSTR GetAt(int index) const;
     LPCWSTR operator[](int index) const { return GetAt(index); }
+
+    // Every key with its value, in GetAt's order; the map must not change during the walk.
+    void ForEach(const std::function<void(LPCWSTR key, LPVOID data)>& visit) const;
+    // The first key, in the same order, whose item matches; null when none does.
+    LPCWSTR FindKeyIf(const std::function<bool(LPCWSTR key, LPVOID data)>& match) const;
 
 private:
     struct Node;
     Node* FindNode(LPCWSTR key, UINT* bucket) const;
+    void Grow();
+    void ForgetCursor() const { m_cursorIndex = -1; }
 
     Node** m_aT = nullptr;
     int m_nBuckets = 0;
     int m_nCount = 0;
+    bool m_grows = false;
+    // Where the last GetAt ended.
+    mutable int m_cursorIndex = -1;
+    mutable int m_cursorBucket = 0;
+    mutable Node* m_cursorNode = nullptr;
 };
 
 } // namespace ZvUI

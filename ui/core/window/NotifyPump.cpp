@@ -1,6 +1,8 @@
 // Notification routing through message tables and virtual windows.
 #include "window/NotifyPump.h"
 
+#include <vector>
+
 #include "control/ControlUI.h"
 
 namespace ZvUI {
@@ -33,11 +35,14 @@ bool CNotifyPump::UnregisterVirtualWindow(CUIString name)
 bool CNotifyPump::RouteNotify(UINotifyMessage& msg)
 {
     if (!msg.virtualWnd.IsEmpty()) {
-        for (int i = 0; i < m_virtualWnds.GetSize(); ++i) {
-            LPCWSTR key = m_virtualWnds.GetAt(i);
-            if (key == nullptr || _wcsicmp(key, msg.virtualWnd) != 0)
-                continue;
-            auto* pump = static_cast<CNotifyPump*>(m_virtualWnds.Find(key, false));
+        // Collected first: a handler may add or remove virtual windows.
+        std::vector<CUIString> names;
+        m_virtualWnds.ForEach([&](LPCWSTR key, LPVOID) {
+            if (_wcsicmp(key, msg.virtualWnd) == 0)
+                names.emplace_back(key);
+        });
+        for (const CUIString& name : names) {
+            auto* pump = static_cast<CNotifyPump*>(m_virtualWnds.Find(name, false));
             if (pump != nullptr && pump->DispatchByMessageTable(msg))
                 return true;
         }

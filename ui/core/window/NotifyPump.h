@@ -72,7 +72,7 @@ private:
                                                        const UINotifyMessage& msg);
 
     static const UIMessageTableEntry s_messageEntries[];
-    CUIStringMap m_virtualWnds{CUIStringMap::kDefaultBuckets};
+    CUIStringMap m_virtualWnds;
 };
 
 } // namespace ZvUI

@@ -25,12 +25,7 @@ namespace {
 // "ischeck" yields to any entry of the table whose name matches without regard to case.
 bool HasCheckEntry(const CUIStringMap& map, const CUIString& name)
 {
-    for (int i = 0; i < map.GetSize(); ++i) {
-        LPCWSTR key = map.GetAt(i);
-        if (key != nullptr && _wcsicmp(key, name.GetData()) == 0)
-            return true;
-    }
-    return false;
+    return map.FindKeyIf([&name](LPCWSTR key, LPVOID) { return _wcsicmp(key, name.GetData()) == 0; }) != nullptr;
 }
 
 bool IsMenuItem(CControlUI* control)

@@ -122,10 +122,7 @@ void ClearMenuCheckStates()
     CUIStringMap* map = GetMenuObserver().GetCheckStateMap();
     if (map == nullptr)
         return;
-    for (int i = 0; i < map->GetSize(); ++i) {
-        if (LPCWSTR key = map->GetAt(i))
-            delete static_cast<MenuCheckInfo*>(map->Find(key, false));
-    }
+    map->ForEach([](LPCWSTR, LPVOID data) { delete static_cast<MenuCheckInfo*>(data); });
     map->RemoveAll();
 }
 
