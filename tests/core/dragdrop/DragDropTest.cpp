@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -618,6 +619,89 @@ TEST(ManagerDropTarget, WhatAMetafilesRecordsDrawIsBounded)
     ASSERT_EQ(record.images.size(), 3u);
     EXPECT_EQ(PixelOf(record.images[0], 100, 100), RGB(0x20, 0x40, 0x80));
     EXPECT_EQ(PixelOf(record.images[1], 10, 10), RGB(0x20, 0x40, 0x80));
+}
+
+// A metafile of one alpha blend of a width x 1 DIB section, its record handed to `patch` first.
+void SetAlphaBlendMetafile(CIDataObject* data, int width, const std::function<void(EMRALPHABLEND&, BYTE*)>& patch)
+{
+    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, 1, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    std::memset(bits, 0x80, static_cast<size_t>(width) * 4);
+    HDC source = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(source, section);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, 0};
+    ::GdiAlphaBlend(recorder, 0, 0, 40, 30, source, 0, 0, width, 1, blend);
+    ::SelectObject(source, old);
+    ::DeleteDC(source);
+    ::DeleteObject(section);
+    HENHMETAFILE made = ::CloseEnhMetaFile(recorder);
+    ASSERT_NE(made, nullptr);
+    std::vector<BYTE> bytes(::GetEnhMetaFileBits(made, 0, nullptr));
+    ::GetEnhMetaFileBits(made, static_cast<UINT>(bytes.size()), bytes.data());
+    ::DeleteEnhMetaFile(made);
+    bool found = false;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        EMR head;
+        std::memcpy(&head, bytes.data() + at, sizeof(head));
+        if (head.iType == EMR_ALPHABLEND && head.nSize >= sizeof(EMRALPHABLEND) && at + head.nSize <= bytes.size()) {
+            EMRALPHABLEND r;
+            std::memcpy(&r, bytes.data() + at, sizeof(r));
+            patch(r, bytes.data() + at);
+            std::memcpy(bytes.data() + at, &r, sizeof(r));
+            found = true;
+        }
+        if (head.nSize < 8)
+            break;
+        at += head.nSize;
+    }
+    ASSERT_TRUE(found) << "the recorder made no alpha blend record";
+    FORMATETC fe = Format(CF_ENHMETAFILE, TYMED_ENHMF);
+    STGMEDIUM medium = {};
+    medium.tymed = TYMED_ENHMF;
+    medium.hEnhMetaFile = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(medium.hEnhMetaFile, nullptr);
+    ASSERT_EQ(data->SetData(&fe, &medium, TRUE), S_OK);
+}
+
+// Wine plays an alpha blend by making a DIB section from the record's header and copying as many
+// bits as the record says into it: a header it cannot make a section from, or more bits than the
+// picture, crashed the process inside that copy. Such a record is refused; a sound one is played.
+TEST(ManagerDropTarget, AnAlphaBlendRecordIsPlayedOnlyWhenItsBitmapFitsItsHeader)
+{
+    TestWindow window(40, 40, 120, 80);
+    WindowRecord record;
+    record.Watch(window);
+    ASSERT_TRUE(window.manager().EnableDragDrop(true));
+    const struct {
+        const char* what;
+        std::function<void(EMRALPHABLEND&, BYTE*)> patch;
+    } refused[] = {
+        {"colours used in no known way", [](EMRALPHABLEND& r, BYTE*) { r.iUsageSrc = 0xFE0000; }},
+        {"an RLE bitmap",
+         [](EMRALPHABLEND& r, BYTE* at) {
+             auto* header = reinterpret_cast<BITMAPINFOHEADER*>(at + r.offBmiSrc);
+             header->biBitCount = 8;
+             header->biCompression = BI_RLE8;
+             header->biSizeImage = r.cbBitsSrc;
+         }},
+        {"more bits than its picture",
+         [](EMRALPHABLEND& r, BYTE* at) { reinterpret_cast<BITMAPINFOHEADER*>(at + r.offBmiSrc)->biWidth = 1; }},
+    };
+    for (const auto& c : refused) {
+        DataObjectRef data;
+        SetAlphaBlendMetafile(data.object, 1024, c.patch);
+        DropOn(window, data.object, 0, DROPEFFECT_COPY);
+        EXPECT_TRUE(record.images.empty()) << c.what << ": played";
+    }
+    DataObjectRef data;
+    SetAlphaBlendMetafile(data.object, 1024, [](EMRALPHABLEND&, BYTE*) {});
+    DropOn(window, data.object, 0, DROPEFFECT_COPY);
+    EXPECT_EQ(record.images.size(), 1u) << "a sound alpha blend was refused";
 }
 
 // --- a real drag between two windows ---

@@ -535,9 +535,18 @@ bool BmpSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
 
 // --- metafiles ---
 
-// One bitmap a record carries: header and pixels at offsets inside the record.
+// How a record's bitmap reaches the DC when it is played.
+enum class RecordBitmapUse {
+    Made,   // made by the system from the record's bytes (a DIB, a brush)
+    Copied, // the record's bits copied into a DIB section made from its header, as many as it says
+};
+
+// One bitmap a record carries: header and pixels at offsets inside the record, its colours used
+// in a way the system knows. Wine plays an alpha blend by making a DIB section from the header
+// and copying the record's bits into it unchecked: a header the section cannot be made from (an
+// unknown colour use, RLE) or more bits than the picture holds crashed inside that copy.
 bool RecordBitmapSound(const BYTE* record, DWORD recordSize, DWORD offHeader, DWORD headerBytes, DWORD offBits,
-                       DWORD bitsBytes, UIImageVerdict& verdict)
+                       DWORD bitsBytes, DWORD usage, RecordBitmapUse use, UIImageVerdict& verdict)
 {
     if (headerBytes == 0)
         return true; // a pattern or a fill: no source bitmap
@@ -546,17 +555,40 @@ bool RecordBitmapSound(const BYTE* record, DWORD recordSize, DWORD offHeader, DW
         Refuse(verdict, L"a record's bitmap lies outside the record");
         return false;
     }
-    return DibSound(record + offHeader, headerBytes, bitsBytes, verdict);
+    if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) {
+        Refuse(verdict, L"a record's bitmap uses its colours in no known way (%lu)", static_cast<unsigned long>(usage));
+        return false;
+    }
+    const BYTE* header = record + offHeader;
+    if (!DibSound(header, headerBytes, bitsBytes, verdict))
+        return false;
+    if (use == RecordBitmapUse::Copied) {
+        // DibSound has seen a known header of at least a core header's size.
+        const bool core = Le32(header) == sizeof(BITMAPCOREHEADER);
+        const long long width = core ? Le16(header + 4) : static_cast<int32_t>(Le32(header + 4));
+        const long long height = core ? Le16(header + 6) : static_cast<int32_t>(Le32(header + 8));
+        const uint32_t bits = core ? Le16(header + 10) : Le16(header + 14);
+        const uint32_t compression = core ? BI_RGB : Le32(header + 16);
+        const uint64_t picture = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4 *
+                                 static_cast<uint64_t>(height < 0 ? -height : height);
+        if (compression == BI_RLE8 || compression == BI_RLE4 || bitsBytes > picture) {
+            Refuse(verdict, L"a blended record's bitmap is compressed or holds more than its picture");
+            return false;
+        }
+    }
+    return true;
 }
 
 template <typename Record>
-bool BlitRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verdict)
+bool BlitRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verdict,
+                     RecordBitmapUse use = RecordBitmapUse::Made)
 {
     Record r;
     if (recordSize < sizeof(r))
         return true; // too short to be played
     std::memcpy(&r, record, sizeof(r));
-    return RecordBitmapSound(record, recordSize, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, verdict);
+    return RecordBitmapSound(record, recordSize, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc, use,
+                             verdict);
 }
 
 template <typename Record>
@@ -566,8 +598,10 @@ bool MaskRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verdi
     if (recordSize < sizeof(r))
         return true;
     std::memcpy(&r, record, sizeof(r));
-    return RecordBitmapSound(record, recordSize, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, verdict) &&
-           RecordBitmapSound(record, recordSize, r.offBmiMask, r.cbBmiMask, r.offBitsMask, r.cbBitsMask, verdict);
+    return RecordBitmapSound(record, recordSize, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc,
+                             RecordBitmapUse::Made, verdict) &&
+           RecordBitmapSound(record, recordSize, r.offBmiMask, r.cbBmiMask, r.offBitsMask, r.cbBitsMask, r.iUsageMask,
+                             RecordBitmapUse::Made, verdict);
 }
 
 template <typename Record>
@@ -577,7 +611,8 @@ bool BrushRecordSound(const BYTE* record, DWORD recordSize, UIImageVerdict& verd
     if (recordSize < sizeof(r))
         return true;
     std::memcpy(&r, record, sizeof(r));
-    return RecordBitmapSound(record, recordSize, r.offBmi, r.cbBmi, r.offBits, r.cbBits, verdict);
+    return RecordBitmapSound(record, recordSize, r.offBmi, r.cbBmi, r.offBits, r.cbBits, r.iUsage,
+                             RecordBitmapUse::Made, verdict);
 }
 
 // Records that only set state: playing them draws nothing.
@@ -688,7 +723,9 @@ bool MetafileSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
         case EMR_STRETCHBLT: sound = BlitRecordSound<EMRSTRETCHBLT>(record, recordSize, verdict); break;
         case EMR_SETDIBITSTODEVICE: sound = BlitRecordSound<EMRSETDIBITSTODEVICE>(record, recordSize, verdict); break;
         case EMR_STRETCHDIBITS: sound = BlitRecordSound<EMRSTRETCHDIBITS>(record, recordSize, verdict); break;
-        case EMR_ALPHABLEND: sound = BlitRecordSound<EMRALPHABLEND>(record, recordSize, verdict); break;
+        case EMR_ALPHABLEND:
+            sound = BlitRecordSound<EMRALPHABLEND>(record, recordSize, verdict, RecordBitmapUse::Copied);
+            break;
         case EMR_TRANSPARENTBLT: sound = BlitRecordSound<EMRTRANSPARENTBLT>(record, recordSize, verdict); break;
         case EMR_MASKBLT: sound = MaskRecordSound<EMRMASKBLT>(record, recordSize, verdict); break;
         case EMR_PLGBLT: sound = MaskRecordSound<EMRPLGBLT>(record, recordSize, verdict); break;
