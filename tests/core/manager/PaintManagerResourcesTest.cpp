@@ -2,9 +2,11 @@
 // class defaults, styles and window attributes, per manager and process-wide.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "ManagerTestSupport.h"
+#include "ReusedBlock.h"
 #include "manager/DpiHelper.h"
 
 using namespace ZvUI;
@@ -227,8 +229,13 @@ TEST(Fonts, FaceLookupFollowsEveryAddAndRemove)
     ASSERT_NE(old, nullptr);
     fonts->Remove(L"3");
     ::DeleteObject(old->handle);
-    delete old;
-    UIFontInfo* mono = byHand(L"DejaVu Sans Mono", 9);
+    // The new record is built in the freed one's storage, as the heap may do: the same address
+    // under the same key, the same number of records.
+    old->~UIFontInfo();
+    UIFontInfo* mono = new (old) UIFontInfo;
+    mono->faceName = L"DejaVu Sans Mono";
+    mono->size = 9;
+    mono->handle = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono");
     ASSERT_TRUE(fonts->Insert(L"3", mono));
     EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), nullptr);
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono->handle);
@@ -237,6 +244,49 @@ TEST(Fonts, FaceLookupFollowsEveryAddAndRemove)
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 11, false, false, false), added->handle);
     m.AttachWindow(window.hwnd());
     EXPECT_EQ(m.FindFontInfo(L"DejaVu Sans", 10, false, false, false), nullptr);
+}
+
+TEST(Fonts, FaceLookupNeverAnswersAFreedRecordsAddress)
+{
+    TestWindow window;
+    CPaintManagerUI& m = window.manager();
+    m.AddFont(1, L"DejaVu Serif", 12, true, false, false);
+    m.AddFont(2, L"DejaVu Serif", 12, true, false, false);
+    const HFONT answered = m.GetFont(L"DejaVu Serif", 12, true, false, false);
+    const int id = m.GetFontIndex(answered);
+    ASSERT_TRUE(id == 1 || id == 2);
+    UIFontInfo* freed = m.GetFontInfo(id);
+    HFONT mono = nullptr;
+    {
+        // The face added under the freed id gets the freed record's address.
+        zvtest::ReuseNextFreedBlock reuse(sizeof(UIFontInfo));
+        m.RemoveFont(id);
+        mono = m.AddFont(id, L"DejaVu Sans Mono", 9, false, false, false);
+        ASSERT_EQ(reuse.Reused(), freed) << "the allocator did not hand the freed record out again";
+    }
+    EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), m.GetFont(id == 1 ? 2 : 1));
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono);
+
+    // The same through the map alone: the one record left is taken out and the other face put in
+    // its storage under its id.
+    CUIStringMap* fonts = m.GetFontMap();
+    const CUIString other = id == 1 ? L"2" : L"1";
+    auto* serif = static_cast<UIFontInfo*>(fonts->Find(other, false));
+    ASSERT_NE(serif, nullptr);
+    fonts->Remove(other);
+    ::DeleteObject(serif->handle);
+    serif->~UIFontInfo();
+    auto* moved = new (serif) UIFontInfo;
+    moved->faceName = L"DejaVu Sans Mono";
+    moved->size = 10;
+    moved->handle = ::CreateFontW(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono");
+    ASSERT_TRUE(fonts->Insert(other, moved));
+    EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), nullptr);
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), moved->handle);
+    // A record changed in place is answered under its new key only.
+    moved->size = 11;
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), nullptr);
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 11, false, false, false), moved->handle);
 }
 
 TEST(Fonts, FindFontInfoTakesTheFaceAsAddFontKeepsIt)
@@ -277,6 +327,18 @@ TEST(Fonts, FreeFontIdSkipsTakenIdsUntilAFontLeaves)
     EXPECT_EQ(m.FindFreeFontId(100, 4), 102);
     m.RemoveAllFonts();
     EXPECT_EQ(m.FindFreeFontId(100, 4), 100);
+
+    // A font taken out of the map by hand frees its id too.
+    for (int id = 100; id < 104; ++id)
+        m.AddFont(id, L"DejaVu Sans", 10, false, false, false);
+    EXPECT_EQ(m.FindFreeFontId(100, 4), -1);
+    CUIStringMap* fonts = m.GetFontMap();
+    auto* info = static_cast<UIFontInfo*>(fonts->Find(L"101", false));
+    ASSERT_NE(info, nullptr);
+    fonts->Remove(L"101");
+    ::DeleteObject(info->handle);
+    delete info;
+    EXPECT_EQ(m.FindFreeFontId(100, 4), 101);
 }
 
 TEST(Fonts, FontFileFromTheResourceFolderAndFromAZip)

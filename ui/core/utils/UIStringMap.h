@@ -29,6 +29,9 @@ public:
     // Drops every item; n buckets afterwards (no minimum here).
     int Resize(int n);
     int GetSize() const { return m_nCount; }
+    // Grows with every insert, set, remove and resize: a value freed and a new one stored at its
+    // address under the same key still reads as a change.
+    unsigned GetChangeCount() const { return m_changes; }
 
     // Keys in bucket order, last bucket first; null past the end.
     LPCWSTR GetAt(int index) const;
@@ -41,6 +44,7 @@ private:
     Node** m_aT = nullptr;
     int m_nBuckets = 0;
     int m_nCount = 0;
+    unsigned m_changes = 0;
 };
 
 } // namespace ZvUI
