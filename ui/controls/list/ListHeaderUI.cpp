@@ -6,6 +6,7 @@
 #include "control/ScrollBarUI.h"
 #include "list/ListHeaderItemUI.h"
 #include "list/ListSupport.h"
+#include "list/ListUI.h"
 #include "manager/PaintManagerUI.h"
 
 namespace ZvUI {
@@ -49,6 +50,16 @@ SIZE CListHeaderUI::EstimateSize(SIZE available)
 }
 
 void CListHeaderUI::SetPos(RECT rc, bool invalidate)
+{
+    PlaceItems(rc, invalidate);
+    // Items added through the header itself are placed here alone, without the list's layout:
+    // the list's columns follow every placing, so its rows never read a column it has not seen.
+    auto* list = m_pParent != nullptr ? static_cast<CListUI*>(m_pParent->GetInterface(L"List")) : nullptr;
+    if (list != nullptr && list->GetHeader() == this)
+        list->RefreshColumns();
+}
+
+void CListHeaderUI::PlaceItems(RECT rc, bool invalidate)
 {
     CControlUI::SetPos(rc, invalidate);
     rc = GetInsetRect();

@@ -22,6 +22,8 @@ public:
     void SetScaleHeader(bool scale) { m_bScaleHeader = scale; }
 
 private:
+    void PlaceItems(RECT rc, bool invalidate);
+
     bool m_bScaleHeader = false;
 };
 
