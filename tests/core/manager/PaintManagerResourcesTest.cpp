@@ -56,6 +56,29 @@ std::wstring FontDir()
     return ZV_FONT_DIR;
 }
 
+// A font record made by hand, as a caller of GetFontMap would put one into the map; built in
+// storage when given (a freed record's), as the heap may do.
+UIFontInfo* FontByHand(LPCWSTR face, int size, void* storage = nullptr)
+{
+    auto* info = storage != nullptr ? new (storage) UIFontInfo : new UIFontInfo;
+    info->handle = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    info->faceName = face;
+    info->size = size;
+    return info;
+}
+
+// Takes the record under key out of the map by hand and ends it, keeping its storage.
+void* TakeOutByHand(CUIStringMap& fonts, LPCWSTR key)
+{
+    auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
+    if (info == nullptr)
+        return nullptr;
+    fonts.Remove(key);
+    ::DeleteObject(info->handle);
+    info->~UIFontInfo();
+    return info;
+}
+
 } // namespace
 
 // --- fonts ---
@@ -218,28 +241,15 @@ TEST(Fonts, FaceLookupFollowsEveryAddAndRemove)
     // Fonts put into the map or taken out of it by hand: a freed one is never answered, a new
     // one is found.
     CUIStringMap* fonts = m.GetFontMap();
-    auto byHand = [](LPCWSTR face, int size) {
-        auto* info = new UIFontInfo;
-        info->handle = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
-        info->faceName = face;
-        info->size = size;
-        return info;
-    };
-    auto* old = static_cast<UIFontInfo*>(fonts->Find(L"3", false));
-    ASSERT_NE(old, nullptr);
-    fonts->Remove(L"3");
-    ::DeleteObject(old->handle);
     // The new record is built in the freed one's storage, as the heap may do: the same address
     // under the same key, the same number of records.
-    old->~UIFontInfo();
-    UIFontInfo* mono = new (old) UIFontInfo;
-    mono->faceName = L"DejaVu Sans Mono";
-    mono->size = 9;
-    mono->handle = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono");
+    void* storage = TakeOutByHand(*fonts, L"3");
+    ASSERT_NE(storage, nullptr);
+    UIFontInfo* mono = FontByHand(L"DejaVu Sans Mono", 9, storage);
     ASSERT_TRUE(fonts->Insert(L"3", mono));
     EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), nullptr);
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono->handle);
-    UIFontInfo* added = byHand(L"DejaVu Sans Mono", 11);
+    UIFontInfo* added = FontByHand(L"DejaVu Sans Mono", 11);
     ASSERT_TRUE(fonts->Insert(L"8", added));
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 11, false, false, false), added->handle);
     m.AttachWindow(window.hwnd());
@@ -267,26 +277,10 @@ TEST(Fonts, FaceLookupNeverAnswersAFreedRecordsAddress)
     EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), m.GetFont(id == 1 ? 2 : 1));
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono);
 
-    // The same through the map alone: the one record left is taken out and the other face put in
-    // its storage under its id.
-    CUIStringMap* fonts = m.GetFontMap();
-    const CUIString other = id == 1 ? L"2" : L"1";
-    auto* serif = static_cast<UIFontInfo*>(fonts->Find(other, false));
-    ASSERT_NE(serif, nullptr);
-    fonts->Remove(other);
-    ::DeleteObject(serif->handle);
-    serif->~UIFontInfo();
-    auto* moved = new (serif) UIFontInfo;
-    moved->faceName = L"DejaVu Sans Mono";
-    moved->size = 10;
-    moved->handle = ::CreateFontW(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans Mono");
-    ASSERT_TRUE(fonts->Insert(other, moved));
-    EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), nullptr);
-    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), moved->handle);
-    // A record changed in place is answered under its new key only.
-    moved->size = 11;
-    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), nullptr);
-    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 11, false, false, false), moved->handle);
+    // A record changed in place by a caller is answered under its new key only.
+    m.GetFontInfo(id)->size = 10;
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), nullptr);
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), mono);
 }
 
 TEST(Fonts, FindFontInfoTakesTheFaceAsAddFontKeepsIt)
@@ -332,12 +326,9 @@ TEST(Fonts, FreeFontIdSkipsTakenIdsUntilAFontLeaves)
     for (int id = 100; id < 104; ++id)
         m.AddFont(id, L"DejaVu Sans", 10, false, false, false);
     EXPECT_EQ(m.FindFreeFontId(100, 4), -1);
-    CUIStringMap* fonts = m.GetFontMap();
-    auto* info = static_cast<UIFontInfo*>(fonts->Find(L"101", false));
-    ASSERT_NE(info, nullptr);
-    fonts->Remove(L"101");
-    ::DeleteObject(info->handle);
-    delete info;
+    void* storage = TakeOutByHand(*m.GetFontMap(), L"101");
+    ASSERT_NE(storage, nullptr);
+    ::operator delete(storage);
     EXPECT_EQ(m.FindFreeFontId(100, 4), 101);
 }
 
