@@ -222,7 +222,9 @@ TEST(ListExCellEditInCode, StaysOpenOverACellOfAListBuiltInCode)
     for (int i = 0; i < 3; ++i) {
         auto* row = new CListTextExtElementUI;
         ASSERT_TRUE(list->Add(row));
-        row->SetText(0, (L"row" + std::to_wstring(i)).c_str());
+        const std::wstring text = L"row" + std::to_wstring(i);
+        row->SetText(0, text.c_str());
+        EXPECT_STREQ(row->GetText(0).GetData(), text.c_str()) << "the column is not known before a layout";
     }
     host.Update();
     auto* row = static_cast<CListTextExtElementUI*>(list->GetItemAt(1));
