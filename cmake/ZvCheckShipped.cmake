@@ -22,7 +22,9 @@ if(NOT link)
 endif()
 
 # Compile units as objdump lists them (top level only): each names its source and, with -g, its
-# line table (DW_AT_stmt_list).
+# line table (DW_AT_stmt_list). A compiler cache that shares objects between build folders hands
+# the compiler paths relative to the build folder ("../../ui/..."), and the unit's folder is then
+# whichever build compiled it first: a name counts by where it lies in the source tree.
 execute_process(COMMAND "${OBJDUMP}" --dwarf=info --dwarf-depth=1 "${PROGRAM}.debug"
   OUTPUT_VARIABLE dwarf ERROR_VARIABLE dwarf_errors RESULT_VARIABLE dwarf_result)
 if(NOT dwarf_result EQUAL 0)
@@ -33,7 +35,7 @@ string(REPLACE "Compilation Unit @" ";" units "${dwarf}")
 foreach(area ui setup)
   set(found 0)
   foreach(unit IN LISTS units)
-    if(unit MATCHES "DW_AT_name[^\n]*${SOURCES}/${area}/[^\n]*\\.cpp" AND unit MATCHES "DW_AT_stmt_list")
+    if(unit MATCHES "DW_AT_name[^\n]*: (${SOURCES}/|(\\.\\./)+)${area}/[^\n]*\\.cpp" AND unit MATCHES "DW_AT_stmt_list")
       math(EXPR found "${found} + 1")
     endif()
   endforeach()

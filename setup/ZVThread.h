@@ -135,6 +135,8 @@ protected:
     }
 
     virtual void Process(T& item) = 0;
+    // Stop has been asked for; the item in hand may still be running.
+    [[nodiscard]] bool IsStopRequested() const { return m_stop.load(); }
 
 private:
     CSafeQueue<T> m_queue;

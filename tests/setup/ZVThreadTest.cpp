@@ -38,6 +38,8 @@ public:
         });
     }
 
+    bool StopRequested() const { return IsStopRequested(); }
+
     std::vector<int> Processed()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -127,8 +129,9 @@ TEST(ZVThread, StopLeavesQueuedItemsUnprocessed)
     worker.Post(3);
     ASSERT_TRUE(worker.WaitFor(1, true)); // item 1 is being processed
     std::thread stopper([&worker] { worker.Stop(); });
-    // Let the stop flag land before the held item finishes.
-    Sleep(200);
+    // The stop lands before the held item finishes, however slowly the stopper starts.
+    while (!worker.StopRequested())
+        Sleep(1);
     worker.Release();
     stopper.join();
     EXPECT_EQ(worker.Processed(), (std::vector<int>{1}));

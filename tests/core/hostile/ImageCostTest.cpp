@@ -258,20 +258,22 @@ TEST_F(ImageCost, EachShareOfADecodeCountsAgainstTheMemoryBudget)
     const ScratchSkin skin;
     // A grey file's decoder holds less than its four-channel pixels and the bitmap together.
     skin.Write(L"bitmapshare.png", MakeShapedPng(kSide, kSide, 8, 0, false));
-    // A small picture behind metadata the decoder skips.
+    // A small picture behind metadata the decoder skips; a refusal is logged once per name.
     skin.Write(L"bytesshare.jpg", MakeJpegBehindMetadata(16, 16, kMetadata));
+    skin.Write(L"gdiplusshare.jpg", MakeJpegBehindMetadata(16, 16, kMetadata));
     const auto peakOf = [](auto load) {
         UIDecodeBudget measured;
         EXPECT_TRUE(load());
         return measured.Peak();
     };
-    const auto refusedWithin = [](LPCWSTR name, long long room) {
+    const auto refusedWithin = [](LPCWSTR name, long long room, bool gdiplus = false) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(name)));
         UIDecodeBudget outer;
         ASSERT_TRUE(outer.Take(kMaxImageMemory - room));
         const DebugLog log;
-        ImagePtr image(CUIRender::LoadImage(name, nullptr, 0, nullptr));
-        EXPECT_TRUE(image == nullptr) << "loaded in " << (room >> 10) << " KiB";
+        const bool loaded = gdiplus ? std::unique_ptr<Gdiplus::Image>(CUIRender::LoadGdiplusImage(name)) != nullptr
+                                    : ImagePtr(CUIRender::LoadImage(name, nullptr, 0, nullptr)) != nullptr;
+        EXPECT_FALSE(loaded) << "loaded in " << (room >> 10) << " KiB";
         EXPECT_TRUE(log.Has(name));
         EXPECT_TRUE(log.Has(L"its decode would hold more than 256 MiB"));
         outer.Release(kMaxImageMemory - room);
@@ -289,6 +291,13 @@ TEST_F(ImageCost, EachShareOfADecodeCountsAgainstTheMemoryBudget)
         peakOf([] { return ImagePtr(CUIRender::LoadImage(L"bytesshare.jpg", nullptr, 0, nullptr)) != nullptr; });
     ASSERT_GT(whole, static_cast<long long>(kMetadata)) << "the encoded bytes are not counted";
     refusedWithin(L"bytesshare.jpg", whole - static_cast<long long>(kMetadata) / 2);
+
+    // The same bytes on their way to the system's decoders.
+    const long long checked = peakOf([] {
+        return std::unique_ptr<Gdiplus::Image>(CUIRender::LoadGdiplusImage(L"gdiplusshare.jpg")) != nullptr;
+    });
+    EXPECT_GT(checked, static_cast<long long>(kMetadata)) << "the encoded bytes are not counted on the GDI+ path";
+    refusedWithin(L"gdiplusshare.jpg", checked - static_cast<long long>(kMetadata) / 2, true);
 }
 
 // The check passed it and the decoder did not (a critical chunk it does not know): the image is

@@ -2,9 +2,11 @@
 // class defaults, styles and window attributes, per manager and process-wide.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "ManagerTestSupport.h"
+#include "ReusedBlock.h"
 #include "manager/DpiHelper.h"
 
 using namespace ZvUI;
@@ -52,6 +54,29 @@ LOGFONTW LogFontOf(HFONT font)
 std::wstring FontDir()
 {
     return ZV_FONT_DIR;
+}
+
+// A font record made by hand, as a caller of GetFontMap would put one into the map; built in
+// storage when given (a freed record's), as the heap may do.
+UIFontInfo* FontByHand(LPCWSTR face, int size, void* storage = nullptr)
+{
+    auto* info = storage != nullptr ? new (storage) UIFontInfo : new UIFontInfo;
+    info->handle = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    info->faceName = face;
+    info->size = size;
+    return info;
+}
+
+// Takes the record under key out of the map by hand and ends it, keeping its storage.
+void* TakeOutByHand(CUIStringMap& fonts, LPCWSTR key)
+{
+    auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
+    if (info == nullptr)
+        return nullptr;
+    fonts.Remove(key);
+    ::DeleteObject(info->handle);
+    info->~UIFontInfo();
+    return info;
 }
 
 } // namespace
@@ -216,27 +241,46 @@ TEST(Fonts, FaceLookupFollowsEveryAddAndRemove)
     // Fonts put into the map or taken out of it by hand: a freed one is never answered, a new
     // one is found.
     CUIStringMap* fonts = m.GetFontMap();
-    auto byHand = [](LPCWSTR face, int size) {
-        auto* info = new UIFontInfo;
-        info->handle = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
-        info->faceName = face;
-        info->size = size;
-        return info;
-    };
-    auto* old = static_cast<UIFontInfo*>(fonts->Find(L"3", false));
-    ASSERT_NE(old, nullptr);
-    fonts->Remove(L"3");
-    ::DeleteObject(old->handle);
-    delete old;
-    UIFontInfo* mono = byHand(L"DejaVu Sans Mono", 9);
+    // The new record is built in the freed one's storage, as the heap may do: the same address
+    // under the same key, the same number of records.
+    void* storage = TakeOutByHand(*fonts, L"3");
+    ASSERT_NE(storage, nullptr);
+    UIFontInfo* mono = FontByHand(L"DejaVu Sans Mono", 9, storage);
     ASSERT_TRUE(fonts->Insert(L"3", mono));
     EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), nullptr);
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono->handle);
-    UIFontInfo* added = byHand(L"DejaVu Sans Mono", 11);
+    UIFontInfo* added = FontByHand(L"DejaVu Sans Mono", 11);
     ASSERT_TRUE(fonts->Insert(L"8", added));
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 11, false, false, false), added->handle);
     m.AttachWindow(window.hwnd());
     EXPECT_EQ(m.FindFontInfo(L"DejaVu Sans", 10, false, false, false), nullptr);
+}
+
+TEST(Fonts, FaceLookupNeverAnswersAFreedRecordsAddress)
+{
+    TestWindow window;
+    CPaintManagerUI& m = window.manager();
+    m.AddFont(1, L"DejaVu Serif", 12, true, false, false);
+    m.AddFont(2, L"DejaVu Serif", 12, true, false, false);
+    const HFONT answered = m.GetFont(L"DejaVu Serif", 12, true, false, false);
+    const int id = m.GetFontIndex(answered);
+    ASSERT_TRUE(id == 1 || id == 2);
+    UIFontInfo* freed = m.GetFontInfo(id);
+    HFONT mono = nullptr;
+    {
+        // The face added under the freed id gets the freed record's address.
+        zvtest::ReuseNextFreedBlock reuse(sizeof(UIFontInfo));
+        m.RemoveFont(id);
+        mono = m.AddFont(id, L"DejaVu Sans Mono", 9, false, false, false);
+        ASSERT_EQ(reuse.Reused(), freed) << "the allocator did not hand the freed record out again";
+    }
+    EXPECT_EQ(m.GetFont(L"DejaVu Serif", 12, true, false, false), m.GetFont(id == 1 ? 2 : 1));
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono);
+
+    // A record changed in place by a caller is answered under its new key only.
+    m.GetFontInfo(id)->size = 10;
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), nullptr);
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), mono);
 }
 
 TEST(Fonts, FindFontInfoTakesTheFaceAsAddFontKeepsIt)
@@ -277,6 +321,15 @@ TEST(Fonts, FreeFontIdSkipsTakenIdsUntilAFontLeaves)
     EXPECT_EQ(m.FindFreeFontId(100, 4), 102);
     m.RemoveAllFonts();
     EXPECT_EQ(m.FindFreeFontId(100, 4), 100);
+
+    // A font taken out of the map by hand frees its id too.
+    for (int id = 100; id < 104; ++id)
+        m.AddFont(id, L"DejaVu Sans", 10, false, false, false);
+    EXPECT_EQ(m.FindFreeFontId(100, 4), -1);
+    void* storage = TakeOutByHand(*m.GetFontMap(), L"101");
+    ASSERT_NE(storage, nullptr);
+    ::operator delete(storage);
+    EXPECT_EQ(m.FindFreeFontId(100, 4), 101);
 }
 
 TEST(Fonts, FontFileFromTheResourceFolderAndFromAZip)

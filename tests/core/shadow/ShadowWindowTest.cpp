@@ -85,6 +85,23 @@ TEST(ShadowWindow, ClickThroughPopupOwnedByItsHost)
     EXPECT_TRUE(CShadowUI::GetShadowMap().empty());
 }
 
+TEST(ShadowWindow, SuspendedShadowLetsGoOfAHostThatIsDestroyed)
+{
+    CPaintManagerUI pm;
+    EnableShadow(pm);
+    HWND hostWindow = nullptr;
+    {
+        ManagedWindow host(pm, 100, 50);
+        pm.SetRootControl(new CControlUI);
+        hostWindow = host.Get();
+        ASSERT_NE(pm.GetShadow()->GetShadowWindow(), nullptr);
+        pm.GetShadow()->SetSuspended(true);
+    }
+    // Neither handle is kept: either may be given to a new window.
+    EXPECT_EQ(CShadowUI::GetShadowMap().count(hostWindow), 0u);
+    EXPECT_EQ(pm.GetShadow()->GetShadowWindow(), nullptr);
+}
+
 TEST(ShadowWindow, ManagerEndingBeforeItsWindowUnhooksIt)
 {
     auto pm = std::make_unique<CPaintManagerUI>();

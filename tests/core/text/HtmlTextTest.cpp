@@ -2,6 +2,7 @@
 // alignment and the end ellipsis, measured with DT_CALCRECT and checked on DIB pixels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "TextTestSupport.h"
@@ -128,6 +129,15 @@ TEST_F(HtmlText, LineTagsAreHeldToWhatALineCanUse)
         EXPECT_EQ(rc.right, c.right) << std::wstring(c.markup).size() << " characters";
         EXPECT_EQ(rc.bottom, c.bottom) << std::wstring(c.markup).size() << " characters";
     }
+    // Tops stop short of the largest coordinate however many tall lines come before: 66,000
+    // lines of 32767 pixels would pass it, and the bottom would wrap round to a negative number.
+    std::wstring tall;
+    for (int i = 0; i < 66000; ++i)
+        tall += L"<y 32767>W\n";
+    tall += L"<y 32767>W";
+    const RECT measured = Calc(tall.c_str(), 0, RECT{0, 0, 200, 100});
+    EXPECT_EQ(measured.bottom, INT_MAX - 3 * 32767);
+
     // The lines after a line asked to be less than nothing still show.
     RenderCanvas canvas(200, 100, 0x00FFFFFF);
     Draw(canvas, L"<y -100>W\nW\nW", 0xFF000000, 0, RECT{0, 0, 200, 100});

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 
 #include "PopupHost.h"
 #include "layout/TabLayoutUI.h"
+#include "list/ListHeaderUI.h"
+#include "listex/ListContainerHeaderItemUI.h"
 #include "listex/ListExUI.h"
 #include "listex/ListTextExtElementUI.h"
 
@@ -192,6 +195,93 @@ TEST_P(ListExCellEdit, ClosesWhenItsRowGoesOrTheListScrolls)
     PumpWithPreview();
     EXPECT_FALSE(Edit()->IsVisible()) << "open over another row after a scroll";
     EXPECT_STREQ(Row(0)->GetText(0).GetData(), L"file0") << "a scroll commits nothing";
+}
+
+// A caller builds the list in code, floated in a window, with its header item added through the
+// header itself, as a program without a skin for it would.
+TEST(ListExCellEditInCode, StaysOpenOverACellOfAListBuiltInCode)
+{
+    PopupHost host(L"<Window size=\"420,300\"><VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\"/></Window>",
+                   RECT{0, 0, 420, 300});
+    auto* root = static_cast<CContainerUI*>(host.Find(L"root"));
+    ASSERT_NE(root, nullptr);
+    auto* list = new CListExUI;
+    list->SetFloat(true);
+    list->SetFixedXY(SIZE{10, 10});
+    list->SetFixedWidth(300);
+    list->SetFixedHeight(200);
+    // The window's root takes ownership of the list, the header of its item, the list of its rows.
+    ASSERT_TRUE(root->Add(list));
+    // Laid out once while empty: what comes later is laid out alone, the header apart from the rows.
+    host.Update();
+    auto* column = new CListContainerHeaderItemUI;
+    column->SetAttribute(L"editable", L"true");
+    column->SetFixedWidth(200);
+    ASSERT_TRUE(list->GetHeader()->Add(column));
+    list->RegisterNotify();
+    for (int i = 0; i < 3; ++i) {
+        auto* row = new CListTextExtElementUI;
+        ASSERT_TRUE(list->Add(row));
+        const std::wstring text = L"row" + std::to_wstring(i);
+        row->SetText(0, text.c_str());
+        EXPECT_STREQ(row->GetText(0).GetData(), text.c_str()) << "the column is not known before a layout";
+    }
+    host.Update();
+    auto* row = static_cast<CListTextExtElementUI*>(list->GetItemAt(1));
+    const RECT cell = row->GetColumnRect(0);
+    EXPECT_FALSE(::IsRectEmpty(&cell)) << "the row has no cell in its column";
+
+    list->ShowCellEditor(1, 0, RECT{0, 24, 200, 48}, L"one");
+    PumpWithPreview();
+    CControlUI* edit = host.Find(L"ListEx_Edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsVisible()) << "closed one pump after it opened";
+    EXPECT_EQ(list->GetEditRow(), 1);
+    EXPECT_EQ(host.Manager().GetFocus(), edit);
+    int killed = 0;
+    for (const auto& e : host.log.Of(L"killfocus"))
+        killed += e.sender == edit ? 1 : 0;
+    EXPECT_EQ(killed, 0);
+    PumpWithPreview(300);
+    EXPECT_TRUE(edit->IsVisible()) << "closed by the timers that followed";
+
+    edit->SetText(L"renamed");
+    list->SetFocus();
+    PumpWithPreview();
+    EXPECT_FALSE(edit->IsVisible());
+    EXPECT_STREQ(row->GetText(0).GetData(), L"renamed");
+}
+
+// The edited row freed behind the list's back, through its body, and a new row built in its storage:
+// what was typed is not given to the newcomer.
+TEST(ListExCellEditInCode, ARowBuiltWhereTheEditedRowWasGetsNothing)
+{
+    PopupHost host(kSkin, RECT{0, 0, 420, 300});
+    auto* list = static_cast<CListExUI*>(host.Find(L"list"));
+    ASSERT_NE(list, nullptr);
+    list->RegisterNotify();
+    auto* row = static_cast<CListTextExtElementUI*>(list->GetItemAt(1));
+    list->ShowCellEditor(1, 0, row->GetColumnRect(0), L"");
+    PumpWithPreview();
+    CControlUI* edit = host.Find(L"ListEx_Edit");
+    ASSERT_TRUE(edit != nullptr && edit->IsVisible());
+    edit->SetText(L"typed");
+
+    CContainerUI* body = list->GetList();
+    body->SetAutoDestroy(false);
+    ASSERT_TRUE(body->Remove(row));
+    body->SetAutoDestroy(true);
+    row->~CListTextExtElementUI();
+    auto* newcomer = new (row) CListTextExtElementUI;
+    newcomer->SetFixedHeight(24);
+    ASSERT_TRUE(body->AddAt(newcomer, 1));
+    newcomer->SetOwner(list);
+    newcomer->SetText(0, L"new");
+
+    host.Click(CenterOf(host.Find(L"other")));
+    PumpWithPreview();
+    EXPECT_FALSE(edit->IsVisible());
+    EXPECT_STREQ(newcomer->GetText(0).GetData(), L"new");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,8 +39,12 @@ const bool g_childRun = [] {
     ::Sleep(200);
     const bool stood = ticks == before;
     SuspendProcessThreads(::GetCurrentProcessId(), false);
-    ::Sleep(200);
-    const bool ranAgain = ticks != before;
+    // Resumed, it runs again as soon as it is scheduled, however loaded the machine.
+    bool ranAgain = false;
+    for (int i = 0; i < 10000 && !ranAgain; ++i) {
+        ::Sleep(1);
+        ranAgain = ticks != before;
+    }
     stop = true;
     busy.join();
     ::ExitProcess(!stood ? kOtherThreadRan : !ranAgain ? kOtherThreadStayedSuspended : kChildDone);

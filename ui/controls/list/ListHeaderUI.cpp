@@ -6,6 +6,7 @@
 #include "control/ScrollBarUI.h"
 #include "list/ListHeaderItemUI.h"
 #include "list/ListSupport.h"
+#include "list/ListUI.h"
 #include "manager/PaintManagerUI.h"
 
 namespace ZvUI {
@@ -53,7 +54,55 @@ SIZE CListHeaderUI::EstimateSize(SIZE available)
     return size;
 }
 
+CListUI* CListHeaderUI::OwnerList() const
+{
+    auto* list = m_pParent != nullptr ? static_cast<CListUI*>(m_pParent->GetInterface(L"List")) : nullptr;
+    return list != nullptr && list->GetHeader() == this ? list : nullptr;
+}
+
+// Items added through the header itself, as a list built in code does, are columns at once: the
+// rows take their texts before any layout.
+bool CListHeaderUI::Add(CControlUI* control)
+{
+    const bool added = CHorizontalLayoutUI::Add(control);
+    if (CListUI* list = OwnerList())
+        list->RefreshColumnCount();
+    return added;
+}
+
+bool CListHeaderUI::AddAt(CControlUI* control, int index)
+{
+    const bool added = CHorizontalLayoutUI::AddAt(control, index);
+    if (CListUI* list = OwnerList())
+        list->RefreshColumnCount();
+    return added;
+}
+
+bool CListHeaderUI::Remove(CControlUI* control)
+{
+    const bool removed = CHorizontalLayoutUI::Remove(control);
+    if (CListUI* list = OwnerList())
+        list->RefreshColumnCount();
+    return removed;
+}
+
+void CListHeaderUI::RemoveAll()
+{
+    CHorizontalLayoutUI::RemoveAll();
+    if (CListUI* list = OwnerList())
+        list->RefreshColumnCount();
+}
+
 void CListHeaderUI::SetPos(RECT rc, bool invalidate)
+{
+    PlaceItems(rc, invalidate);
+    // They are also placed here alone, without the list's layout: the list's columns follow
+    // every placing, so its rows never read a column it has not seen.
+    if (CListUI* list = OwnerList())
+        list->RefreshColumns();
+}
+
+void CListHeaderUI::PlaceItems(RECT rc, bool invalidate)
 {
     CControlUI::SetPos(rc, invalidate);
     rc = GetInsetRect();

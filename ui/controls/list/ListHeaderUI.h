@@ -5,12 +5,18 @@
 
 namespace ZvUI {
 
+class CListUI;
+
 class CListHeaderUI : public CHorizontalLayoutUI {
 public:
     CListHeaderUI() = default;
 
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR name) override;
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control) override;
+    void RemoveAll() override;
     SIZE EstimateSize(SIZE available) override;
     void SetPos(RECT rc, bool invalidate = true) override;
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
@@ -22,6 +28,10 @@ public:
     void SetScaleHeader(bool scale) { m_bScaleHeader = scale; }
 
 private:
+    // The list whose header this is, or null.
+    CListUI* OwnerList() const;
+    void PlaceItems(RECT rc, bool invalidate);
+
     bool m_bScaleHeader = false;
 };
 

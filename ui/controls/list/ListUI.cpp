@@ -99,6 +99,17 @@ void CListUI::RefreshColumnCount()
     m_ListInfo.columnCount = m_pHeader != nullptr ? std::min(m_pHeader->GetCount(), kListMaxColumns) : 0;
 }
 
+void CListUI::RefreshColumns()
+{
+    RefreshColumnCount();
+    for (int i = 0; i < m_ListInfo.columnCount; ++i) {
+        CControlUI* item = m_pHeader->GetItemAt(i);
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
+        m_ListInfo.columns[i] = item->GetPos();
+    }
+}
+
 void CListUI::AddHeaderItem(CControlUI* item, int index)
 {
     if (index < 0)
@@ -575,7 +586,6 @@ void CListUI::SetPos(RECT rc, bool invalidate)
     CVerticalLayoutUI::SetPos(rc, invalidate);
     if (m_pHeader == nullptr)
         return;
-    RefreshColumnCount();
     // A hidden header is still laid out, flat, so that the rows get their columns.
     const bool hidden = !m_pHeader->IsVisible();
     if (hidden) {
@@ -583,12 +593,7 @@ void CListUI::SetPos(RECT rc, bool invalidate)
             m_pHeader->GetItemAt(i)->SetInternVisible(true);
         m_pHeader->SetPos(RECT{rc.left, rc.top, rc.right, rc.top}, false);
     }
-    for (int i = 0; i < m_ListInfo.columnCount; ++i) {
-        CControlUI* item = m_pHeader->GetItemAt(i);
-        if (!item->IsVisible() || item->IsFloat())
-            continue;
-        m_ListInfo.columns[i] = item->GetPos();
-    }
+    RefreshColumns();
     if (hidden) {
         for (int i = 0; i < m_pHeader->GetCount(); ++i)
             m_pHeader->GetItemAt(i)->SetInternVisible(false);

@@ -92,6 +92,8 @@ public:
     void EnsureVisible(int index);
     // The header's item count, at most the size of the column table.
     void RefreshColumnCount();
+    // The count and the rectangles of the header's items, as the header has just placed them.
+    void RefreshColumns();
 
     bool IsScrollSelect() const { return m_bScrollSelect; }
     void SetScrollSelect(bool scrollSelect) { m_bScrollSelect = scrollSelect; }

@@ -174,7 +174,6 @@ std::unique_ptr<BYTE[]> ReadArchiveItem(LPCWSTR name, DWORD& size)
 void CPaintManagerUI::FreeFonts(UIResourceSet& set)
 {
     CUIStringMap& fonts = set.fonts;
-    set.fontTable.Clear();
     fonts.ForEach([](LPCWSTR, LPVOID data) {
         auto* info = static_cast<UIFontInfo*>(data);
         if (info == nullptr)
@@ -184,6 +183,7 @@ void CPaintManagerUI::FreeFonts(UIResourceSet& set)
         delete info;
     });
     fonts.RemoveAll();
+    set.fontTable.Cleared(fonts);
 }
 
 void CPaintManagerUI::FreeTextMap(CUIStringMap& texts)
@@ -296,18 +296,18 @@ HFONT CPaintManagerUI::AddFont(int id, LPCWSTR face, int size, bool bold, bool u
     // The new font replaces the old one under the same id.
     auto* old = static_cast<UIFontInfo*>(fonts.Find(key, false));
     if (old != nullptr) {
-        set.fontTable.Removed(old);
+        fonts.Remove(key);
+        set.fontTable.Removed(fonts, old);
         if (old->handle != nullptr)
             ::DeleteObject(old->handle);
         delete old;
-        fonts.Remove(key);
     }
     if (!fonts.Insert(key, info)) {
         ::DeleteObject(font);
         delete info;
         return nullptr;
     }
-    set.fontTable.Added(key, info);
+    set.fontTable.Added(fonts, info);
     return font;
 }
 
@@ -389,8 +389,9 @@ UIFontInfo* CPaintManagerUI::FindFontInfo(LPCWSTR face, int size, bool bold, boo
 int CPaintManagerUI::FindFreeFontId(int first, int count)
 {
     FreeFontIds& ids = m_freeFontIds;
-    const unsigned ownRemovals = m_ResInfo.fontTable.GetRemovals();
-    const unsigned sharedRemovals = GetSharedResources().fontTable.GetRemovals();
+    UIResourceSet& sharedSet = GetSharedResources();
+    const unsigned ownRemovals = m_ResInfo.fontTable.GetRemovals(m_ResInfo.fonts);
+    const unsigned sharedRemovals = sharedSet.fontTable.GetRemovals(sharedSet.fonts);
     if (ids.first != first || ids.count != count || ids.ownRemovals != ownRemovals ||
         ids.sharedRemovals != sharedRemovals)
         ids = FreeFontIds{first, count, 0, ownRemovals, sharedRemovals};
@@ -458,11 +459,11 @@ void CPaintManagerUI::RemoveFont(int id, bool shared)
     auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
     if (info == nullptr)
         return;
-    GetResourceSet(shared).fontTable.Removed(info);
+    fonts.Remove(key);
+    GetResourceSet(shared).fontTable.Removed(fonts, info);
     if (info->handle != nullptr)
         ::DeleteObject(info->handle);
     delete info;
-    fonts.Remove(key);
 }
 
 void CPaintManagerUI::RemoveFont(HFONT font, bool shared)
@@ -473,10 +474,10 @@ void CPaintManagerUI::RemoveFont(HFONT font, bool shared)
         return;
     const CUIString key = found;
     auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
-    GetResourceSet(shared).fontTable.Removed(info);
+    fonts.Remove(key);
+    GetResourceSet(shared).fontTable.Removed(fonts, info);
     ::DeleteObject(info->handle);
     delete info;
-    fonts.Remove(key);
 }
 
 void CPaintManagerUI::RemoveAllFonts(bool shared)

@@ -30,14 +30,15 @@ CUIFontTable::Key CUIFontTable::KeyOf(const UIFontInfo& info)
 UIFontInfo* CUIFontTable::Find(const CUIStringMap& fonts, LPCWSTR face, int size, bool bold, bool underline,
                                bool italic)
 {
-    if (m_stale || m_records != fonts.GetSize())
+    CatchUp(fonts);
+    if (m_stale)
         Rebuild(fonts);
     const Key key{face != nullptr ? face : L"", size, Styles(bold, underline, italic)};
     auto found = m_entries.find(key);
     if (found == m_entries.end())
         return nullptr;
-    if (fonts.Find(found->second.mapKey, false) != found->second.info) {
-        // Replaced in the map behind the table's back: read the map again.
+    if (!(KeyOf(*found->second.info) == key)) {
+        // A record changed in place through the map: read the map again.
         Rebuild(fonts);
         found = m_entries.find(key);
         if (found == m_entries.end())
@@ -46,20 +47,28 @@ UIFontInfo* CUIFontTable::Find(const CUIStringMap& fonts, LPCWSTR face, int size
     return found->second.info;
 }
 
-void CUIFontTable::Added(LPCWSTR key, UIFontInfo* info)
+bool CUIFontTable::Follows(const CUIStringMap& fonts)
 {
-    ++m_records;
-    Entry& entry = m_entries[KeyOf(*info)];
-    if (entry.count++ == 0) {
-        entry.info = info;
-        entry.mapKey = key;
+    if (!m_stale && fonts.GetChangeCount() == m_changes + 1) {
+        ++m_changes;
+        return true;
     }
+    CatchUp(fonts);
+    m_stale = true;
+    return false;
 }
 
-void CUIFontTable::Removed(const UIFontInfo* info)
+void CUIFontTable::Added(const CUIStringMap& fonts, UIFontInfo* info)
 {
-    --m_records;
+    if (Follows(fonts))
+        Insert(info);
+}
+
+void CUIFontTable::Removed(const CUIStringMap& fonts, const UIFontInfo* info)
+{
     ++m_removals;
+    if (!Follows(fonts))
+        return;
     const auto found = m_entries.find(KeyOf(*info));
     if (found == m_entries.end()) {
         m_stale = true;
@@ -76,23 +85,46 @@ void CUIFontTable::Removed(const UIFontInfo* info)
     }
 }
 
-void CUIFontTable::Clear()
+void CUIFontTable::Cleared(const CUIStringMap& fonts)
 {
     m_entries.clear();
-    m_records = 0;
-    m_stale = false;
+    m_changes = fonts.GetChangeCount();
+    m_stale = fonts.GetSize() != 0;
     ++m_removals;
+}
+
+unsigned CUIFontTable::GetRemovals(const CUIStringMap& fonts)
+{
+    CatchUp(fonts);
+    return m_removals;
+}
+
+void CUIFontTable::CatchUp(const CUIStringMap& fonts)
+{
+    if (fonts.GetChangeCount() == m_changes)
+        return;
+    // Changed by hand: anything may have left or come.
+    m_changes = fonts.GetChangeCount();
+    m_stale = true;
+    ++m_removals;
+}
+
+void CUIFontTable::Insert(UIFontInfo* info)
+{
+    Entry& entry = m_entries[KeyOf(*info)];
+    if (entry.count++ == 0)
+        entry.info = info;
 }
 
 void CUIFontTable::Rebuild(const CUIStringMap& fonts)
 {
-    Clear();
-    fonts.ForEach([this](LPCWSTR key, LPVOID data) {
+    m_entries.clear();
+    fonts.ForEach([this](LPCWSTR, LPVOID data) {
         if (auto* info = static_cast<UIFontInfo*>(data))
-            Added(key, info);
+            Insert(info);
     });
-    // Null entries of the map count as records, so an unchanged map is not read again and again.
-    m_records = fonts.GetSize();
+    m_changes = fonts.GetChangeCount();
+    m_stale = false;
 }
 
 } // namespace ZvUI

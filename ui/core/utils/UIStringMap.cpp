@@ -123,6 +123,7 @@ bool CUIStringMap::Insert(LPCWSTR key, LPVOID data)
     }
     m_aT[bucket] = node;
     ++m_nCount;
+    ++m_changes;
     return true;
 }
 
@@ -136,6 +137,7 @@ LPVOID CUIStringMap::Set(LPCWSTR key, LPVOID data)
         if (Node* node = FindNode(key, &bucket)) {
             LPVOID previous = node->data;
             node->data = data;
+            ++m_changes;
             return previous;
         }
     }
@@ -164,6 +166,7 @@ bool CUIStringMap::Remove(LPCWSTR key)
     }
     delete node;
     --m_nCount;
+    ++m_changes;
     return true;
 }
 
@@ -187,6 +190,7 @@ int CUIStringMap::Resize(int n)
     m_aT = nullptr;
     m_nBuckets = 0;
     m_nCount = 0;
+    ++m_changes;
     if (n < 0) {
         n = 0;
     }

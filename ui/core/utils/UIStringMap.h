@@ -34,6 +34,9 @@ public:
     // Drops every item; n buckets afterwards (no minimum here).
     int Resize(int n);
     int GetSize() const { return m_nCount; }
+    // Grows with every insert, set, remove and resize: a value freed and a new one stored at its
+    // address under the same key still reads as a change.
+    unsigned GetChangeCount() const { return m_changes; }
 
     // Keys in bucket order, last bucket first; null past the end. Asking for the next index
     // after the last one asked for is one step, so a walk by index is linear while the map
@@ -60,6 +63,7 @@ private:
     mutable int m_cursorIndex = -1;
     mutable int m_cursorBucket = 0;
     mutable Node* m_cursorNode = nullptr;
+    unsigned m_changes = 0;
 };
 
 } // namespace ZvUI

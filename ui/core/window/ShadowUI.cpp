@@ -229,7 +229,9 @@ LRESULT CALLBACK CShadowUI::HostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, L
     // The previous procedure may end the manager and this object with it (the final message of
     // a window that owns itself): nothing touches self after it runs.
     const WNDPROC previous = self->m_pOldHostProc;
-    if (self->m_bSuspended)
+    // A suspended shadow still lets go of a host that is going, and of its own window: either
+    // handle may be given to a new window, which must not be taken for it.
+    if (self->m_bSuspended && msg != WM_DESTROY && msg != WM_NCDESTROY)
         return ::CallWindowProcW(previous, hwnd, msg, wParam, lParam);
 
     switch (msg) {

@@ -35,6 +35,7 @@ CListTextExtElementUI* AsExtRow(CControlUI* control)
 
 CListExUI::~CListExUI()
 {
+    WatchEditRow(nullptr);
     if (m_pNotifyManager != nullptr)
         m_pNotifyManager->RemoveNotifyListener(this);
 }
@@ -159,7 +160,7 @@ void CListExUI::HideCellEditors()
 {
     // Hiding takes the focus from the edit; forget the cell first so that nothing is committed.
     m_nRow = -1;
-    m_pEditRow = nullptr;
+    WatchEditRow(nullptr);
     m_nColumn = -1;
     if (m_pEdit != nullptr)
         HideEditor(m_pEdit);
@@ -185,7 +186,7 @@ void CListExUI::ShowCellEditor(int row, int column, RECT rc, LPCWSTR text)
     if (column >= 0 && IsColumnEditable(column) && GetCellEditor() != nullptr) {
         m_nRow = row;
         m_nColumn = column;
-        m_pEditRow = GetItemAt(row);
+        WatchEditRow(GetItemAt(row));
         PlaceOverCell(m_pEdit, rc);
         int textHeight = 0;
         if (m_pManager != nullptr)
@@ -200,7 +201,7 @@ void CListExUI::ShowCellEditor(int row, int column, RECT rc, LPCWSTR text)
         m_pCombo->RemoveAll();
         m_nRow = row;
         m_nColumn = column;
-        m_pEditRow = GetItemAt(row);
+        WatchEditRow(GetItemAt(row));
         m_pCombo->SetText(text);
         if (m_pComboCallback != nullptr)
             m_pComboCallback->FillCombo(m_pCombo, row, column);
@@ -210,11 +211,29 @@ void CListExUI::ShowCellEditor(int row, int column, RECT rc, LPCWSTR text)
     HideCellEditors();
 }
 
+void CListExUI::WatchEditRow(CControlUI* row)
+{
+    if (row == m_pEditRow)
+        return;
+    if (m_pEditRow != nullptr)
+        m_pEditRow->DestroyHandlers.Remove(MakeDelegate(this, &CListExUI::OnEditRowDestroyed));
+    m_pEditRow = row;
+    if (m_pEditRow != nullptr)
+        m_pEditRow->DestroyHandlers.Add(MakeDelegate(this, &CListExUI::OnEditRowDestroyed));
+}
+
+bool CListExUI::OnEditRowDestroyed(void* row)
+{
+    if (row == m_pEditRow)
+        m_pEditRow = nullptr;
+    return true;
+}
+
 void CListExUI::CommitToCell(CControlUI* editor)
 {
     // Rows may have come, gone or moved while the editor was open: the text goes to the row it
     // was opened on, wherever that row is now, and nowhere once it is gone.
-    const int row = m_pEditRow != nullptr ? GetList()->GetItemIndex(const_cast<CControlUI*>(m_pEditRow)) : -1;
+    const int row = m_pEditRow != nullptr ? GetList()->GetItemIndex(m_pEditRow) : -1;
     if (row < 0)
         return;
     m_nRow = row;
@@ -239,7 +258,7 @@ int CListExUI::EditedIndex(bool header) const
 {
     if (header)
         return m_nColumn;
-    return m_pEditRow != nullptr ? GetList()->GetItemIndex(const_cast<CControlUI*>(m_pEditRow)) : -1;
+    return m_pEditRow != nullptr ? GetList()->GetItemIndex(m_pEditRow) : -1;
 }
 
 void CListExUI::EndCellEdit()
@@ -248,10 +267,9 @@ void CListExUI::EndCellEdit()
     // asked for it. Otherwise the text stays in the edit for the application to read.
     const bool commit = m_bRegistered && m_pEdit != nullptr && m_pEdit->IsVisible();
     const CUIString typed = commit ? m_pEdit->GetText() : CUIString();
-    const CControlUI* row = m_pEditRow;
+    const int index = commit ? EditedIndex(false) : -1;
     const int column = m_nColumn;
     HideCellEditors();
-    const int index = commit && row != nullptr ? GetList()->GetItemIndex(const_cast<CControlUI*>(row)) : -1;
     if (CListTextExtElementUI* ext = index >= 0 ? AsExtRow(GetItemAt(index)) : nullptr)
         ext->SetText(column, typed.GetData());
 }
@@ -390,7 +408,7 @@ void CListExUI::Notify(UINotifyMessage& msg)
             if (m_nRow >= 0 && m_nColumn >= 0)
                 CommitToCell(m_pEdit);
             m_nRow = -1;
-            m_pEditRow = nullptr;
+            WatchEditRow(nullptr);
             m_nColumn = -1;
             HideEditor(m_pEdit);
         }

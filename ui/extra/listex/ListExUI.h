@@ -69,6 +69,8 @@ private:
     bool IsInHeader(CControlUI* control) const;
     // Hides the editors, then gives what was typed to its row while that row is still there.
     void EndCellEdit();
+    void WatchEditRow(CControlUI* row);
+    bool OnEditRowDestroyed(void* row);
 
     CRichEditUI* m_pEdit = nullptr;
     CComboBoxUI* m_pCombo = nullptr;
@@ -77,8 +79,9 @@ private:
     CPaintManagerUI* m_pNotifyManager = nullptr;
     int m_nRow = -1;
     int m_nColumn = -1;
-    // The row the editor was opened on; only compared, never used, as it may be gone.
-    const CControlUI* m_pEditRow = nullptr;
+    // The row the editor was opened on, or null once that row is freed: it tells the list, so a
+    // new row built at its address is never taken for it.
+    CControlUI* m_pEditRow = nullptr;
     IListComboCallbackUI* m_pComboCallback = nullptr;
 };
 
