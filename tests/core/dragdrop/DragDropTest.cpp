@@ -492,6 +492,17 @@ HGLOBAL MakeRleDib(LONG width, LONG height)
     return GlobalBytes(block.data(), block.size());
 }
 
+// The data object takes ownership of the metafile.
+void OfferMetafile(CIDataObject* data, HENHMETAFILE metafile)
+{
+    ASSERT_NE(metafile, nullptr);
+    FORMATETC fe = Format(CF_ENHMETAFILE, TYMED_ENHMF);
+    STGMEDIUM medium = {};
+    medium.tymed = TYMED_ENHMF;
+    medium.hEnhMetaFile = metafile;
+    ASSERT_EQ(data->SetData(&fe, &medium, TRUE), S_OK);
+}
+
 // A metafile whose bounds reach (right, bottom): two pixels, at the origin and there.
 void SetMetafile(CIDataObject* data, int right, int bottom)
 {
@@ -499,12 +510,7 @@ void SetMetafile(CIDataObject* data, int right, int bottom)
     ASSERT_NE(recorder, nullptr);
     ::SetPixel(recorder, 0, 0, RGB(255, 0, 0));
     ::SetPixel(recorder, right, bottom, RGB(0, 0, 255));
-    FORMATETC fe = Format(CF_ENHMETAFILE, TYMED_ENHMF);
-    STGMEDIUM medium = {};
-    medium.tymed = TYMED_ENHMF;
-    medium.hEnhMetaFile = ::CloseEnhMetaFile(recorder);
-    ASSERT_NE(medium.hEnhMetaFile, nullptr);
-    ASSERT_EQ(data->SetData(&fe, &medium, TRUE), S_OK);
+    OfferMetafile(data, ::CloseEnhMetaFile(recorder));
 }
 
 // Dropped data that are not files: GDI makes what the header declares, so a DIB or a metafile
@@ -567,12 +573,7 @@ void SetCoveringMetafile(CIDataObject* data, int width, int height, int count, b
         else
             ::Rectangle(recorder, 0, 0, width, height);
     }
-    FORMATETC fe = Format(CF_ENHMETAFILE, TYMED_ENHMF);
-    STGMEDIUM medium = {};
-    medium.tymed = TYMED_ENHMF;
-    medium.hEnhMetaFile = ::CloseEnhMetaFile(recorder);
-    ASSERT_NE(medium.hEnhMetaFile, nullptr);
-    ASSERT_EQ(data->SetData(&fe, &medium, TRUE), S_OK);
+    OfferMetafile(data, ::CloseEnhMetaFile(recorder));
 }
 
 // The record count was capped, but not what each record draws: 1,003 full-size rectangles took
@@ -660,12 +661,7 @@ void SetAlphaBlendMetafile(CIDataObject* data, int width, const std::function<vo
         at += head.nSize;
     }
     ASSERT_TRUE(found) << "the recorder made no alpha blend record";
-    FORMATETC fe = Format(CF_ENHMETAFILE, TYMED_ENHMF);
-    STGMEDIUM medium = {};
-    medium.tymed = TYMED_ENHMF;
-    medium.hEnhMetaFile = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-    ASSERT_NE(medium.hEnhMetaFile, nullptr);
-    ASSERT_EQ(data->SetData(&fe, &medium, TRUE), S_OK);
+    OfferMetafile(data, ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data()));
 }
 
 // Wine plays an alpha blend by making a DIB section from the record's header and copying as many
