@@ -151,6 +151,8 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
         return false;
     }
     ApplyMaxLength();
+    if (info != nullptr && !::IsRectEmpty(&info->client))
+        SetClientRect(info->client);
     if (info != nullptr && info->text != nullptr && info->text[0] != L'\0') {
         if (FAILED(m_pServices->TxSetText(info->text)))
             return false;
