@@ -818,19 +818,26 @@ TEST_F(RichEdit, FourThousandSizeRunsRescaleWithinASecond)
 TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
 {
     const Watchdog watchdog("a rich edit holding 6 KB of words at start-up");
-    const std::wstring words = Document(6 * 1024);
+    // One paragraph of words.
+    std::wstring words;
+    while (words.size() < 6 * 1024)
+        words += L"velmora ";
     for (LPCWSTR scroll : {L"false", L"true"}) {
         SCOPED_TRACE(Str(scroll));
         const DWORD start = ::GetTickCount();
-        // As the builder makes it: attributes first, the text among them, then a place in the tree.
-        CRichEditUI* edit = AddEdit({{L"multiline", L"true"}, {L"autohscroll", scroll}, {L"text", words.c_str()}},
-                                    RECT{10, 10, 400, 280});
+        // As the builder makes it: attributes first, the text among them, then a place in a
+        // layout that sizes it.
+        auto* edit = new CRichEditUI;
+        edit->SetAttribute(L"multiline", L"true");
+        edit->SetAttribute(L"autohscroll", scroll);
+        edit->SetAttribute(L"text", words.c_str());
+        m_host->root->Add(edit);
+        m_host->Settle();
         EXPECT_LT(::GetTickCount() - start, 1000u);
-        // A "\r\n" is one paragraph mark.
-        const auto breaks = std::count(words.begin(), words.end(), L'\n');
-        EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size() - breaks));
+        EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size()));
         EXPECT_EQ(Str(edit->GetTextRange(0, 15)), L"velmora velmora");
-        EXPECT_GT(edit->GetLineCount(), 1) << "wrapped to the field once it has a size";
+        if (wcscmp(scroll, L"false") == 0)
+            EXPECT_GT(edit->GetLineCount(), 10) << "wrapped to the field once it has a size";
         m_host->root->Remove(edit);
         m_host->Settle();
     }

@@ -408,14 +408,19 @@ void CRichEditUI::DoInit()
         if (units < static_cast<size_t>(m_sText.GetLength()))
             m_sText = CUIString(m_sText.GetData(), static_cast<int>(units));
     }
-    info.text = m_sText.GetData();
-    // A control not laid out yet has an empty rectangle, and the services wrap the first text to
-    // it: a line for every few characters of a long text, seconds of work undone by the first
-    // layout. A wide rectangle until then makes each paragraph one line.
+    // A control not laid out yet has an empty rectangle, and inactive services wrap a text to
+    // nothing: a line for every character or two, seconds for a few kilobytes of one paragraph,
+    // all undone by the first layout. The text comes once the services are active over a wide
+    // rectangle (each paragraph one line) or the control's own.
     info.client = GetTextRect();
     if (info.client.right - info.client.left < kFirstWrapWidth)
         info.client = RECT{0, 0, kFirstWrapWidth, kFirstWrapWidth};
     m_pTwh = CTxtWinHost::CreateHost(this, info);
+    if (m_pTwh != nullptr) {
+        m_pTwh->OnTxInPlaceActivate(&info.client);
+        if (!m_sText.IsEmpty())
+            m_pTwh->GetTextServices()->TxSetText(m_sText.GetData());
+    }
     if (m_pTwh != nullptr) {
         if (m_bTransparent)
             m_pTwh->SetTransparent(true);

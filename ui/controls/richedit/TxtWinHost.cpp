@@ -138,6 +138,9 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
     if ((m_dwStyle & ES_PASSWORD) && m_chPassword == 0)
         m_chPassword = L'*';
 
+    // The services take the layout rectangle as they are made and wrap the first text to it.
+    if (info != nullptr && !::IsRectEmpty(&info->client))
+        SetClientRect(info->client);
     const PCreateTextServices create = FindCreateTextServices();
     if (create == nullptr)
         return false;
@@ -151,8 +154,6 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
         return false;
     }
     ApplyMaxLength();
-    if (info != nullptr && !::IsRectEmpty(&info->client))
-        SetClientRect(info->client);
     if (info != nullptr && info->text != nullptr && info->text[0] != L'\0') {
         if (FAILED(m_pServices->TxSetText(info->text)))
             return false;
