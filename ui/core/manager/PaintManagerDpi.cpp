@@ -1,6 +1,7 @@
 // Applying a new DPI to a paint manager: fonts and images rebuilt, the window resized.
 #include "manager/PaintManagerUI.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "control/ControlUI.h"
@@ -36,6 +37,24 @@ SIZE RestoreSize(HWND hwnd)
     return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
+// What the system makes of size for this window: within its smallest and largest size, as a
+// minimised or maximised window restored at a size set while it was so gets it.
+SIZE WithinTrackSize(HWND hwnd, SIZE size)
+{
+    MINMAXINFO info = {};
+    info.ptMinTrackSize = POINT{::GetSystemMetrics(SM_CXMINTRACK), ::GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = POINT{::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
+    ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const auto clamp = [](LONG value, LONG low, LONG high) { return std::max(low, std::min(value, high)); };
+    return SIZE{clamp(size.cx, info.ptMinTrackSize.x, info.ptMaxTrackSize.x),
+                clamp(size.cy, info.ptMinTrackSize.y, info.ptMaxTrackSize.y)};
+}
+
+bool SameSize(SIZE a, SIZE b)
+{
+    return a.cx == b.cx && a.cy == b.cy;
+}
+
 } // namespace
 
 void CPaintManagerUI::ApplyDpi(int dpi)
@@ -60,7 +79,9 @@ void CPaintManagerUI::ApplyDpi(int dpi)
         // size it got may have been clamped to the screen, and scaling that would not come back.
         // One the user resized since scales from what the user made.
         const SIZE now = RestoreSize(m_hWndPaint);
-        if (m_szDpiBase.cx <= 0 || m_szDpiBase.cy <= 0 || now.cx != m_szDpiPlaced.cx || now.cy != m_szDpiPlaced.cy)
+        const bool placed =
+            SameSize(now, m_szDpiPlaced) || SameSize(now, WithinTrackSize(m_hWndPaint, m_szDpiPlaced));
+        if (m_szDpiBase.cx <= 0 || m_szDpiBase.cy <= 0 || !placed)
             m_szDpiBase = SIZE{::MulDiv(now.cx, 100, oldScale), ::MulDiv(now.cy, 100, oldScale)};
         PlaceWindowSize(SIZE{helper->Scale(m_szDpiBase.cx), helper->Scale(m_szDpiBase.cy)});
     }
@@ -75,7 +96,7 @@ void CPaintManagerUI::PlaceWindowSize(SIZE size)
     if (m_hWndPaint == nullptr)
         return;
     const SIZE now = RestoreSize(m_hWndPaint);
-    if (now.cx != size.cx || now.cy != size.cy) {
+    if (!SameSize(now, size)) {
         WINDOWPLACEMENT placement = {};
         placement.length = sizeof(placement);
         if (::IsIconic(m_hWndPaint) || ::IsZoomed(m_hWndPaint)) {
