@@ -358,14 +358,7 @@ TEST_F(Edit, TheLimitHoldsForASetTextAndAPaste)
         EXPECT_EQ(WindowText(hwnd), row.kept) << "open";
         // A paste into the open window, with Ctrl+V as the keyboard sends it.
         edit->SetText(L"");
-        ASSERT_TRUE(::OpenClipboard(hwnd));
-        ::EmptyClipboard();
-        const size_t bytes = (wcslen(row.text) + 1) * sizeof(wchar_t);
-        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-        std::memcpy(::GlobalLock(block), row.text, bytes);
-        ::GlobalUnlock(block);
-        ::SetClipboardData(CF_UNICODETEXT, block);
-        ::CloseClipboard();
+        ASSERT_TRUE(texttest::PutOnClipboard(hwnd, row.text));
         ::SendMessageW(hwnd, WM_PASTE, 0, 0);
         HostWindow::Pump();
         const int limit = _wtoi(row.maxchar) > 0 ? _wtoi(row.maxchar) : INT_MAX;

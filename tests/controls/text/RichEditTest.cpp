@@ -627,15 +627,7 @@ namespace {
 
 void PutOnClipboard(HWND owner, const std::wstring& text)
 {
-    ASSERT_TRUE(::OpenClipboard(owner));
-    ::EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-    ASSERT_NE(block, nullptr);
-    std::memcpy(::GlobalLock(block), text.c_str(), bytes);
-    ::GlobalUnlock(block);
-    ::SetClipboardData(CF_UNICODETEXT, block);
-    ::CloseClipboard();
+    ASSERT_TRUE(texttest::PutOnClipboard(owner, text));
 }
 
 // Words and line breaks, as a long document pasted from elsewhere.
