@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -325,4 +328,42 @@ TEST_F(Edit, HidingTheFieldClosesItsWindowAtOnce)
     EXPECT_FALSE(::IsWindow(hwnd)) << "the native window outlives its hidden field";
     EXPECT_EQ(edit->GetNativeWindow(), nullptr);
     EXPECT_EQ(std::wstring(edit->GetText().GetData()), L"kept");
+}
+
+// The native window holds typing and pastes to the limit itself but takes a whole text as given:
+// the field cuts a text it is handed, before and while its window is open.
+TEST_F(Edit, TheLimitHoldsForASetTextAndAPaste)
+{
+    struct Row {
+        const char* what;
+        LPCWSTR maxchar;
+        LPCWSTR text;
+        LPCWSTR kept;
+    };
+    const Row rows[] = {
+        {"longer than the limit", L"4", L"123456", L"1234"},
+        {"a surrogate pair across the limit", L"3", L"12\U0001F600", L"12"},
+        {"within it", L"4", L"12", L"12"},
+        {"no limit", L"0", L"123456", L"123456"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CEditUI* edit = AddEdit({{L"maxchar", row.maxchar}});
+        edit->SetText(row.text);
+        EXPECT_EQ(std::wstring(edit->GetText()), row.kept) << "closed";
+        const HWND hwnd = Open(edit);
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_EQ(WindowText(hwnd), row.kept);
+        edit->SetText(row.text);
+        EXPECT_EQ(WindowText(hwnd), row.kept) << "open";
+        // A paste into the open window, with Ctrl+V as the keyboard sends it.
+        edit->SetText(L"");
+        ASSERT_TRUE(texttest::PutOnClipboard(hwnd, row.text));
+        ::SendMessageW(hwnd, WM_PASTE, 0, 0);
+        HostWindow::Pump();
+        const int limit = _wtoi(row.maxchar) > 0 ? _wtoi(row.maxchar) : INT_MAX;
+        EXPECT_EQ(::GetWindowTextLengthW(hwnd), std::min(limit, static_cast<int>(wcslen(row.text)))) << "pasted";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
 }

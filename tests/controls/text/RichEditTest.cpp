@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TextInputTestSupport.h"
 #include "control/ScrollBarUI.h"
@@ -615,4 +619,243 @@ TEST_F(RichEdit, ARedoWaitingThroughADpiChangeStillComesBack)
     EXPECT_TRUE(edit->CanRedo());
     EXPECT_TRUE(edit->Redo());
     EXPECT_EQ(Str(edit->GetText()), L"abc");
+}
+
+// --- the text limit, however text arrives ---
+
+namespace {
+
+void PutOnClipboard(HWND owner, const std::wstring& text)
+{
+    ASSERT_TRUE(texttest::PutOnClipboard(owner, text));
+}
+
+// Words and line breaks, as a long document pasted from elsewhere.
+std::wstring Document(size_t chars)
+{
+    std::wstring text;
+    text.reserve(chars + 16);
+    for (int i = 0; text.size() < chars; ++i)
+        text += (i % 12 == 11) ? L"velmora\r\n" : L"velmora ";
+    text.resize(chars);
+    return text;
+}
+
+struct ArrivalRow {
+    const char* how;
+    std::function<void(CRichEditUI*, HostWindow&, const std::wstring&)> put;
+    bool wholeText;  // the text is replaced, not added at the caret
+};
+
+} // namespace
+
+TEST_F(RichEdit, TheLimitHoldsHoweverTextArrives)
+{
+    const auto chord = [](HWND hwnd, UINT vk, bool ctrl, bool shift) {
+        HostWindow::SetModifiers(ctrl, shift);
+        HostWindow::Key(hwnd, vk);
+        HostWindow::SetModifiers(false, false);
+    };
+    const ArrivalRow rows[] = {
+        {"Ctrl+V", [&](CRichEditUI*, HostWindow& h, const std::wstring& t) { PutOnClipboard(h.Get(), t); chord(h.Get(), 'V', true, false); }, false},
+        {"Shift+Insert", [&](CRichEditUI*, HostWindow& h, const std::wstring& t) { PutOnClipboard(h.Get(), t); chord(h.Get(), VK_INSERT, false, true); }, false},
+        {"the context menu's paste", [](CRichEditUI*, HostWindow& h, const std::wstring& t) { PutOnClipboard(h.Get(), t); ::SendMessageW(h.Get(), WM_COMMAND, 104, 0); }, false},
+        {"Paste", [](CRichEditUI* e, HostWindow& h, const std::wstring& t) { PutOnClipboard(h.Get(), t); e->Paste(); }, false},
+        {"ReplaceSel", [](CRichEditUI* e, HostWindow&, const std::wstring& t) { e->ReplaceSel(t.c_str(), true); }, false},
+        {"AppendText", [](CRichEditUI* e, HostWindow&, const std::wstring& t) { e->AppendText(t.c_str(), true); }, false},
+        {"SetText", [](CRichEditUI* e, HostWindow&, const std::wstring& t) { e->SetText(t.c_str()); }, true},
+        {"WM_SETTEXT", [](CRichEditUI* e, HostWindow&, const std::wstring& t) { e->TxSendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()), nullptr); }, true},
+        {"EM_SETTEXTEX on the selection", [](CRichEditUI* e, HostWindow&, const std::wstring& t) {
+             SETTEXTEX how = {ST_SELECTION, 1200};
+             e->TxSendMessage(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(t.c_str()), nullptr);
+         }, false},
+    };
+    const std::wstring big = Document(5000);
+    for (const ArrivalRow& row : rows) {
+        SCOPED_TRACE(row.how);
+        CRichEditUI* edit = AddEdit({{L"maxchar", L"2000"}});
+        Focus(edit);
+        edit->SetText(std::wstring(1990, L'a').c_str());
+        edit->SetSel(-1, -1);
+        row.put(edit, *m_host, big);
+        HostWindow::Pump();
+        EXPECT_EQ(edit->GetTextLength(), 2000);
+        const std::wstring text = Str(edit->GetText());
+        if (row.wholeText)
+            EXPECT_EQ(text.substr(0, 20), std::wstring(L"velmora velmora velm")) << "the start of what was set";
+        else
+            EXPECT_EQ(text.substr(0, 1990), std::wstring(1990, L'a')) << "the text before the caret stays";
+        // The services hold to the limit afterwards too.
+        edit->SetSel(-1, -1);
+        Type(L"xyz");
+        EXPECT_EQ(edit->GetTextLength(), 2000) << "typing after it";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, ACutPasteKeepsPairsWhole)
+{
+    struct Row {
+        const char* what;
+        LPCWSTR inserted;
+        LPCWSTR kept;  // after "abcdefg" in a field of 10
+    };
+    const Row rows[] = {
+        {"a line break counts as one", L"x\r\nyz", L"x\ry"},
+        {"a surrogate pair is not split", L"xy\U0001F600z", L"xy"},
+        {"exactly the room", L"xyz", L"xyz"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CRichEditUI* edit = AddEdit({{L"maxchar", L"10"}});
+        Focus(edit);
+        edit->SetText(L"abcdefg");
+        edit->SetSel(-1, -1);
+        PutOnClipboard(m_host->Get(), row.inserted);
+        Chord('V', true);
+        EXPECT_EQ(Str(edit->GetText()), std::wstring(L"abcdefg") + row.kept);
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, AMegabytePasteIsCutAtOnceAndTheFieldStaysQuick)
+{
+    const Watchdog watchdog("a megabyte pasted into a limited rich edit");
+    CRichEditUI* edit = AddEdit({{L"maxchar", L"2000"}}, RECT{10, 10, 400, 280});
+    Focus(edit);
+    PutOnClipboard(m_host->Get(), Document(1 << 20));
+    DWORD start = ::GetTickCount();
+    Chord('V', true);
+    EXPECT_LT(::GetTickCount() - start, 1000u) << "the paste";
+    EXPECT_EQ(edit->GetTextLength(), 2000);
+
+    start = ::GetTickCount();
+    ::InvalidateRect(m_host->Get(), nullptr, FALSE);
+    ::UpdateWindow(m_host->Get());
+    EXPECT_LT(::GetTickCount() - start, 1000u) << "a paint";
+    start = ::GetTickCount();
+    m_host->Click(50, 50);
+    EXPECT_LT(::GetTickCount() - start, 1000u) << "a click";
+    start = ::GetTickCount();
+    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
+    m_host->Settle();
+    EXPECT_LT(::GetTickCount() - start, 1000u) << "a DPI change";
+    EXPECT_TRUE(edit->IsFocused());
+    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+}
+
+// --- a DPI change over many size runs ---
+
+namespace {
+
+struct RtfSource {
+    std::string rtf;
+    size_t offset = 0;
+};
+
+DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given)
+{
+    auto* source = reinterpret_cast<RtfSource*>(cookie);
+    const size_t n = std::min<size_t>(static_cast<size_t>(wanted), source->rtf.size() - source->offset);
+    std::memcpy(buffer, source->rtf.data() + source->offset, n);
+    source->offset += n;
+    *given = static_cast<LONG>(n);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(RichEdit, FourThousandSizeRunsRescaleWithinASecond)
+{
+    const Watchdog watchdog("a DPI change over 4,000 size runs");
+    CRichEditUI* edit = AddEdit({}, RECT{10, 10, 400, 280});
+    // Words of 10 and 14 points in turn: 4,000 runs of one size each.
+    RtfSource source;
+    source.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 ";
+    std::vector<long> starts;
+    long at = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string word = "w" + std::to_string(i) + " ";
+        source.rtf += (i % 2 == 0 ? "\\fs20 " : "\\fs28 ") + word;
+        starts.push_back(at);
+        at += static_cast<long>(word.size());
+    }
+    source.rtf += "}";
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, ReadRtf};
+    ASSERT_GT(edit->StreamIn(SF_RTF, stream), 0);
+    ASSERT_EQ(FormatOf(edit, starts[0], starts[1]).yHeight, 200);
+    ASSERT_EQ(FormatOf(edit, starts[3999], starts[3999] + 3).yHeight, 280);
+    m_host->Settle();
+
+    const DWORD start = ::GetTickCount();
+    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
+    m_host->Settle();
+    EXPECT_LT(::GetTickCount() - start, 1000u);
+    for (const int run : {0, 1, 2, 1999, 2000, 3998, 3999}) {
+        const long end = run + 1 < 4000 ? starts[run + 1] - 1 : at - 1;
+        EXPECT_EQ(FormatOf(edit, starts[run], end).yHeight, run % 2 == 0 ? 400 : 560) << "run " << run;
+    }
+    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+    m_host->Settle();
+    for (const int run : {0, 1, 3999}) {
+        const long end = run + 1 < 4000 ? starts[run + 1] - 1 : at - 1;
+        EXPECT_EQ(FormatOf(edit, starts[run], end).yHeight, run % 2 == 0 ? 200 : 280) << "run " << run;
+    }
+}
+
+// --- what a skin sets before the field has a size ---
+
+TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
+{
+    const Watchdog watchdog("a rich edit holding 6 KB of words at start-up");
+    // One paragraph of words.
+    std::wstring words;
+    while (words.size() < 6 * 1024)
+        words += L"velmora ";
+    for (LPCWSTR scroll : {L"false", L"true"}) {
+        SCOPED_TRACE(Str(scroll));
+        const DWORD start = ::GetTickCount();
+        // As the builder makes it: attributes first, the text among them, then a place in a
+        // layout that sizes it.
+        auto* edit = new CRichEditUI;
+        edit->SetAttribute(L"multiline", L"true");
+        edit->SetAttribute(L"autohscroll", scroll);
+        edit->SetAttribute(L"text", words.c_str());
+        m_host->root->Add(edit);
+        m_host->Settle();
+        EXPECT_LT(::GetTickCount() - start, 1000u);
+        EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size()));
+        EXPECT_EQ(Str(edit->GetTextRange(0, 15)), L"velmora velmora");
+        if (wcscmp(scroll, L"false") == 0)
+            EXPECT_GT(edit->GetLineCount(), 10) << "wrapped to the field once it has a size";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, PaddingsBeyondTheFieldLeaveAnEmptyTextRectangle)
+{
+    for (LPCWSTR padding : {L"-2147483648", L"-2147483648,-2147483648,-2147483648,-2147483648",
+                            L"2147483647,2147483647,2147483647,2147483647", L"0,0,100000,0", L"-5,-5,-5,-5"}) {
+        SCOPED_TRACE(Str(padding));
+        CRichEditUI* edit = AddEdit({{L"text", L"a-b"}, {L"textpadding", padding}, {L"vscrollbarstyle", L"x"}},
+                                    RECT{10, 10, 200, 60});
+        m_host->pm.ApplyDpi(192);
+        m_host->Settle();
+        const RECT text = edit->GetTextHost()->GetClientRect();
+        EXPECT_GE(text.right, text.left);
+        EXPECT_GE(text.bottom, text.top);
+        const RECT pad = edit->GetTextPadding();
+        EXPECT_GE(pad.left, 0);
+        EXPECT_LE(pad.right, 2 * 0xFFFF);
+        m_host->pm.SetFocus(edit);
+        Type(L"x");
+        m_host->pm.ApplyDpi(96);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetTextLength(), 4);
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <intrin.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,24 @@ private:
     HWND m_hwnd = nullptr;
     mutable int m_printWidth = 0;
 };
+
+// Puts text on the clipboard as CF_UNICODETEXT, as a copy elsewhere would; false when it cannot.
+inline bool PutOnClipboard(HWND owner, const std::wstring& text)
+{
+    if (!::OpenClipboard(owner))
+        return false;
+    ::EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    void* data = block != nullptr ? ::GlobalLock(block) : nullptr;
+    if (data != nullptr) {
+        memcpy(data, text.c_str(), bytes);
+        ::GlobalUnlock(block);
+    }
+    const bool put = data != nullptr && ::SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    ::CloseClipboard();
+    return put;
+}
 
 namespace detail {
 

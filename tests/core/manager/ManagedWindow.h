@@ -7,11 +7,11 @@
 
 class ManagedWindow {
 public:
-    ManagedWindow(ZvUI::CPaintManagerUI& manager, int width, int height, DWORD exStyle = 0)
+    ManagedWindow(ZvUI::CPaintManagerUI& manager, int width, int height, DWORD exStyle = 0, DWORD style = WS_POPUP)
     {
         static const ATOM atom = Register();
         (void)atom;
-        m_hwnd = ::CreateWindowExW(exStyle, L"ZvManagedTestWindow", L"managed", WS_POPUP, 100, 80, width, height,
+        m_hwnd = ::CreateWindowExW(exStyle, L"ZvManagedTestWindow", L"managed", style, 100, 80, width, height,
                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&manager));
         manager.AttachWindow(m_hwnd);

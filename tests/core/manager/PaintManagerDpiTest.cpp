@@ -69,6 +69,144 @@ TEST(ApplyDpi, ResizesFromTheTopLeftAndRebuildsFonts)
     EXPECT_TRUE(::PeekMessageW(&msg, window.Get(), WM_USER + 2, WM_USER + 2, PM_REMOVE));
 }
 
+namespace {
+
+// The DPI a user's screen change sends: a real WM_DPICHANGED with the suggested rectangle.
+void SendDpiChange(HWND hwnd, int dpi)
+{
+    RECT suggested = {};
+    ::GetWindowRect(hwnd, &suggested);
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ManagedWindow::Pump();
+}
+
+SIZE RestoredSize(HWND hwnd)
+{
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof(placement);
+    ::GetWindowPlacement(hwnd, &placement);
+    const RECT& rc = placement.rcNormalPosition;
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+// How the window stands while the DPI changes there and back.
+enum class Between { Normal, ClampedToAMaximum, Minimised, Maximised };
+
+struct RoundTripRow {
+    const char* what;
+    SIZE skin;         // the skin's size at 100 %
+    int dpi;           // there, then back to 96
+    Between state;
+    SIZE there;        // the restore size at that DPI
+};
+
+const RoundTripRow kRoundTrips[] = {
+    {"odd size at 250 %", {417, 212}, 240, Between::Normal, {1043, 530}},
+    {"wider than the largest size allowed", {700, 420}, 240, Between::ClampedToAMaximum, {1600, 1050}},
+    {"minimised", {700, 420}, 192, Between::Minimised, {1400, 840}},
+    {"maximised", {700, 420}, 192, Between::Maximised, {1400, 840}},
+    {"at 125 %", {417, 212}, 120, Between::Normal, {521, 265}},
+};
+
+} // namespace
+
+TEST(ApplyDpi, ARoundTripEndsAtTheSkinsSize)
+{
+    for (const RoundTripRow& row : kRoundTrips) {
+        SCOPED_TRACE(row.what);
+        CPaintManagerUI::SetGlobalDpi(96);
+        CPaintManagerUI manager;
+        // A frame that can be sized, so the window's largest size clamps what the DPI asks for.
+        ManagedWindow window(manager, 100, 100, 0, WS_POPUP | WS_THICKFRAME);
+        if (row.state == Between::ClampedToAMaximum)
+            manager.SetMaxInfo(1600, 1200);
+        manager.SetInitialSize(row.skin.cx, row.skin.cy);
+        ::ShowWindow(window.Get(), SW_SHOWNOACTIVATE);
+        ManagedWindow::Pump();
+        RECT before = {};
+        ::GetWindowRect(window.Get(), &before);
+        ASSERT_EQ(WindowSize(window.Get()).cx, row.skin.cx);
+        if (row.state == Between::Minimised)
+            ::ShowWindow(window.Get(), SW_MINIMIZE);
+        if (row.state == Between::Maximised)
+            ::ShowWindow(window.Get(), SW_MAXIMIZE);
+        ManagedWindow::Pump();
+        RECT onScreen = {};
+        ::GetWindowRect(window.Get(), &onScreen);
+
+        SendDpiChange(window.Get(), row.dpi);
+        EXPECT_EQ(RestoredSize(window.Get()).cx, row.there.cx);
+        EXPECT_EQ(RestoredSize(window.Get()).cy, row.there.cy);
+        if (row.state == Between::Minimised || row.state == Between::Maximised) {
+            RECT still = {};
+            ::GetWindowRect(window.Get(), &still);
+            EXPECT_TRUE(::EqualRect(&still, &onScreen))
+                << "the minimised or maximised rectangle stays: " << still.left << "," << still.top << ","
+                << still.right << "," << still.bottom << " was " << onScreen.left << "," << onScreen.top << ","
+                << onScreen.right << "," << onScreen.bottom;
+            EXPECT_EQ(::IsIconic(window.Get()) != FALSE, row.state == Between::Minimised);
+            EXPECT_EQ(::IsZoomed(window.Get()) != FALSE, row.state == Between::Maximised);
+            ::ShowWindow(window.Get(), SW_RESTORE);
+            ManagedWindow::Pump();
+            EXPECT_EQ(WindowSize(window.Get()).cx, row.there.cx) << "restored at the new scale";
+            EXPECT_EQ(WindowSize(window.Get()).cy, row.there.cy);
+        }
+
+        SendDpiChange(window.Get(), 96);
+        const SIZE back = WindowSize(window.Get());
+        EXPECT_EQ(back.cx, row.skin.cx);
+        EXPECT_EQ(back.cy, row.skin.cy);
+        RECT after = {};
+        ::GetWindowRect(window.Get(), &after);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+    }
+}
+
+TEST(ApplyDpi, AWindowTheUserResizedScalesFromThatSize)
+{
+    CPaintManagerUI::SetGlobalDpi(96);
+    CPaintManagerUI manager;
+    ManagedWindow window(manager, 100, 100);
+    manager.SetInitialSize(700, 420);
+    SendDpiChange(window.Get(), 192);
+    ASSERT_EQ(WindowSize(window.Get()).cx, 1400);
+    ::SetWindowPos(window.Get(), nullptr, 0, 0, 1000, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendDpiChange(window.Get(), 96);
+    EXPECT_EQ(WindowSize(window.Get()).cx, 500);
+    EXPECT_EQ(WindowSize(window.Get()).cy, 300);
+}
+
+TEST(ApplyDpi, ADpiTheHelperRefusesChangesNothing)
+{
+    CPaintManagerUI::SetGlobalDpi(96);
+    CPaintManagerUI manager;
+    ManagedWindow window(manager, 700, 420);
+    ASSERT_NE(manager.AddFont(1, L"Tahoma", 12, false, false, false), nullptr);
+    MSG msg;
+    while (::PeekMessageW(&msg, window.Get(), WM_USER + 2, WM_USER + 2, PM_REMOVE)) {
+    }
+    for (const int dpi : {0, -96, 23, 961, 65535}) {
+        SCOPED_TRACE(dpi);
+        SendDpiChange(window.Get(), dpi);
+        manager.ApplyDpi(dpi);
+        EXPECT_EQ(manager.GetDpiHelper()->GetScale(), 100);
+        EXPECT_EQ(WindowSize(window.Get()).cx, 700);
+        EXPECT_EQ(WindowSize(window.Get()).cy, 420);
+        EXPECT_EQ(FontHeight(manager.GetFont(1)), -12) << "the fonts keep their size";
+        EXPECT_FALSE(::PeekMessageW(&msg, window.Get(), WM_USER + 2, WM_USER + 2, PM_REMOVE));
+        CPaintManagerUI::SetGlobalDpi(dpi);
+        EXPECT_EQ(CPaintManagerUI::GetGlobalDpi(), 96);
+    }
+    // The bounds themselves are taken.
+    manager.ApplyDpi(24);
+    EXPECT_EQ(manager.GetDpiHelper()->GetScale(), 25);
+    manager.ApplyDpi(960);
+    EXPECT_EQ(manager.GetDpiHelper()->GetScale(), 1000);
+    manager.ApplyDpi(96);
+    EXPECT_EQ(WindowSize(window.Get()).cx, 700);
+}
+
 TEST(ApplyDpi, ToAllManagersAndWithoutAWindow)
 {
     CPaintManagerUI loose;

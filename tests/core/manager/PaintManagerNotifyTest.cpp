@@ -213,8 +213,9 @@ TEST_F(Notify, FocusNeededLandsOnTheControlAfterLayout)
     Log::Get().Clear();
     window.manager().SetFocusNeeded(c);
     EXPECT_TRUE(window.manager().IsFocusNeeded());
-    // Resting on the tab stop before c, without events.
-    EXPECT_EQ(window.manager().GetFocus(), b);
+    // No control holds the focus meanwhile: none before c is visited on the way (a date-time or
+    // IP input is no tab stop, and a move from the stop before it went past it).
+    EXPECT_EQ(window.manager().GetFocus(), nullptr);
     EXPECT_EQ(Log::Get().Lines(), (Lines{L"E a 23 c", L"N killfocus a"}));
     // The paint that lays the root out makes the move too, whatever paints follow.
     ::UpdateWindow(window.hwnd());
@@ -224,7 +225,7 @@ TEST_F(Notify, FocusNeededLandsOnTheControlAfterLayout)
     ::UpdateWindow(window.hwnd());
     EXPECT_EQ(window.manager().GetFocus(), c);
     EXPECT_FALSE(window.manager().IsFocusNeeded());
-    EXPECT_EQ(Log::Get().Lines(L"N "), (Lines{L"N killfocus a", L"N killfocus b", L"N setfocus c"}));
+    EXPECT_EQ(Log::Get().Lines(L"N "), (Lines{L"N killfocus a", L"N setfocus c"}));
 }
 
 TEST_F(Notify, TabWhileALayoutIsPendingMovesAfterThePaint)

@@ -550,6 +550,73 @@ TEST_F(MainFrame, EveryPageMinimisesTheWindow)
     }
 }
 
+// --- DPI ---
+
+namespace {
+
+SIZE SizeOf(HWND hwnd)
+{
+    RECT rc = {};
+    ::GetWindowRect(hwnd, &rc);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+void SendDpiChange(HWND hwnd, int dpi)
+{
+    RECT suggested = {};
+    ::GetWindowRect(hwnd, &suggested);
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+void ChangeDpi(HWND hwnd, int dpi)
+{
+    SendDpiChange(hwnd, dpi);
+    apptest::Pump(50);
+}
+
+} // namespace
+
+// 250 % makes the frame wider than the screen, which clamps it; back at 100 % it is the skin's
+// size again, with the install button inside it; so after a change while minimised.
+TEST_F(MainFrame, ADpiChangeThereAndBackEndsAtTheSkinsSize)
+{
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "shown");
+        if (minimised)
+            ::ShowWindow(m_window, SW_MINIMIZE);
+        ChangeDpi(m_window, 240);
+        if (minimised)
+            ::ShowWindow(m_window, SW_RESTORE);
+        apptest::Pump(50);
+        ChangeDpi(m_window, 96);
+        const SIZE size = SizeOf(m_window);
+        EXPECT_EQ(size.cx, 700);
+        EXPECT_EQ(size.cy, 420);
+        ASSERT_TRUE(apptest::PumpUntil([this] { return Laid(L"installBtn"); }, 2000));
+        const RECT button = m_pm->FindControl(L"installBtn")->GetPos();
+        EXPECT_LE(button.right, size.cx);
+        EXPECT_LE(button.bottom, size.cy);
+    }
+    // The close box: the same there and back while it is open.
+    StartDownload();
+    SIZE box = {};
+    CTimerScript script([&] {
+        HWND hwnd = apptest::FindMsgBox();
+        CPaintManagerUI* pm = apptest::ManagerOf(hwnd);
+        if (pm == nullptr || pm->FindControl(L"okBtn") == nullptr)
+            return false;
+        // The box's own modal loop runs this step: no pumping of another here.
+        SendDpiChange(hwnd, 240);
+        SendDpiChange(hwnd, 96);
+        box = SizeOf(hwnd);
+        return apptest::PostClick(*pm, L"cancelBtn");
+    });
+    Click(L"closebtn2");
+    ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone(); }, 5000));
+    EXPECT_EQ(box.cx, 417);
+    EXPECT_EQ(box.cy, 212);
+}
+
 // --- failures and closing ---
 
 TEST_F(MainFrame, AFailedDownloadOffersTheWayBackToTheStartPage)

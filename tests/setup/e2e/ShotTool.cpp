@@ -38,6 +38,27 @@ void Shot(HWND frameWnd, const wchar_t* name)
         Fail("cannot write a shot");
 }
 
+// A screen change to dpi, as the system sends it; the installer reads the DPI alone.
+void ChangeDpi(HWND window, int dpi)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0, SMTO_ABORTIFHUNG, 5000, &result);
+    Sleep(500);
+}
+
+// At 100 % only: to 250 % and back, then a shot that must look like the first.
+void ShotAfterADpiTrip(HWND window, HWND frameWnd, const wchar_t* name)
+{
+    if (suffix != L"100")
+        return;
+    ChangeDpi(window, 240);
+    ChangeDpi(window, 96);
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    std::printf("%ls after 250 %%: %ld x %ld\n", name, rc.right - rc.left, rc.bottom - rc.top);
+    Shot(frameWnd, name);
+}
+
 void CloseWithConfirmation(CInstaller& app, HWND frameWnd)
 {
     ClickIn(frameWnd, kFrameWidth, frame::kClose);
@@ -70,6 +91,7 @@ void WalkThePages(const std::wstring& exe)
         return;
     std::printf("main frame at %d %%\n", ScalePercent(frameWnd, kFrameWidth));
     Shot(frameWnd, L"page0-start");
+    ShotAfterADpiTrip(frameWnd, frameWnd, L"page0-start-after-250");
 
     ClickIn(frameWnd, kFrameWidth, frame::kCustom);
     if (!app.WaitPage(1, 5000))
@@ -81,6 +103,7 @@ void WalkThePages(const std::wstring& exe)
     if (!box)
         return Fail("no close confirmation");
     Shot(frameWnd, L"msgbox-confirm-close");
+    ShotAfterADpiTrip(box, frameWnd, L"msgbox-confirm-close-after-250");
     ClickIn(box, kMsgBoxWidth, box::kCancel);
     app.WaitNoWindow(kMsgBoxClass, 5000);
 

@@ -206,6 +206,13 @@ void CEditUI::DoEvent(UIControlEvent& event)
 void CEditUI::SetText(LPCWSTR text)
 {
     m_sText = text != nullptr ? text : L"";
+    // The native window holds typing and pastes to the limit, but takes a whole text as it is.
+    if (m_iMaxChar > 0 && m_sText.GetLength() > m_iMaxChar) {
+        int keep = m_iMaxChar;
+        if (IS_HIGH_SURROGATE(m_sText[keep - 1]))
+            --keep;
+        m_sText = CUIString(m_sText.GetData(), keep);
+    }
     if (m_pWindow != nullptr)
         ::SetWindowTextW(m_pWindow->GetHandle(), m_sText);
     Invalidate();

@@ -189,6 +189,25 @@ CIPAddressUI::~CIPAddressUI()
     }
 }
 
+void CIPAddressUI::SetVisible(bool visible)
+{
+    CLabelUI::SetVisible(visible);
+    HideWindowIfHidden();
+}
+
+void CIPAddressUI::SetInternVisible(bool visible)
+{
+    CLabelUI::SetInternVisible(visible);
+    HideWindowIfHidden();
+}
+
+void CIPAddressUI::HideWindowIfHidden()
+{
+    // Kept over a control that is gone from view, it would still take the keys a user types.
+    if (!IsVisible() && m_pWindow != nullptr && ::IsWindowVisible(m_pWindow->GetHandle()))
+        ::ShowWindow(m_pWindow->GetHandle(), SW_HIDE);
+}
+
 DWORD CIPAddressUI::GetLocalAddress()
 {
     // Started once and never cleaned up: later lookups reuse it.

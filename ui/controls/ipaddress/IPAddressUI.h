@@ -27,6 +27,10 @@ public:
     // Leaving its window closes the native window there: it is a child of the window left.
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
     void DoEvent(UIControlEvent& event) override;
+    // Hidden, with its page or alone, it hides the native window at once: the address is taken
+    // over as the focus leaves that window.
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
 
     // a.b.c.d = a << 24 | b << 16 | c << 8 | d.
     DWORD GetIP() const { return m_dwIP; }
@@ -45,6 +49,7 @@ public:
 private:
     friend class CIPAddressWnd;
     void OpenWindow();
+    void HideWindowIfHidden();
 
     DWORD m_dwIP = 0;
     bool m_bReadOnly = false;

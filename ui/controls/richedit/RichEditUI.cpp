@@ -6,6 +6,10 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "control/ScrollBarUI.h"
@@ -36,6 +40,12 @@ constexpr UINT kMenuSelectAll = 106;
 constexpr UINT kMenuRedo = 107;
 
 constexpr UINT kLastKeyMessage = 0x109;
+
+// The width the first text is wrapped to while the control has none of its own.
+constexpr LONG kFirstWrapWidth = 16384;
+// A padding side beyond this leaves no room for text anywhere, and the sum of two sides stays
+// far from overflowing once scaled.
+constexpr LONG kMaxTextPadding = 0xFFFF;
 
 bool IsExactTrue(LPCWSTR value)
 {
@@ -171,6 +181,124 @@ std::vector<SizeRun> ReadSizeRuns(CRichEditUI& edit)
     return runs;
 }
 
+// --- the whole text's sizes in one pass ---
+
+DWORD CALLBACK AppendRtf(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
+{
+    auto* rtf = reinterpret_cast<std::string*>(cookie);
+    rtf->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(std::max(0L, count)));
+    *done = count;
+    return 0;
+}
+
+struct RtfReader {
+    const std::string* rtf;
+    size_t offset;
+};
+
+DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
+{
+    auto* reader = reinterpret_cast<RtfReader*>(cookie);
+    const size_t n = std::min(static_cast<size_t>(std::max(0L, count)), reader->rtf->size() - reader->offset);
+    std::memcpy(buffer, reader->rtf->data() + reader->offset, n);
+    reader->offset += n;
+    *done = static_cast<LONG>(n);
+    return 0;
+}
+
+// Every font size (\fsN, in half points) of an RTF text scaled; escapes, hexadecimal characters
+// and binary data are passed over, so text that reads "\fs" is left alone.
+std::string ScaleRtfSizes(const std::string& rtf, int oldScale, int newScale)
+{
+    std::string out;
+    out.reserve(rtf.size() + rtf.size() / 16);
+    size_t i = 0;
+    while (i < rtf.size()) {
+        if (rtf[i] != '\\') {
+            out += rtf[i++];
+            continue;
+        }
+        const size_t word = i + 1;
+        size_t end = word;
+        while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        if (end == word) {
+            // A control symbol: "\\", "\{", "\'hh" and the like.
+            const size_t length = word < rtf.size() && rtf[word] == '\'' ? 4 : 2;
+            out.append(rtf, i, std::min(length, rtf.size() - i));
+            i += length;
+            continue;
+        }
+        size_t digits = end;
+        if (digits < rtf.size() && rtf[digits] == '-')
+            ++digits;
+        size_t number = digits;
+        while (number < rtf.size() && isdigit(static_cast<unsigned char>(rtf[number])) && number - digits < 9)
+            ++number;
+        const std::string name = rtf.substr(word, end - word);
+        const long value = number > digits ? strtol(rtf.c_str() + end, nullptr, 10) : 0;
+        if (name == "fs" && number > digits) {
+            out += "\\fs" + std::to_string(std::max(1, ::MulDiv(static_cast<int>(value), newScale, oldScale)));
+        } else {
+            out.append(rtf, i, number - i);
+        }
+        i = number;
+        if (name == "bin" && value > 0) {
+            // Binary data follows its delimiting space.
+            const size_t skip = std::min(static_cast<size_t>(value) + 1, rtf.size() - i);
+            out.append(rtf, i, skip);
+            i += skip;
+        }
+    }
+    return out;
+}
+
+// Runs up to this many are set one by one (exactly, in twips); more go out as RTF and in again.
+constexpr size_t kRunsSetOneByOne = 64;
+
+// The text without its final paragraph mark as RTF, or empty when the services refuse it.
+std::string TextAsRtf(CRichEditUI& edit, LONG length)
+{
+    std::string rtf;
+    edit.SetSel(0, length);
+    EDITSTREAM out = {reinterpret_cast<DWORD_PTR>(&rtf), 0, AppendRtf};
+    if (edit.StreamOut(SF_RTF | SFF_SELECTION, out) <= 0 || out.dwError != 0)
+        rtf.clear();
+    return rtf;
+}
+
+size_t CountSizes(const std::string& rtf)
+{
+    size_t count = 0;
+    for (size_t at = rtf.find("\\fs"); at != std::string::npos; at = rtf.find("\\fs", at + 3))
+        ++count;
+    return count;
+}
+
+// Every size scaled in one pass: out as RTF, in again over the same text, so the services shape
+// and wrap the text once, where a size set run by run (by EM_SETCHARFORMAT or the text object
+// model) shapes and wraps the whole paragraph each time, seconds for a few thousand runs. RTF
+// holds sizes in half points: a scaled size falls to the nearest one. False when a step fails.
+bool RescaleThroughRtf(CRichEditUI& edit, const std::string& rtf, LONG length, int oldScale, int newScale)
+{
+    const std::string scaled = ScaleRtfSizes(rtf, oldScale, newScale);
+    RtfReader reader = {&scaled, 0};
+    EDITSTREAM in = {reinterpret_cast<DWORD_PTR>(&reader), 0, ReadRtf};
+    edit.SetSel(0, length);
+    if (edit.StreamIn(SF_RTF | SFF_SELECTION, in) <= 0 || in.dwError != 0)
+        return false;
+    // The final paragraph mark sizes an empty last line.
+    CHARFORMAT2W mark = {};
+    edit.SetSel(length, length + 1);
+    if ((edit.GetSelectionCharFormat(mark) & CFM_SIZE) != 0) {
+        CHARFORMAT2W format = {};
+        format.dwMask = CFM_SIZE;
+        format.yHeight = ::MulDiv(mark.yHeight, newScale, oldScale);
+        edit.SetSelectionCharFormat(format);
+    }
+    return true;
+}
+
 void SetRunSizes(CRichEditUI& edit, const std::vector<SizeRun>& runs, int oldScale, int newScale)
 {
     for (const SizeRun& run : runs) {
@@ -181,6 +309,52 @@ void SetRunSizes(CRichEditUI& edit, const std::vector<SizeRun>& runs, int oldSca
         edit.SetSel(run.start, run.end);
         edit.SetSelectionCharFormat(format);
     }
+}
+
+// --- the text limit ---
+
+// How many of the first units of text make at most room characters as the text services count
+// them ("\r\n" is one paragraph mark); a pair, "\r\n" or a surrogate pair, is never split.
+size_t UnitsWithin(const wchar_t* text, size_t length, long room)
+{
+    size_t units = 0;
+    long chars = 0;
+    while (units < length && chars < room) {
+        const wchar_t ch = text[units];
+        const bool paired = units + 1 < length && ((ch == L'\r' && text[units + 1] == L'\n') ||
+                                                  (IS_HIGH_SURROGATE(ch) && IS_LOW_SURROGATE(text[units + 1])));
+        const long weight = paired && ch != L'\r' ? 2 : 1;
+        if (chars + weight > room)
+            break;
+        chars += weight;
+        units += paired ? 2 : 1;
+    }
+    return units;
+}
+
+// RTF is taken whole or not at all: a cut would break its markup.
+bool IsRtf(const wchar_t* text)
+{
+    return text != nullptr && (wcsncmp(text, L"{\\rtf", 5) == 0 || wcsncmp(text, L"{\\urtf", 6) == 0);
+}
+
+// The clipboard's text, or false when it holds none or cannot be opened.
+bool ReadClipboardText(HWND owner, std::wstring& text)
+{
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT) || !::OpenClipboard(owner))
+        return false;
+    bool read = false;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data));
+        if (chars != nullptr) {
+            // Never past the block, whatever its terminator.
+            text.assign(chars, wcsnlen(chars, ::GlobalSize(data) / sizeof(wchar_t)));
+            ::GlobalUnlock(data);
+            read = true;
+        }
+    }
+    ::CloseClipboard();
+    return read;
 }
 
 } // namespace
@@ -227,8 +401,26 @@ void CRichEditUI::DoInit()
         return;
     TextHostCreateInfo info;
     info.style = static_cast<DWORD>(m_lTwhStyle);
-    info.text = m_sText.GetData();
+    // The services take the first text without the limit.
+    const int limit = m_iLimitText < 1 ? 0x7FFF : m_iLimitText;
+    if (m_bLimitGiven && !IsRtf(m_sText.GetData())) {
+        const size_t units = UnitsWithin(m_sText.GetData(), static_cast<size_t>(m_sText.GetLength()), limit);
+        if (units < static_cast<size_t>(m_sText.GetLength()))
+            m_sText = CUIString(m_sText.GetData(), static_cast<int>(units));
+    }
+    // A control not laid out yet has an empty rectangle, and inactive services wrap a text to
+    // nothing: a line for every character or two, seconds for a few kilobytes of one paragraph,
+    // all undone by the first layout. The text comes once the services are active over a wide
+    // rectangle (each paragraph one line) or the control's own.
+    info.client = GetTextRect();
+    if (info.client.right - info.client.left < kFirstWrapWidth)
+        info.client = RECT{0, 0, kFirstWrapWidth, kFirstWrapWidth};
     m_pTwh = CTxtWinHost::CreateHost(this, info);
+    if (m_pTwh != nullptr) {
+        m_pTwh->OnTxInPlaceActivate(&info.client);
+        if (!m_sText.IsEmpty())
+            m_pTwh->GetTextServices()->TxSetText(m_sText.GetData());
+    }
     if (m_pTwh != nullptr) {
         if (m_bTransparent)
             m_pTwh->SetTransparent(true);
@@ -284,8 +476,118 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             return S_OK;
         }
     }
+    const bool readOnly = m_pTwh->IsReadOnly();
+    switch (msg) {
+    case WM_KEYDOWN: {
+        const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+        const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+        const bool alt = ::GetKeyState(VK_MENU) < 0;
+        const bool paste = !alt && ((wParam == 'V' && ctrl) || (wParam == VK_INSERT && shift && !ctrl));
+        if (!paste || readOnly)
+            break;
+        PasteWithinLimit();
+        if (result != nullptr)
+            *result = 0;
+        return S_OK;
+    }
+    case WM_PASTE:
+    case EM_PASTESPECIAL:
+        if (readOnly)
+            break;
+        PasteWithinLimit();
+        if (result != nullptr)
+            *result = 0;
+        return S_OK;
+    case EM_REPLACESEL:
+    case WM_SETTEXT:
+    case EM_SETTEXTEX: {
+        // A program's text in a field without a limit of its own is taken whole, as the services
+        // take it (a long licence shown read-only); a limit the skin or the program gave holds.
+        if (!m_bLimitGiven)
+            break;
+        const auto* how = msg == EM_SETTEXTEX ? reinterpret_cast<const SETTEXTEX*>(wParam) : nullptr;
+        const bool whole = msg == WM_SETTEXT || (msg == EM_SETTEXTEX && (how == nullptr || (how->flags & ST_SELECTION) == 0));
+        const bool wide = msg != EM_SETTEXTEX || (how != nullptr && how->codepage == 1200);
+        const long before = whole ? 0 : GetTextLength(GTL_DEFAULT);
+        const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        std::wstring cut;
+        if (wide && text != nullptr && !IsRtf(text)) {
+            const size_t length = wcslen(text);
+            const size_t units = UnitsWithin(text, length, whole ? m_pTwh->GetMaxLength() : RoomForText());
+            if (units < length) {
+                cut.assign(text, units);
+                lParam = reinterpret_cast<LPARAM>(cut.c_str());
+            }
+        }
+        const HRESULT hr = SendToServices(msg, wParam, lParam, result);
+        TrimToLimit(whole, before);
+        return hr;
+    }
+    default:
+        break;
+    }
+    return SendToServices(msg, wParam, lParam, result);
+}
+
+HRESULT CRichEditUI::SendToServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) const
+{
     LRESULT dummy = 0;
     return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, result != nullptr ? result : &dummy);
+}
+
+long CRichEditUI::RoomForText() const
+{
+    CHARRANGE sel = {0, 0};
+    SendToServices(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel), nullptr);
+    const long selected = std::max(0L, sel.cpMax - sel.cpMin);
+    return std::max(0L, static_cast<long>(m_pTwh->GetMaxLength()) - (GetTextLength(GTL_DEFAULT) - selected));
+}
+
+void CRichEditUI::PasteWithinLimit() const
+{
+    const long before = GetTextLength(GTL_DEFAULT);
+    std::wstring text;
+    const HWND owner = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
+    if (!ReadClipboardText(owner, text)) {
+        // No text to measure (a picture, or a clipboard someone else holds): the services paste
+        // what they can, and what passed the limit goes again.
+        SendToServices(WM_PASTE, 0, 0, nullptr);
+        TrimToLimit(false, before);
+        return;
+    }
+    const size_t units = UnitsWithin(text.c_str(), text.size(), RoomForText());
+    if (units == text.size()) {
+        // All of it fits: the services paste it with its formatting.
+        SendToServices(WM_PASTE, 0, 0, nullptr);
+        TrimToLimit(false, before);
+        return;
+    }
+    // Cut to the room before the services see it: a megabyte inserted and taken out again would
+    // be wrapped and laid out whole in between.
+    text.resize(units);
+    SendToServices(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
+    TrimToLimit(false, before);
+}
+
+void CRichEditUI::TrimToLimit(bool wholeText, long lengthBefore) const
+{
+    const long limit = m_pTwh->GetMaxLength();
+    long length = GetTextLength(GTL_DEFAULT);
+    // A text already past the limit (set whole by the program) keeps what it had.
+    const long allowed = wholeText ? limit : std::max(limit, lengthBefore);
+    if (length > allowed) {
+        CHARRANGE cut = {allowed, -1};
+        if (!wholeText) {
+            CHARRANGE sel = {0, 0};
+            SendToServices(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel), nullptr);
+            cut = CHARRANGE{std::max(0L, sel.cpMax - (length - allowed)), sel.cpMax};
+        }
+        SendToServices(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cut), nullptr);
+        SendToServices(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""), nullptr);
+        length = GetTextLength(GTL_DEFAULT);
+    }
+    // The services raised their limit to what they took in.
+    SendToServices(EM_EXLIMITTEXT, 0, std::max(limit, length), nullptr);
 }
 
 bool CRichEditUI::OnTxViewChanged(bool /*update*/)
@@ -461,6 +763,13 @@ void CRichEditUI::SetFont(int index)
             return;
         }
         const QuietFormatChange quiet(*this);
+        const LONG length = GetTextLength(GTL_DEFAULT);
+        const std::string rtf = TextAsRtf(*this, length);
+        if (CountSizes(rtf) > kRunsSetOneByOne) {
+            m_pTwh->SetFont(m_pManager->GetFont(m_iFont));
+            if (RescaleThroughRtf(*this, rtf, length, oldScale, scale))
+                return;
+        }
         const std::vector<SizeRun> runs = ReadSizeRuns(*this);
         m_pTwh->SetFont(m_pManager->GetFont(m_iFont));
         SetRunSizes(*this, runs, oldScale, scale);
@@ -504,6 +813,7 @@ void CRichEditUI::SetTextColor(DWORD color)
 void CRichEditUI::SetLimitText(int chars)
 {
     m_iLimitText = chars;
+    m_bLimitGiven = chars > 0;
     if (m_pTwh != nullptr)
         m_pTwh->SetMaxLength(chars);
 }
@@ -518,7 +828,8 @@ RECT CRichEditUI::GetTextPadding() const
 
 void CRichEditUI::SetTextPadding(int left, int top, int right, int bottom)
 {
-    m_rcTextPadding = RECT{left, top, right, bottom};
+    const auto side = [](int value) { return std::clamp<LONG>(value, 0, kMaxTextPadding); };
+    m_rcTextPadding = RECT{side(left), side(top), side(right), side(bottom)};
     Invalidate();
 }
 
@@ -1134,7 +1445,11 @@ RECT CRichEditUI::GetTextArea() const
 
 RECT CRichEditUI::GetTextRect() const
 {
-    return Deflate(GetTextArea(), GetTextPadding());
+    // Never inverted: the text services assert on a negative extent.
+    RECT rc = Deflate(GetTextArea(), GetTextPadding());
+    rc.right = std::max(rc.right, rc.left);
+    rc.bottom = std::max(rc.bottom, rc.top);
+    return rc;
 }
 
 void CRichEditUI::SetPos(RECT rc, bool invalidate)

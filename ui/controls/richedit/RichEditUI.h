@@ -168,6 +168,18 @@ protected:
     // The text area less the text padding: where the text services draw.
     RECT GetTextRect() const;
 
+    // --- the text limit (the text services under Wine grow it to fit a paste or a replaced
+    // selection, and never apply it to either) ---
+    // Characters that may still come in for the current selection.
+    long RoomForText() const;
+    // A paste of the clipboard's text, cut to the room; the services' own when all of it fits.
+    void PasteWithinLimit() const;
+    // Cuts what a message let past the limit (or past the length before it, where that was
+    // longer): before the caret, or from the end when the text was set whole; then holds the
+    // services to the limit again.
+    void TrimToLimit(bool wholeText, long lengthBefore) const;
+    HRESULT SendToServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) const;
+
     CTxtWinHost* m_pTwh = nullptr;
     bool m_bVScrollBarFixing = false;
     bool m_bWantTab = true;
@@ -180,6 +192,8 @@ protected:
     DWORD m_dwTextColor = 0;
     int m_iFont = -1;
     int m_iLimitText = 0x7FFF;
+    // Set by SetLimitText: the program's own text is then held to the limit too.
+    bool m_bLimitGiven = false;
     LONG m_lTwhStyle = ES_MULTILINE;
     bool m_bDrawCaret = true;
     bool m_bInited = false;

@@ -138,6 +138,9 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
     if ((m_dwStyle & ES_PASSWORD) && m_chPassword == 0)
         m_chPassword = L'*';
 
+    // The services take the layout rectangle as they are made and wrap the first text to it.
+    if (info != nullptr && !::IsRectEmpty(&info->client))
+        SetClientRect(info->client);
     const PCreateTextServices create = FindCreateTextServices();
     if (create == nullptr)
         return false;

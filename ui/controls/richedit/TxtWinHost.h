@@ -15,6 +15,8 @@ class CRichEditUI;
 struct TextHostCreateInfo {
     DWORD style = ES_MULTILINE;
     LPCWSTR text = nullptr;
+    // Where the text is laid out first; the services wrap the first text to it.
+    RECT client = {0, 0, 0, 0};
 };
 
 class CTxtWinHost : public ITextHost {

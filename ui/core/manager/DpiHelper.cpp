@@ -32,6 +32,8 @@ CDpiHelper::CDpiHelper()
 
 void CDpiHelper::SetScale(int dpi)
 {
+    if (!AcceptsDpi(dpi))
+        return;
     m_nScale = ::MulDiv(dpi, 100, 96);
     if (m_nInitialScale == 0)
         m_nInitialScale = m_nScale;

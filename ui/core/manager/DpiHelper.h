@@ -12,9 +12,16 @@ public:
     static constexpr int kSystemAware = 1;
     static constexpr int kPerMonitorAware = 2;
 
+    // The DPIs a window may take: 25 % to 1,000 %. Outside them a scale means nothing a screen
+    // shows (0 made every length 0) and scaled lengths leave 32 bits.
+    static constexpr int kMinDpi = 24;
+    static constexpr int kMaxDpi = 960;
+    static bool AcceptsDpi(int dpi) { return dpi >= kMinDpi && dpi <= kMaxDpi; }
+
     CDpiHelper();
 
-    // scale = MulDiv(dpi, 100, 96); the first call also fixes the initial scale.
+    // scale = MulDiv(dpi, 100, 96); the first call also fixes the initial scale. A DPI the helper
+    // does not accept changes nothing.
     void SetScale(int dpi);
     int GetScale() const;
     int GetDpi() const;

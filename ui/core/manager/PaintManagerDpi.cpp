@@ -1,6 +1,7 @@
 // Applying a new DPI to a paint manager: fonts and images rebuilt, the window resized.
 #include "manager/PaintManagerUI.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "control/ControlUI.h"
@@ -19,10 +20,43 @@ void RebuildFontMap(CPaintManagerUI& manager, CUIStringMap& fonts)
     fonts.ForEach([&manager](LPCWSTR, LPVOID data) { manager.RebuildFont(static_cast<UIFontInfo*>(data)); });
 }
 
+// The size the window has when neither minimised nor maximised.
+SIZE RestoreSize(HWND hwnd)
+{
+    RECT rc = {0, 0, 0, 0};
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof(placement);
+    if ((::IsIconic(hwnd) || ::IsZoomed(hwnd)) && ::GetWindowPlacement(hwnd, &placement))
+        rc = placement.rcNormalPosition;
+    else
+        ::GetWindowRect(hwnd, &rc);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+// What the system makes of size for this window: within its smallest and largest size, as a
+// minimised or maximised window restored at a size set while it was so gets it.
+SIZE WithinTrackSize(HWND hwnd, SIZE size)
+{
+    MINMAXINFO info = {};
+    info.ptMinTrackSize = POINT{::GetSystemMetrics(SM_CXMINTRACK), ::GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = POINT{::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
+    ::SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const auto clamp = [](LONG value, LONG low, LONG high) { return std::max(low, std::min(value, high)); };
+    return SIZE{clamp(size.cx, info.ptMinTrackSize.x, info.ptMaxTrackSize.x),
+                clamp(size.cy, info.ptMinTrackSize.y, info.ptMaxTrackSize.y)};
+}
+
+bool SameSize(SIZE a, SIZE b)
+{
+    return a.cx == b.cx && a.cy == b.cy;
+}
+
 } // namespace
 
 void CPaintManagerUI::ApplyDpi(int dpi)
 {
+    if (!CDpiHelper::AcceptsDpi(dpi))
+        return;
     CDpiHelper* helper = GetDpiHelper();
     const int oldScale = helper->GetScale();
     helper->SetScale(dpi);
@@ -36,20 +70,55 @@ void CPaintManagerUI::ApplyDpi(int dpi)
     RescaleFonts();
     if (m_hWndPaint == nullptr)
         return;
-    RECT rc = {0, 0, 0, 0};
-    ::GetWindowRect(m_hWndPaint, &rc);
-    const RECT before = rc;
-    if (!::IsZoomed(m_hWndPaint) && oldScale > 0) {
-        rc.right = rc.left + (rc.right - rc.left) * newScale / oldScale;
-        rc.bottom = rc.top + (rc.bottom - rc.top) * newScale / oldScale;
+    if (newScale != oldScale && oldScale > 0) {
+        // A window still at the size the framework gave it scales from its size at 100 %: the
+        // size it got may have been clamped to the screen, and scaling that would not come back.
+        // One the user resized since scales from what the user made.
+        const SIZE now = RestoreSize(m_hWndPaint);
+        const bool placed =
+            SameSize(now, m_szDpiPlaced) || SameSize(now, WithinTrackSize(m_hWndPaint, m_szDpiPlaced));
+        if (m_szDpiBase.cx <= 0 || m_szDpiBase.cy <= 0 || !placed)
+            m_szDpiBase = SIZE{::MulDiv(now.cx, 100, oldScale), ::MulDiv(now.cy, 100, oldScale)};
+        PlaceWindowSize(SIZE{helper->Scale(m_szDpiBase.cx), helper->Scale(m_szDpiBase.cy)});
     }
-    if (!::EqualRect(&rc, &before))
-        ::SetWindowPos(m_hWndPaint, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_pRoot != nullptr)
         m_pRoot->NeedUpdate();
     // A notice for the application's window; the framework itself ignores it.
     ::PostMessageW(m_hWndPaint, kDpiAppliedMessage, 0, 0);
+}
+
+void CPaintManagerUI::PlaceWindowSize(SIZE size)
+{
+    if (m_hWndPaint == nullptr)
+        return;
+    const SIZE now = RestoreSize(m_hWndPaint);
+    if (!SameSize(now, size)) {
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof(placement);
+        if (::IsIconic(m_hWndPaint) || ::IsZoomed(m_hWndPaint)) {
+            // The rectangle on screen is the icon's or the screen's: the window's own size is the
+            // one it comes back to, and only that one changes.
+            RECT shown = {0, 0, 0, 0};
+            ::GetWindowRect(m_hWndPaint, &shown);
+            if (::GetWindowPlacement(m_hWndPaint, &placement)) {
+                placement.rcNormalPosition.right = placement.rcNormalPosition.left + size.cx;
+                placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + size.cy;
+                placement.flags = 0;
+                placement.showCmd = ::IsWindowVisible(m_hWndPaint) ? SW_SHOWNA : SW_HIDE;
+                ::SetWindowPlacement(m_hWndPaint, &placement);
+            }
+            // Wine places a maximised window anew on a new placement: it keeps the rectangle
+            // it had.
+            RECT after = {0, 0, 0, 0};
+            ::GetWindowRect(m_hWndPaint, &after);
+            if (!::EqualRect(&after, &shown))
+                ::SetWindowPos(m_hWndPaint, nullptr, shown.left, shown.top, shown.right - shown.left,
+                               shown.bottom - shown.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        }
+    }
+    m_szDpiPlaced = RestoreSize(m_hWndPaint);
 }
 
 void CPaintManagerUI::BorrowDpiOf(CPaintManagerUI& owner)

@@ -125,6 +125,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control)
         // A focus chosen now outranks a tab move still waiting for a paint (the window's first,
         // or one a page switch deferred): made after it, that move would take the focus away.
         m_bFocusNeeded = false;
+        m_pFocusAfterLayout = nullptr;
         UIControlEvent event = MakeEvent(EventSetFocus, control);
         control->Event(event);
         RaiseNotify(control, L"setfocus");
@@ -144,9 +145,10 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* control)
         RaiseNotify(old, L"killfocus");
         m_pFocus = nullptr;
     }
-    // Focus rests on the tab stop before the control, without events, so that the forward
-    // move after layout lands on the control itself.
-    m_pFocus = FindTabStop(control, false);
+    // The control itself takes the focus after layout: a forward tab move from the stop before
+    // it would pass over the classes that are no tab stops (date-time, IP address) and hand the
+    // keys typed next to some other control.
+    m_pFocusAfterLayout = control;
     m_bFocusNeeded = true;
     if (m_pRoot != nullptr)
         m_pRoot->NeedUpdate();
@@ -160,6 +162,21 @@ CControlUI* CPaintManagerUI::FindTabStop(CControlUI* start, bool forward) const
     info.start = start;
     info.forward = forward;
     return m_pRoot->FindControl(TabProc, &info, FindVisible | FindEnabled | FindMeFirst);
+}
+
+void CPaintManagerUI::GiveNeededFocus()
+{
+    CControlUI* control = m_pFocusAfterLayout;
+    if (control == nullptr || m_bUpdateNeeded) {
+        MoveTabFocus(true);
+        return;
+    }
+    m_pFocusAfterLayout = nullptr;
+    m_bFocusNeeded = false;
+    if (control->GetManager() == this && control->IsVisible() && control->IsEnabled())
+        SetFocus(control);
+    else
+        MoveTabFocus(true);
 }
 
 bool CPaintManagerUI::MoveTabFocus(bool forward)
@@ -188,6 +205,7 @@ bool CPaintManagerUI::MoveTabFocus(bool forward)
     if (next != nullptr)
         next->SetFocus();
     m_bFocusNeeded = false;
+    m_pFocusAfterLayout = nullptr;
     return true;
 }
 

@@ -166,7 +166,7 @@ bool CPaintManagerUI::OnPaint(LRESULT& result)
         return true;
 
     if (m_bFocusNeeded)
-        MoveTabFocus(true);
+        GiveNeededFocus();
 
     m_bPainting = true;
     bool laidOut = false;
@@ -197,7 +197,7 @@ bool CPaintManagerUI::OnPaint(LRESULT& result)
                 // Positions are known now, even when the layout asked for another round.
                 const bool again = m_bUpdateNeeded;
                 m_bUpdateNeeded = false;
-                MoveTabFocus(true);
+                GiveNeededFocus();
                 m_bUpdateNeeded = m_bUpdateNeeded || again;
                 RECT moved = {0, 0, 0, 0};
                 if (::GetUpdateRect(m_hWndPaint, &moved, FALSE))

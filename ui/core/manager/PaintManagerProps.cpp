@@ -28,8 +28,12 @@ void CPaintManagerUI::SetInitialSize(int cx, int cy)
 {
     m_szInitWindowSize.cx = cx;
     m_szInitWindowSize.cy = cy;
+    // The size at 100 % that later DPI changes scale from.
+    const CDpiHelper* dpi = GetDpiHelper();
+    m_szDpiBase = SIZE{dpi->Unscale(cx), dpi->Unscale(cy)};
+    m_szDpiPlaced = SIZE{cx, cy};
     if (m_hWndPaint != nullptr)
-        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        PlaceWindowSize(SIZE{cx, cy});
 }
 
 RECT CPaintManagerUI::GetCaptionRect()

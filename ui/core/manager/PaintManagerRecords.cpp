@@ -14,6 +14,7 @@ void CPaintManagerUI::ForEachRecord(const std::function<void(const char* kind, c
             one(kind, list[i]);
     };
     one("focus", m_pFocus);
+    one("focus after layout", m_pFocusAfterLayout);
     one("hover", m_pEventHover);
     one("click", m_pEventClick);
     one("key", m_pEventKey);

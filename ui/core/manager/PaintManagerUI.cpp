@@ -467,6 +467,8 @@ CUIPtrArray* CPaintManagerUI::GetAllManagers()
 
 void CPaintManagerUI::SetGlobalDpi(int dpi)
 {
+    if (!CDpiHelper::AcceptsDpi(dpi))
+        return;
     ProcessSettings& s = Settings();
     s.processDpi = dpi;
     s.imageScaleFactor = ::MulDiv(dpi, 100, 96) / 100.0;
@@ -719,6 +721,8 @@ void CPaintManagerUI::ForgetControl(CControlUI* control)
     }
     if (control == m_pFocus)
         m_pFocus = nullptr;
+    if (control == m_pFocusAfterLayout)
+        m_pFocusAfterLayout = nullptr;
     KillTimers(control);
     const CUIString name = control->GetName();
     if (!name.IsEmpty() && m_mNameHash.Find(name, false) == control)

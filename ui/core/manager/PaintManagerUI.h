@@ -168,7 +168,7 @@ public:
     // --- focus and capture ---
     CControlUI* GetFocus() const { return m_pFocus; }
     void SetFocus(CControlUI* control);
-    // Focuses control once layout has run (on the next paint).
+    // Focuses control once layout has run (on the next paint), whether or not it is a tab stop.
     void SetFocusNeeded(CControlUI* control);
     bool IsFocusNeeded() const { return m_bFocusNeeded; }
     bool MoveTabFocus(bool forward);
@@ -402,7 +402,8 @@ public:
     CUIImageDrawCache& GetImageDrawCache() { return m_drawnImages; }
 
     // --- DPI application (PaintManagerDpi.cpp) ---
-    // Rescales fonts and images and resizes the window by new scale / old scale.
+    // Rescales fonts and images and resizes the window (its restore size when it is minimised or
+    // maximised) from its size at 100 %; a DPI the helper does not accept changes nothing.
     void ApplyDpi(int dpi);
     // ApplyDpi on every registered manager.
     static void ApplyDpiToAll(int dpi);
@@ -464,6 +465,10 @@ private:
     bool m_bFirstLayout = true;
     bool m_bUpdateNeeded = false;
     bool m_bFocusNeeded = false;
+    // The control SetFocusNeeded named; null for a plain forward tab move.
+    CControlUI* m_pFocusAfterLayout = nullptr;
+    // The focus a paint owes: the named control while it can take it, else a forward tab move.
+    void GiveNeededFocus();
     bool m_bMouseTracking = false;
     bool m_bMouseCapture = false;
     bool m_bAsyncNotifyPosted = false;
@@ -519,6 +524,14 @@ private:
     SIZE m_szMinWindow = {0, 0};
     SIZE m_szMaxWindow = {0, 0};
     SIZE m_szInitWindowSize = {0, 0};
+    // The window's size at 100 % as the skin or the user last gave it, and the size it had right
+    // after the framework last sized it: while it still has that one, a DPI change scales from
+    // the first, not from a size the screen or the minimum and maximum clamped.
+    SIZE m_szDpiBase = {0, 0};
+    SIZE m_szDpiPlaced = {0, 0};
+    // Sets the window's size (of its restore rectangle when minimised or maximised) and notes
+    // what it got.
+    void PlaceWindowSize(SIZE size);
     RECT m_rcSizeBox = {0, 0, 0, 0};
     SIZE m_szRoundCorner = {0, 0};
     RECT m_rcCaption = {0, 0, 0, 0};
