@@ -143,15 +143,17 @@ std::vector<SkinCase> FanOutCases()
 
 std::vector<SkinCase> RepetitionCases()
 {
-    // Each list header level doubled the work: 26 levels took 5 s a layout.
-    return {ManyFonts(30000), ManyStyles(100000), ManyDefaults(100000), ManyOptionGroups(3000),
-            NestedListHeaders(26)};
+    // Each list header level doubled the work: 26 levels took 5 s a layout. 30,000 fonts are past
+    // the budget: each is made again at every DPI change.
+    SkinCase fonts = ManyFonts(30000);
+    fonts.refused = true;
+    return {fonts, ManyStyles(100000), ManyDefaults(100000), ManyOptionGroups(3000), NestedListHeaders(26)};
 }
 
 std::vector<SkinCase> CostliestAccepted()
 {
     return {StyleFanOut(4, 7, false), StyleFanOut(4, 7, true), IncludeFanOut(2000, 14), ChildLayoutFanOut(10, 1000, 30),
-            ManyFonts(30000), ManyStyles(100000), ManyDefaults(100000), ManyOptionGroups(3000),
+            ManyFonts(7000), ManyStyles(100000), ManyDefaults(100000), ManyOptionGroups(3000),
             NestedListHeaders(64)};
 }
 

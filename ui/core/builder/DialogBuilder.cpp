@@ -292,6 +292,8 @@ void CLayoutBuilder::ApplyResources(const CXmlNode& root, CPaintManagerUI* manag
             const int id = node.HasAttribute(L"id") ? _wtoi(node.GetAttributeValue(L"id")) : -1;
             if (id < 0)
                 continue;
+            if (!layout_cost::Spend(layout_cost::kFont))
+                break;
             LPCWSTR face = AttributeOr(node, L"name", L"");
             const int size = node.HasAttribute(L"size") ? _wtoi(node.GetAttributeValue(L"size")) : 12;
             const bool bold = attr::IsTrue(AttributeOr(node, L"bold", L""));

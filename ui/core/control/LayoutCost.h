@@ -19,6 +19,9 @@ namespace layout_cost {
 constexpr long long kMaxUnits = 500000;
 constexpr long long kControl = 16;
 constexpr long long kInclude = 16;
+// A font is made and measured by GDI when it is added and again at every DPI change: 30,000 of
+// them took over a second through one change there and back.
+constexpr long long kFont = 64;
 constexpr long long kList = 8;
 constexpr int kListCharsPerUnit = 16;
 // A value is copied and parsed: every 64 characters cost one unit more.
