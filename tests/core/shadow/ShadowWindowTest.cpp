@@ -225,6 +225,42 @@ TEST(ShadowImage, NineSliceFrameWithAnEmptyCentre)
         EXPECT_EQ(bitmap.At(p.x, p.y) & 0xFFFFFF, p.rgb) << p.x << "," << p.y;
 }
 
+// The shadow is owned by its host, so the system keeps it above the host: a frame whose cells
+// reach under the host must leave what the host covers transparent, or it darkens the host's
+// edges (the message box's 38-pixel cells with a size of 16 did, once its shadow came on top).
+TEST(ShadowImage, CellsReachingUnderTheHostLeaveItClear)
+{
+    const std::wstring path = WriteBmp(L"zv_shadow_deep.bmp", 60, 60, [](int, int) -> DWORD { return 0x00FF00; });
+    CPaintManagerUI pm;
+    ManagedWindow host(pm, 100, 50);
+    CShadowUI* shadow = pm.GetShadow();
+    shadow->SetShadowEnabled(true);
+    ASSERT_TRUE(shadow->SetImage(path.c_str()));
+    ASSERT_TRUE(shadow->SetCorner(24, 24, 24, 24));
+    ASSERT_TRUE(shadow->SetSize(8));
+    pm.SetRootControl(new CControlUI);
+    ShadowBitmap bitmap(*shadow, host.Get());
+    ASSERT_TRUE(bitmap.Drawn());
+    ASSERT_EQ(bitmap.Width(), 116);
+    ASSERT_EQ(bitmap.Height(), 66);
+    struct Probe {
+        int x, y;
+        DWORD rgb;
+    };
+    // Outside the host: the frame. Under it (8..107 x 8..57): nothing, corner and side cells alike.
+    const Probe probes[] = {
+        {3, 33, 0x00FF00}, {112, 33, 0x00FF00}, {58, 3, 0x00FF00}, {58, 62, 0x00FF00},
+        {8, 33, 0},          {20, 20, 0},           {107, 57, 0},        {58, 12, 0},
+        {100, 33, 0},        {8, 8, 0},
+    };
+    for (const Probe& p : probes) {
+        if (p.rgb != 0)
+            EXPECT_EQ(bitmap.At(p.x, p.y) & 0xFFFFFF, p.rgb) << p.x << "," << p.y;
+        else
+            EXPECT_EQ(bitmap.At(p.x, p.y), 0u) << p.x << "," << p.y << " lies under the host";
+    }
+}
+
 TEST(ShadowImage, EmptyOrMissingImageDrawsNothing)
 {
     CPaintManagerUI pm;

@@ -479,6 +479,7 @@ bool CShadowUI::DrawShadowBitmap(HWND host, HDC dc, DWORD* bits) const
         CUIRender::DrawImage(dc, image->bitmap, all, all, source, m_rcShadowCorner, image->alpha, 255, true, false,
                              false);
         ::GdiFlush();
+        ClearUnderHost(static_cast<DWORD*>(bits), width, height, host, rcHost);
         return true;
     }
     if (m_nSize == 0)
@@ -487,6 +488,39 @@ bool CShadowUI::DrawShadowBitmap(HWND host, HDC dc, DWORD* bits) const
     std::memset(bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     BuildShadowBitmap(bits, host, rcHost);
     return true;
+}
+
+// The shadow window is owned by its host, and the system keeps an owned window above its owner
+// whatever the shadow asks: an image's middle would darken the host. What the host covers (its
+// window region, or its rectangle) stays transparent, as in the computed shadow.
+void CShadowUI::ClearUnderHost(DWORD* bits, int width, int height, HWND host, const RECT& rcHost) const
+{
+    RegionHandle shape(::CreateRectRgn(0, 0, Width(rcHost), Height(rcHost)));
+    RegionHandle windowRegion(::CreateRectRgn(0, 0, 0, 0));
+    if (windowRegion != nullptr && ::GetWindowRgn(host, windowRegion.get()) != ERROR)
+        shape = std::move(windowRegion);
+    if (shape == nullptr)
+        return;
+    const RECT shadow = GetShadowRect(rcHost);
+    ::OffsetRgn(shape.get(), rcHost.left - shadow.left, rcHost.top - shadow.top);
+    const DWORD bytes = ::GetRegionData(shape.get(), 0, nullptr);
+    if (bytes == 0)
+        return;
+    std::vector<BYTE> data(bytes);
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    if (::GetRegionData(shape.get(), bytes, region) == 0)
+        return;
+    const auto* rects = reinterpret_cast<const RECT*>(region->Buffer);
+    for (DWORD i = 0; i < region->rdh.nCount; ++i) {
+        const int left = std::max(0, static_cast<int>(rects[i].left));
+        const int right = std::min(width, static_cast<int>(rects[i].right));
+        const int top = std::max(0, static_cast<int>(rects[i].top));
+        const int bottom = std::min(height, static_cast<int>(rects[i].bottom));
+        // The bitmap runs bottom-up.
+        for (int y = top; y < bottom && left < right; ++y)
+            std::memset(bits + static_cast<size_t>(height - 1 - y) * width + left, 0,
+                        static_cast<size_t>(right - left) * 4);
+    }
 }
 
 void CShadowUI::BuildShadowBitmap(DWORD* bits, HWND host, const RECT& rcHost) const

@@ -59,6 +59,7 @@ public:
 private:
     static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void BuildShadowBitmap(DWORD* bits, HWND host, const RECT& rcHost) const;
+    void ClearUnderHost(DWORD* bits, int width, int height, HWND host, const RECT& rcHost) const;
     void Place(HWND host);
     void Show();
     void Hide();
