@@ -537,6 +537,8 @@ TEST_F(InstallerE2E, AFolderTooLongForTheSetupIsRefusedAndThePreviousOneKept)
     EXPECT_FALSE(IsAccent(WindowPixel(box, kMsgBoxWidth, box::kOk))) << "more than one button";
     Answer(app, box, box::kOnlyOk);
     EXPECT_TRUE(app.WaitPage(1, kAfterBox));
+    // The page never left 1: the install click waits until the frame takes clicks again.
+    ExpectUndimmed(frameWnd);
 
     ClickIn(frameWnd, kFrameWidth, frame::kInstallPage1);
     ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
