@@ -1,6 +1,7 @@
 // Growable arrays of untyped pointers and of fixed-size elements.
 
 #include "utils/UIArray.h"
+#include "utils/UIWorkMeter.h"
 
 #include <climits>
 #include <cstdlib>
@@ -102,6 +103,7 @@ bool CUIPtrArray::InsertAt(int index, LPVOID p)
         return false;
     }
     memmove(&m_ppVoid[index + 1], &m_ppVoid[index], static_cast<size_t>(m_nCount - 1 - index) * sizeof(LPVOID));
+    work_meter::Count(static_cast<unsigned long long>(m_nCount - 1 - index));
     m_ppVoid[index] = p;
     return true;
 }
@@ -122,6 +124,7 @@ bool CUIPtrArray::Remove(int index)
     }
     --m_nCount;
     memmove(&m_ppVoid[index], &m_ppVoid[index + 1], static_cast<size_t>(m_nCount - index) * sizeof(LPVOID));
+    work_meter::Count(static_cast<unsigned long long>(m_nCount - index));
     return true;
 }
 
@@ -129,9 +132,23 @@ int CUIPtrArray::Find(LPVOID p) const
 {
     for (int i = 0; i < m_nCount; ++i) {
         if (m_ppVoid[i] == p) {
+            work_meter::Count(static_cast<unsigned long long>(i) + 1);
             return i;
         }
     }
+    work_meter::Count(static_cast<unsigned long long>(m_nCount));
+    return -1;
+}
+
+int CUIPtrArray::FindLast(LPVOID p) const
+{
+    for (int i = m_nCount - 1; i >= 0; --i) {
+        if (m_ppVoid[i] == p) {
+            work_meter::Count(static_cast<unsigned long long>(m_nCount - i));
+            return i;
+        }
+    }
+    work_meter::Count(static_cast<unsigned long long>(m_nCount));
     return -1;
 }
 

@@ -25,6 +25,8 @@ public:
     bool SetAt(int index, LPVOID p);
     bool Remove(int index);
     int Find(LPVOID p) const;
+    // The last index holding p, searched from the back; -1 when absent.
+    int FindLast(LPVOID p) const;
 
     // Null when out of range.
     LPVOID GetAt(int index) const;
