@@ -7,6 +7,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <vector>
+
 #include "archive/ZipArchive.h"
 #include "builder/ControlFactory.h"
 #include "control/ControlUI.h"
@@ -14,6 +16,7 @@
 #include "manager/DpiHelper.h"
 #include "resource/UIResourceTable.h"
 #include "utils/UIConvert.h"
+#include "utils/UIWorkMeter.h"
 #include "xml/XmlResourceHooks.h"
 
 namespace ZvUI {
@@ -655,39 +658,74 @@ void CPaintManagerUI::QueueControlDeletion(CControlUI* control)
     // A queued control takes no more input, timers or notifications; it keeps its manager
     // pointer, as the handler that queued it may still be running in it.
     ForgetSubtree(control);
-    if (m_aDelayedCleanup.Find(control) < 0)
+    if (m_queuedForDeletion.insert(control).second)
         m_aDelayedCleanup.Add(control);
     PostAsyncNotify();
 }
 
 void CPaintManagerUI::ProcessDelayedCleanup()
 {
-    // A destructor may queue another control (a container removing children): take one at a
-    // time from the front until the queue stays empty.
-    while (m_aDelayedCleanup.GetSize() > 0) {
-        auto* control = static_cast<CControlUI*>(m_aDelayedCleanup[0]);
-        m_aDelayedCleanup.Remove(0);
-        delete control;
+    // A destructor may queue another control (a container removing children): each round takes
+    // the queue as it stands, in order, until it stays empty. A control that left the queue
+    // during the round (forgotten, or freed by one deleted before it) is passed over.
+    while (!m_aDelayedCleanup.IsEmpty()) {
+        auto** first = reinterpret_cast<CControlUI**>(m_aDelayedCleanup.GetData());
+        const std::vector<CControlUI*> round(first, first + m_aDelayedCleanup.GetSize());
+        m_aDelayedCleanup.Empty();
+        for (CControlUI* control : round) {
+            if (m_queuedForDeletion.erase(control) != 0)
+                delete control;
+        }
     }
 }
 
 namespace {
 
-bool RemoveEvery(CUIPtrArray& list, LPVOID item)
-{
-    bool removed = false;
-    for (int i = list.GetSize() - 1; i >= 0; --i) {
-        if (list[i] == item) {
-            list.Remove(i);
-            removed = true;
-        }
+// The controls a forget is about: one, compared directly, or many, looked up in a set.
+class ControlSet {
+public:
+    ControlSet(CControlUI* const* controls, size_t count) : m_controls(controls), m_count(count)
+    {
+        if (count > 1)
+            m_many.insert(controls, controls + count);
     }
-    return removed;
+    bool Has(const void* p) const
+    {
+        if (m_count == 1)
+            return p == m_controls[0];
+        return m_many.count(static_cast<CControlUI*>(const_cast<void*>(p))) != 0;
+    }
+
+private:
+    CControlUI* const* m_controls;
+    size_t m_count;
+    std::unordered_set<CControlUI*> m_many;
+};
+
+// Removes every item the test matches, in one pass; true when any went.
+template <class Matches>
+bool RemoveWhere(CUIPtrArray& list, Matches matches)
+{
+    const int size = list.GetSize();
+    if (size == 0)
+        return false;
+    LPVOID* items = list.GetData();
+    int kept = 0;
+    for (int i = 0; i < size; ++i) {
+        if (!matches(items[i]))
+            items[kept++] = items[i];
+    }
+    work_meter::Count(static_cast<unsigned long long>(size));
+    if (kept == size)
+        return false;
+    for (int i = size - 1; i >= kept; --i)
+        list.Remove(i);
+    return true;
 }
 
-CControlUI* ForgetProc(CControlUI* control, LPVOID data)
+CControlUI* CollectProc(CControlUI* control, LPVOID data)
 {
-    static_cast<CPaintManagerUI*>(data)->ForgetControl(control);
+    static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
     return nullptr;
 }
 
@@ -695,23 +733,33 @@ CControlUI* ForgetProc(CControlUI* control, LPVOID data)
 
 void CPaintManagerUI::ForgetSubtree(CControlUI* control)
 {
-    if (control != nullptr)
-        control->FindControl(ForgetProc, this, 0);
+    if (control == nullptr)
+        return;
+    std::vector<CControlUI*> controls;
+    control->FindControl(CollectProc, &controls, 0);
+    ForgetControls(controls.data(), controls.size());
 }
 
 void CPaintManagerUI::ForgetControl(CControlUI* control)
 {
-    if (control == nullptr)
+    if (control != nullptr)
+        ForgetControls(&control, 1);
+}
+
+void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
+{
+    if (count == 0)
         return;
-    if (control == m_pEventKey)
+    const ControlSet set(controls, count);
+    if (m_pEventKey != nullptr && set.Has(m_pEventKey))
         m_pEventKey = nullptr;
-    if (control == m_pEventHover) {
+    if (m_pEventHover != nullptr && set.Has(m_pEventHover)) {
         m_pEventHover = nullptr;
         // The tip shows the text of the control that just left.
         if (m_hwndTooltip != nullptr)
             ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
     }
-    if (control == m_pEventClick) {
+    if (m_pEventClick != nullptr && set.Has(m_pEventClick)) {
         m_pEventClick = nullptr;
         // The press it held ends here: no capture or drag is left for a control that is gone.
         m_bDragPending = false;
@@ -719,49 +767,78 @@ void CPaintManagerUI::ForgetControl(CControlUI* control)
             ReleaseCapture();
         m_bMouseCapture = false;
     }
-    if (control == m_pFocus)
+    if (m_pFocus != nullptr && set.Has(m_pFocus))
         m_pFocus = nullptr;
-    if (control == m_pFocusAfterLayout)
+    if (m_pFocusAfterLayout != nullptr && set.Has(m_pFocusAfterLayout))
         m_pFocusAfterLayout = nullptr;
-    KillTimers(control);
-    const CUIString name = control->GetName();
-    if (!name.IsEmpty() && m_mNameHash.Find(name, false) == control)
-        m_mNameHash.Remove(name);
+
+    // What is kept per control: its name, the option groups it joined, its queue entry.
+    bool queued = false;
+    std::unordered_set<const void*> interfaces;
+    for (size_t c = 0; c < count; ++c) {
+        CControlUI* control = controls[c];
+        const CUIString name = control->GetName();
+        if (!name.IsEmpty() && m_mNameHash.Find(name, false) == control)
+            m_mNameHash.Remove(name);
+        // An emptied group goes as LeaveOptionGroup does.
+        const auto joined = m_optionGroupsOf.equal_range(control);
+        for (auto it = joined.first; it != joined.second; ++it) {
+            auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(it->second, false));
+            if (group != nullptr && RemoveWhere(*group, [control](LPVOID p) { return p == control; }) &&
+                group->IsEmpty()) {
+                delete group;
+                m_mOptionGroup.Remove(it->second);
+            }
+        }
+        m_optionGroupsOf.erase(control);
+        if (m_queuedForDeletion.erase(control) != 0)
+            queued = true;
+        // The lists of interfaces hold the interface's own address, which differs from the
+        // control's once it derives from more than one base.
+        if (auto* filter = dynamic_cast<IMessageFilterUI*>(control))
+            interfaces.insert(filter);
+        if (auto* listener = dynamic_cast<INotifyUI*>(control))
+            interfaces.insert(listener);
+        if (auto* translator = dynamic_cast<ITranslateAccelerator*>(control))
+            interfaces.insert(translator);
+    }
+
+    // Every list once for all the controls.
+    for (int i = 0; i < m_aTimers.GetSize();) {
+        auto* timer = static_cast<UITimerInfo*>(m_aTimers[i]);
+        if (timer->window == m_hWndPaint && set.Has(timer->control)) {
+            if (!timer->killed && ::IsWindow(timer->window))
+                ::KillTimer(timer->window, timer->windowTimerId);
+            delete timer;
+            m_aTimers.Remove(i);
+        } else {
+            ++i;
+        }
+    }
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
         auto* msg = static_cast<UINotifyMessage*>(m_aAsyncNotify[i]);
-        if (msg->sender == control)
+        if (msg->sender != nullptr && set.Has(msg->sender))
             msg->sender = nullptr;
     }
-    RemoveEvery(m_aNeedMouseLeaveNeeded, control);
-    RemoveEvery(m_aPostPaintControls, control);
-    RemoveEvery(m_aFoundControls, control);
-    RemoveEvery(m_aDelayedCleanup, control);
-    // The lists of interfaces hold the interface's own address, which differs from the
-    // control's once it derives from more than one base.
-    if (auto* filter = dynamic_cast<IMessageFilterUI*>(control)) {
-        RemoveEvery(m_aMessageFilters, filter);
-        RemoveEvery(m_aPreMessageFilters, filter);
+    const auto inSet = [&set](LPVOID p) { return set.Has(p); };
+    RemoveWhere(m_aNeedMouseLeaveNeeded, inSet);
+    RemoveWhere(m_aPostPaintControls, inSet);
+    RemoveWhere(m_aFoundControls, inSet);
+    if (queued)
+        RemoveWhere(m_aDelayedCleanup, inSet);
+    if (!interfaces.empty()) {
+        const auto isInterface = [&interfaces](LPVOID p) { return interfaces.count(p) != 0; };
+        RemoveWhere(m_aMessageFilters, isInterface);
+        RemoveWhere(m_aPreMessageFilters, isInterface);
+        RemoveWhere(m_aNotifiers, isInterface);
+        RemoveWhere(m_aTranslateAccelerator, isInterface);
     }
-    if (auto* listener = dynamic_cast<INotifyUI*>(control))
-        RemoveEvery(m_aNotifiers, listener);
-    if (auto* translator = dynamic_cast<ITranslateAccelerator*>(control))
-        RemoveEvery(m_aTranslateAccelerator, translator);
     for (int i = m_aChildWndControls.GetSize() - 1; i >= 0; --i) {
-        if (m_aChildWndControls[i] == control) {
+        if (set.Has(m_aChildWndControls[i])) {
             m_aChildWndControls.Remove(i);
             m_aChildWnds.Remove(i);
         }
     }
-    // An emptied group goes as LeaveOptionGroup does.
-    const auto joined = m_optionGroupsOf.equal_range(control);
-    for (auto it = joined.first; it != joined.second; ++it) {
-        auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(it->second, false));
-        if (group != nullptr && RemoveEvery(*group, control) && group->IsEmpty()) {
-            delete group;
-            m_mOptionGroup.Remove(it->second);
-        }
-    }
-    m_optionGroupsOf.erase(control);
 }
 
 void CPaintManagerUI::ControlDestroyed(CControlUI* control)

@@ -429,6 +429,8 @@ private:
     void ProcessDelayedCleanup();
     // ForgetControl for control and every control below it.
     void ForgetSubtree(CControlUI* control);
+    // ForgetControl for each of count controls, every list walked once for all of them.
+    void ForgetControls(CControlUI* const* controls, size_t count);
     void DeliverNotify(UINotifyMessage& msg);
     void ProcessAsyncWork();
     void SendControlEvent(CControlUI* control, UIControlEvent& event);
@@ -488,6 +490,8 @@ private:
     CUIPtrArray m_aChildWnds;
     CUIPtrArray m_aChildWndControls;
     CUIPtrArray m_aDelayedCleanup;
+    // What m_aDelayedCleanup holds, so that queueing and forgetting a control need no walk of it.
+    std::unordered_set<CControlUI*> m_queuedForDeletion;
     CUIPtrArray m_aAsyncNotify;
     CUIPtrArray m_aFoundControls;
     CUIPtrArray m_aNeedMouseLeaveNeeded;
