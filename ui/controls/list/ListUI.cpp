@@ -19,16 +19,6 @@ using list_support::ParseColor;
 
 namespace {
 
-LPVOID Slot(int index)
-{
-    return reinterpret_cast<LPVOID>(static_cast<INT_PTR>(index));
-}
-
-int IndexAt(const CUIPtrArray& set, int i)
-{
-    return static_cast<int>(reinterpret_cast<INT_PTR>(set.GetAt(i)));
-}
-
 bool IsHeaderItem(CControlUI* control)
 {
     return wcsstr(control->GetClass(), L"ListHeaderItemUI") != nullptr;
@@ -91,6 +81,17 @@ int CListUI::GetItemIndex(CControlUI* control) const
         return CVerticalLayoutUI::GetItemIndex(control);
     if (IsHeaderItem(control) && m_pHeader != nullptr)
         return m_pHeader->GetItemIndex(control);
+    return RowIndexOf(control);
+}
+
+int CListUI::RowIndexOf(CControlUI* control) const
+{
+    // A row of the body knows its place; anything else is looked for.
+    if (auto* row = static_cast<IListItemUI*>(control->GetInterface(L"ListItem"))) {
+        const int index = row->GetIndex();
+        if (m_pList->GetItemAt(index) == control)
+            return index;
+    }
     return m_pList->GetItemIndex(control);
 }
 
@@ -131,11 +132,7 @@ void CListUI::RenumberRows(int from)
 void CListUI::RenumberSelection(int from, int to, int delta)
 {
     // Rows in from..to (inclusive) moved by delta; the set keeps naming the same rows.
-    for (int i = 0; i < m_aSelItems.GetSize(); ++i) {
-        const int index = IndexAt(m_aSelItems, i);
-        if (index >= from && index <= to)
-            m_aSelItems.SetAt(i, Slot(index + delta));
-    }
+    m_selection.RenumberAll([from, to, delta](int index) { return index >= from && index <= to ? index + delta : index; });
 }
 
 bool CListUI::Add(CControlUI* control)
@@ -214,7 +211,7 @@ bool CListUI::Remove(CControlUI* control)
         RefreshColumnCount();
         return removed;
     }
-    const int index = m_pList->GetItemIndex(control);
+    const int index = RowIndexOf(control);
     if (index < 0)
         return false;
     if (!m_pList->RemoveAt(index))
@@ -254,7 +251,7 @@ void CListUI::RemoveAll()
     m_iCurSel = -1;
     m_iAnchor = -1;
     m_iExpandedItem = -1;
-    m_aSelItems.Empty();
+    m_selection.Empty();
     m_pList->RemoveAll();
 }
 
@@ -286,8 +283,7 @@ bool CListUI::SetItemIndex(CControlUI* control, int newIndex)
             return index + 1;
         return index;
     };
-    for (int i = 0; i < m_aSelItems.GetSize(); ++i)
-        m_aSelItems.SetAt(i, Slot(moved(IndexAt(m_aSelItems, i))));
+    m_selection.RenumberAll(moved);
     if (m_iCurSel >= 0)
         m_iCurSel = moved(m_iCurSel);
     if (m_iAnchor >= 0)
@@ -301,14 +297,12 @@ bool CListUI::SetItemIndex(CControlUI* control, int newIndex)
 
 bool CListUI::HasSelected(int index) const
 {
-    return m_aSelItems.Find(Slot(index)) >= 0;
+    return m_selection.Has(index);
 }
 
 void CListUI::RemoveSelected(int index)
 {
-    const int at = m_aSelItems.Find(Slot(index));
-    if (at >= 0)
-        m_aSelItems.Remove(at);
+    m_selection.Remove(index);
     if (m_iCurSel == index)
         m_iCurSel = -1;
 }
@@ -340,19 +334,12 @@ void CListUI::RaiseItemSelect(int index, int anchor)
 
 int CListUI::GetCurSel() const
 {
-    return m_aSelItems.IsEmpty() ? -1 : IndexAt(m_aSelItems, 0);
+    return m_selection.IsEmpty() ? -1 : m_selection.At(0);
 }
 
 int CListUI::GetNextSelItem(int after) const
 {
-    if (m_aSelItems.IsEmpty())
-        return -1;
-    if (after < 0)
-        return IndexAt(m_aSelItems, 0);
-    const int at = m_aSelItems.Find(Slot(after));
-    if (at < 0 || at + 1 >= m_aSelItems.GetSize())
-        return -1;
-    return IndexAt(m_aSelItems, at + 1);
+    return m_selection.Next(after);
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus)
@@ -373,8 +360,7 @@ bool CListUI::SelectItem(int index, bool takeFocus)
         return false;
     const int previous = m_iCurSel;
     m_iCurSel = index;
-    if (!HasSelected(index))
-        m_aSelItems.Add(Slot(index));
+    m_selection.Add(index);
     EnsureVisible(index);
     if (takeFocus)
         control->SetFocus();
@@ -402,8 +388,7 @@ bool CListUI::SelectMultiItem(int index, bool takeFocus)
         if (!row->SelectMulti(true))
             return false;
         m_iCurSel = index;
-        if (!HasSelected(index))
-            m_aSelItems.Add(Slot(index));
+        m_selection.Add(index);
         EnsureVisible(index);
         if (takeFocus)
             control->SetFocus();
@@ -428,8 +413,7 @@ bool CListUI::SelectMultiItem(int index, bool takeFocus)
             IListItemUI* eachRow = RowAt(i);
             if (eachRow == nullptr || !each->IsEnabled() || !eachRow->SelectMulti(true))
                 continue;
-            if (!HasSelected(i))
-                m_aSelItems.Add(Slot(i));
+            m_selection.Add(i);
         }
         m_iCurSel = index;
         EnsureVisible(index);
@@ -453,15 +437,15 @@ bool CListUI::UnSelectItem(int index, bool others)
         RemoveSelected(index);
         return true;
     }
-    for (int i = m_aSelItems.GetSize() - 1; i >= 0; --i) {
-        const int selected = IndexAt(m_aSelItems, i);
+    for (int i = m_selection.GetSize() - 1; i >= 0; --i) {
+        const int selected = m_selection.At(i);
         if (selected == index)
             continue;
         CControlUI* control = m_pList->GetItemAt(selected);
         IListItemUI* row = RowAt(selected);
         if (row == nullptr || !control->IsEnabled() || !row->SelectMulti(false))
             continue;
-        m_aSelItems.Remove(i);
+        m_selection.RemoveAt(i);
         if (m_iCurSel == selected)
             m_iCurSel = -1;
     }
@@ -475,22 +459,21 @@ void CListUI::SelectAllItems()
         IListItemUI* row = RowAt(i);
         if (row == nullptr || !control->IsVisible() || !control->IsEnabled() || !row->SelectMulti(true))
             continue;
-        if (!HasSelected(i))
-            m_aSelItems.Add(Slot(i));
+        m_selection.Add(i);
         m_iCurSel = i;
     }
 }
 
 void CListUI::UnSelectAllItems()
 {
-    for (int i = 0; i < m_aSelItems.GetSize(); ++i) {
-        const int selected = IndexAt(m_aSelItems, i);
+    for (int i = 0; i < m_selection.GetSize(); ++i) {
+        const int selected = m_selection.At(i);
         CControlUI* control = m_pList->GetItemAt(selected);
         IListItemUI* row = RowAt(selected);
         if (row != nullptr && control->IsEnabled())
             row->SelectMulti(false);
     }
-    m_aSelItems.Empty();
+    m_selection.Empty();
     m_iCurSel = -1;
 }
 
@@ -550,7 +533,7 @@ bool CListUI::SortItems(ListCompareFn compare, UINT_PTR context)
     if (m_pList == nullptr || !m_pList->SortItems(compare, context))
         return false;
     // Every row was deselected and renumbered: nothing in the set names a row any more.
-    m_aSelItems.Empty();
+    m_selection.Empty();
     m_iCurSel = -1;
     m_iAnchor = -1;
     m_iExpandedItem = -1;
@@ -652,11 +635,11 @@ void CListUI::DoEvent(UIControlEvent& event)
             return;
         case VK_UP:
         case VK_DOWN:
-            if (!m_aSelItems.IsEmpty()) {
+            if (!m_selection.IsEmpty()) {
                 const bool down = event.keyChar == VK_DOWN;
-                int edge = IndexAt(m_aSelItems, 0);
-                for (int i = 1; i < m_aSelItems.GetSize(); ++i)
-                    edge = down ? std::max(edge, IndexAt(m_aSelItems, i)) : std::min(edge, IndexAt(m_aSelItems, i));
+                int edge = m_selection.At(0);
+                for (int i = 1; i < m_selection.GetSize(); ++i)
+                    edge = down ? std::max(edge, m_selection.At(i)) : std::min(edge, m_selection.At(i));
                 // Hidden rows (a collapsed branch of a tree) and disabled ones are stepped over; at
                 // either end the selection stays on the edge row.
                 int target = FindSelectableRow(down ? edge + 1 : edge - 1, down);

@@ -4,6 +4,7 @@
 #include "layout/VerticalLayoutUI.h"
 #include "list/ListBodyUI.h"
 #include "list/ListInterfaces.h"
+#include "list/ListSelection.h"
 #include "utils/UIArray.h"
 
 namespace ZvUI {
@@ -76,7 +77,7 @@ public:
     bool IsMultiSelect() const override { return m_bMultiSel; }
     void SelectAllItems() override;
     void UnSelectAllItems() override;
-    int GetSelectItemCount() const override { return m_aSelItems.GetSize(); }
+    int GetSelectItemCount() const override { return m_selection.GetSize(); }
     int GetNextSelItem(int after) const override;
 
     // Hooks of the extended list: no editable cells here.
@@ -131,6 +132,8 @@ private:
     void RenumberSelection(int from, int to, int delta);
     void RenumberRows(int from);
     IListItemUI* RowAt(int index) const;
+    // The control's place in the body, -1 when it is not there.
+    int RowIndexOf(CControlUI* control) const;
     // The row itself when it is visible, enabled and a list row; the nearest such row in the
     // given direction otherwise, -1 when there is none.
     int FindSelectableRow(int index, bool forward) const;
@@ -144,7 +147,7 @@ private:
     int m_iCurSel = -1;
     int m_iAnchor = -1;
     // Row indices in the order they were selected, each once.
-    CUIPtrArray m_aSelItems;
+    CListSelection m_selection;
     int m_iExpandedItem = -1;
     IListTextCallbackUI* m_pCallback = nullptr;
     CListBodyUI* m_pList = nullptr;

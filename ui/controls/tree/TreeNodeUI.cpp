@@ -9,6 +9,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "tree/TreeViewUI.h"
+#include "utils/UIWorkMeter.h"
 
 namespace ZvUI {
 
@@ -75,7 +76,7 @@ CTreeNodeUI::~CTreeNodeUI()
             child->m_pParentTreeNode = nullptr;
     }
     if (m_pParentTreeNode != nullptr) {
-        const int at = m_pParentTreeNode->m_aTreeNodes.Find(this);
+        const int at = m_pParentTreeNode->m_aTreeNodes.FindLast(this);
         if (at >= 0)
             m_pParentTreeNode->m_aTreeNodes.Remove(at);
     }
@@ -236,7 +237,8 @@ void CTreeNodeUI::CalLocation(CTreeNodeUI* child)
 
 bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* child)
 {
-    const int at = m_aTreeNodes.Find(child);
+    // A subtree leaves last child first: the child is found at the back.
+    const int at = m_aTreeNodes.FindLast(child);
     if (child == nullptr || at < 0)
         return false;
     while (child->IsHasChild())
@@ -250,24 +252,29 @@ bool CTreeNodeUI::RemoveChildNode(CTreeNodeUI* child)
 
 CTreeNodeUI* CTreeNodeUI::GetLastNode()
 {
-    CTreeNodeUI* last = this;
-    for (int i = 0; i < m_aTreeNodes.GetSize(); ++i) {
-        auto* child = static_cast<CTreeNodeUI*>(m_aTreeNodes[i]);
-        if (child != nullptr)
-            last = child->GetLastNode();
+    // Only the last child's branch holds the last node: a step or two a level, however many
+    // children the levels have.
+    CTreeNodeUI* node = this;
+    for (;;) {
+        CTreeNodeUI* last = nullptr;
+        for (int i = node->m_aTreeNodes.GetSize() - 1; i >= 0 && last == nullptr; --i) {
+            last = static_cast<CTreeNodeUI*>(node->m_aTreeNodes[i]);
+            work_meter::Count(1);
+        }
+        if (last == nullptr)
+            return node;
+        node = last;
     }
-    return last;
 }
 
 int CTreeNodeUI::GetTreeIndex()
 {
     if (m_pTreeView == nullptr)
         return -1;
-    for (int i = 0; i < m_pTreeView->GetCount(); ++i) {
-        if (m_pTreeView->GetItemAt(i) == this)
-            return i;
-    }
-    return -1;
+    // The view keeps each row's index; a node it does not hold there is looked for.
+    if (m_pTreeView->GetItemAt(m_iIndex) == this)
+        return m_iIndex;
+    return m_pTreeView->GetItemIndex(this);
 }
 
 int CTreeNodeUI::GetNodeIndex()

@@ -136,11 +136,7 @@ CControlUI* CContainerUI::GetItemAt(int index) const
 
 int CContainerUI::GetItemIndex(CControlUI* control) const
 {
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        if (m_items[i] == control)
-            return i;
-    }
-    return -1;
+    return m_items.Find(control);
 }
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int newIndex)
