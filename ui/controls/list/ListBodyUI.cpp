@@ -7,20 +7,46 @@
 #include "layout/ScrollBarServices.h"
 #include "list/ListHeaderUI.h"
 #include "list/ListInterfaces.h"
+#include "list/ListRowPlacement.h"
 #include "list/ListSupport.h"
 #include "list/ListUI.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIClipGuard.h"
+#include "utils/UIWorkMeter.h"
 
 namespace ZvUI {
 
 using layout_limits::Clamp;
 
+
+CListBodyUI::~CListBodyUI()
+{
+    // Rows kept by a caller must not find their way back to a body that is gone.
+    Unstack();
+}
+
+void CListBodyUI::Unstack()
+{
+    m_stacked.clear();
+    m_places.clear();
+    m_shown.clear();
+    m_bCarrying = false;
+}
+
+RECT CListBodyUI::DueRect(size_t at) const
+{
+    RECT due = m_stacked[at]->CControlUI::GetPos();
+    if (m_places[at] != nullptr)
+        m_places[at]->IsBehind(*m_stacked[at], due);
+    return due;
+}
+
 void CListBodyUI::SetPos(RECT rect, bool invalidate)
 {
     CControlUI::SetPos(rect, invalidate);
-    m_stacked.clear();
+    Unstack();
+    m_bRowsBehind = false;
     RECT rc = GetInsetRect();
     // An attached bar lies outside the body and takes no room here.
     const bool keepBarRoom = m_pOwner != nullptr && m_pOwner->IsFixedScrollbar() && m_pVerticalScrollBar != nullptr;
@@ -46,10 +72,23 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate)
     int autoCount = 0;
     int fixedHeight = 0;
     int neededWidth = 0;
+    CControlUI* firstRow = nullptr;
+    // Rows are placed only where they are seen when every row stacks and can be placed later.
+    bool lazy = true;
+    std::vector<CListRowPlacement*> places;
     for (int i = 0; i < m_items.GetSize(); ++i) {
         auto* row = static_cast<CControlUI*>(m_items[i]);
-        if (!row->IsVisible() || row->IsFloat())
+        if (!row->IsVisible())
             continue;
+        if (row->IsFloat()) {
+            lazy = false;
+            continue;
+        }
+        if (firstRow == nullptr)
+            firstRow = row;
+        auto* place = lazy ? dynamic_cast<CListRowPlacement*>(row) : nullptr;
+        lazy = place != nullptr;
+        places.push_back(place);
         ++count;
         const RECT p = row->GetPadding();
         SIZE sz = row->EstimateSize(avail);
@@ -79,6 +118,14 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate)
         }
     }
 
+    // Container rows of a fixed width lay themselves out as tiles.
+    const int perLine = m_pOwner != nullptr && m_pOwner->GetListKind() == ListKindList && firstRow != nullptr &&
+                                firstRow->GetFixedWidth() > 0
+                            ? static_cast<int>(avail.cx) / firstRow->GetFixedWidth()
+                            : 0;
+    if (perLine > 0)
+        lazy = false;
+
     // Placing pass.
     const int expand = autoCount > 0 ? std::max<int>(0, (avail.cy - fixedHeight) / autoCount) : 0;
     int y = rc.top - (IsVScrollVisible() ? GetVScrollPos() : 0);
@@ -86,16 +133,12 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate)
     int remaining = static_cast<int>(avail.cy) - fixedHeight;
     int autoDone = 0;
     int neededHeight = 0;
-    CControlUI* firstRow = nullptr;
-    bool stacked = true;
+    const RECT view = GetViewRect();
     for (int i = 0; i < m_items.GetSize(); ++i) {
         auto* row = static_cast<CControlUI*>(m_items[i]);
-        if (IsPlacedApart(row, i)) {
-            stacked = stacked && !(row->IsVisible() && row->IsFloat());
+        if (IsPlacedApart(row, i))
             continue;
-        }
-        if (firstRow == nullptr)
-            firstRow = row;
+        CListRowPlacement* place = lazy ? places[m_stacked.size()] : nullptr;
         m_stacked.push_back(row);
         const RECT p = row->GetPadding();
         SIZE sz = row->EstimateSize(avail);
@@ -108,24 +151,33 @@ void CListBodyUI::SetPos(RECT rect, bool invalidate)
         int width = std::max<int>(neededWidth, avail.cx - p.left - p.right);
         width = Clamp(width, row->GetMinWidth(), row->GetMaxWidth());
         const RECT placed = {x + p.left, y + p.top, x + p.left + width, y + p.top + sz.cy};
-        row->SetPos(placed, false);
+        // A row out of view, then and now, is left where it is until it is seen or asked for.
+        RECT meet = {};
+        if (place != nullptr && !::IntersectRect(&meet, &placed, &view) &&
+            !::IntersectRect(&meet, &row->CControlUI::GetPos(), &view)) {
+            place->NotePending(*this, placed);
+            m_bRowsBehind = true;
+        } else {
+            row->SetPos(placed, false);
+            if (::IntersectRect(&meet, &placed, &view))
+                m_shown.push_back(row);
+        }
         y += sz.cy + p.top + p.bottom + childPadding;
         neededHeight += sz.cy + p.top + p.bottom;
     }
     if (count > 1)
         neededHeight += (count - 1) * childPadding;
 
-    // Container rows of a fixed width lay themselves out as tiles.
-    if (m_pOwner != nullptr && m_pOwner->GetListKind() == ListKindList && firstRow != nullptr &&
-        firstRow->GetFixedWidth() > 0) {
-        const int perLine = avail.cx / firstRow->GetFixedWidth();
-        if (perLine > 0) {
-            neededHeight = ((count - 1) / perLine + 1) * firstRow->GetFixedHeight();
-            stacked = false;
-        }
-    }
-    if (!stacked)
+    if (perLine > 0)
+        neededHeight = ((count - 1) / perLine + 1) * firstRow->GetFixedHeight();
+    if (lazy) {
+        m_places = std::move(places);
+        m_bCarrying = true;
+    } else {
+        // Every row was placed, one by one: what a scroll moves is moved one by one too.
         m_stacked.clear();
+        m_shown.clear();
+    }
 
     if (m_bExternalVScroll)
         UpdateAttachedBars(rc, neededWidth, neededHeight);
@@ -193,6 +245,78 @@ void CListBodyUI::SetScrollPos(SIZE pos, bool notify)
         m_pOwner->OnRowsMoved(true);
 }
 
+void CListBodyUI::ScrollChildren(SIZE offset)
+{
+    if (!m_bCarrying || IsUpdateNeeded()) {
+        // Rows changed since the layout that left some behind: lay out again, at the new position.
+        if (m_bRowsBehind) {
+            SetPos(m_rcItem, false);
+            return;
+        }
+        CVerticalLayoutUI::ScrollChildren(offset);
+        return;
+    }
+    // Every row is due offset further; only those seen before or after the scroll are moved.
+    m_carriedX += offset.cx;
+    m_carriedY += offset.cy;
+    std::vector<CControlUI*> seen;
+    seen.swap(m_shown);
+    for (CControlUI* row : seen)
+        (void)row->GetPos();
+    const RECT view = GetViewRect();
+    size_t at = FirstDueBelow(view.top);
+    for (; at < m_stacked.size(); ++at) {
+        const RECT due = DueRect(at);
+        if (due.top >= view.bottom)
+            break;
+        RECT meet = {};
+        if (!::IntersectRect(&meet, &due, &view))
+            continue;
+        (void)m_stacked[at]->GetPos();
+        m_shown.push_back(m_stacked[at]);
+    }
+    work_meter::Count(seen.size() + m_shown.size());
+}
+
+CControlUI* CListBodyUI::FindInChildren(FindControlProc proc, LPVOID data, UINT flags)
+{
+    if ((flags & FindHitTest) == 0 || !m_bCarrying || IsUpdateNeeded() || data == nullptr)
+        return CVerticalLayoutUI::FindInChildren(proc, data, flags);
+    // Every child stacks (no floating one), so a hit outside the view finds none.
+    const POINT pt = *static_cast<const POINT*>(data);
+    const RECT view = GetViewRect();
+    if (!::PtInRect(&view, pt))
+        return nullptr;
+    size_t first = FirstDueBelow(pt.y);
+    size_t end = first;
+    while (end < m_stacked.size() && DueRect(end).top <= pt.y)
+        ++end;
+    // Rows that overlap (a negative child padding) answer in the container's order.
+    const bool topFirst = (flags & FindTopFirst) != 0;
+    for (size_t n = first; n < end; ++n) {
+        CControlUI* row = m_stacked[topFirst ? end - 1 - (n - first) : n];
+        if (CControlUI* found = row->FindControl(proc, data, flags))
+            return found;
+    }
+    return nullptr;
+}
+
+size_t CListBodyUI::FirstDueBelow(int top) const
+{
+    // Rows keep their stacked order through every scroll: bisect their due places.
+    size_t low = 0;
+    size_t high = m_stacked.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        work_meter::Count(1);
+        if (DueRect(mid).bottom <= top)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
 void CListBodyUI::ShiftColumns(int dx)
 {
     if (m_pOwner == nullptr)
@@ -222,7 +346,7 @@ void CListBodyUI::ShiftColumns(int dx)
 bool CListBodyUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
 {
     // A pending layout may have left rows that are gone; a stop control needs the full walk.
-    if (m_stacked.empty() || IsUpdateNeeded() || stopControl != nullptr)
+    if (!m_bCarrying || IsUpdateNeeded() || stopControl != nullptr)
         return CVerticalLayoutUI::DoPaint(hDC, rcPaint, stopControl);
     RECT temp = {};
     if (!::IntersectRect(&temp, &rcPaint, &m_rcItem))
@@ -237,14 +361,11 @@ bool CListBodyUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
         CUIClipGuard rowClip;
         CUIClipGuard::GenerateClip(hDC, inner, rowClip);
         // Scrolling moves every row by the same amount, so the stacked order holds.
-        const auto first = std::partition_point(m_stacked.begin(), m_stacked.end(), [&inner](CControlUI* row) {
-            return row->GetPos().bottom <= inner.top;
-        });
-        for (auto it = first; it != m_stacked.end(); ++it) {
-            CControlUI* row = *it;
-            const RECT& pos = row->GetPos();
-            if (pos.top >= inner.bottom)
+        for (size_t at = FirstDueBelow(inner.top); at < m_stacked.size(); ++at) {
+            CControlUI* row = m_stacked[at];
+            if (DueRect(at).top >= inner.bottom)
                 break;
+            const RECT& pos = row->GetPos();
             RECT meet = {};
             if (row->IsVisible() && ::IntersectRect(&meet, &pos, &inner))
                 row->Paint(hDC, rcPaint, nullptr);
@@ -272,10 +393,54 @@ void CListBodyUI::DoEvent(UIControlEvent& event)
     CVerticalLayoutUI::DoEvent(event);
 }
 
+bool CListBodyUI::Add(CControlUI* control)
+{
+    Unstack();
+    return CVerticalLayoutUI::Add(control);
+}
+
+bool CListBodyUI::AddAt(CControlUI* control, int index)
+{
+    Unstack();
+    return CVerticalLayoutUI::AddAt(control, index);
+}
+
+bool CListBodyUI::Remove(CControlUI* control)
+{
+    Unstack();
+    return CVerticalLayoutUI::Remove(control);
+}
+
+bool CListBodyUI::RemoveAt(int index)
+{
+    // The place is known: the row is not looked for again, as Remove would.
+    Unstack();
+    CControlUI* control = GetItemAt(index);
+    if (control == nullptr)
+        return false;
+    NeedUpdate();
+    m_items.Remove(index);
+    ReleaseChild(control);
+    return true;
+}
+
+void CListBodyUI::RemoveAll()
+{
+    Unstack();
+    CVerticalLayoutUI::RemoveAll();
+}
+
+bool CListBodyUI::SetItemIndex(CControlUI* control, int newIndex)
+{
+    Unstack();
+    return CVerticalLayoutUI::SetItemIndex(control, newIndex);
+}
+
 bool CListBodyUI::SortItems(ListCompareFn compare, UINT_PTR context)
 {
     if (compare == nullptr)
         return false;
+    Unstack();
     m_pCompare = compare;
     m_compareContext = context;
     auto** first = reinterpret_cast<CControlUI**>(m_items.GetData());

@@ -82,7 +82,7 @@ void CListContainerElementUI::SetPos(RECT rc, bool invalidate)
             rc.bottom -= up;
         }
     }
-    CHorizontalLayoutUI::SetPos(rc, invalidate);
+    CListRowBase<CHorizontalLayoutUI>::SetPos(rc, invalidate);
     if (kind != ListKindList && kind != ListKindTree)
         return;
 

@@ -6,6 +6,7 @@
 #include "control/ButtonUI.h"
 #include "control/ControlUI.h"
 #include "list/ListInterfaces.h"
+#include "list/ListRowPlacement.h"
 #include "list/ListSupport.h"
 #include "manager/PaintManagerUI.h"
 #include "manager/UIControlServices.h"
@@ -14,8 +15,24 @@ namespace ZvUI {
 
 // Base is CControlUI or a control derived from it.
 template <class Base>
-class CListRowBase : public Base, public IListItemUI {
+class CListRowBase : public Base, public IListItemUI, public CListRowPlacement {
 public:
+    // A row its body left out of view goes to its due place before it tells where it is.
+    const RECT& GetPos() const override
+    {
+        RECT due = {};
+        if (IsBehind(*this, due))
+            const_cast<CListRowBase*>(this)->SetPos(due, false);
+        return Base::GetPos();
+    }
+    void SetPos(RECT rc, bool invalidate = true) override
+    {
+        // Noted first: the layout below may ask for the row's rectangle.
+        NotePlaced(*this, rc);
+        Base::SetPos(rc, invalidate);
+        NotePlaced(*this, Base::GetPos());
+    }
+
     LPVOID GetInterface(LPCWSTR name) override
     {
         // The name the core looks for when it counts selectable rows.

@@ -261,7 +261,8 @@ void InvalidateRow(CControlUI& row)
     }
     const RECT client = ShownArea(*container, true);
     RECT rc = {};
-    if (!::IntersectRect(&rc, &row.GetPos(), &client))
+    // Where the row lies now: one its body has not moved yet lies out of view and needs no paint.
+    if (!::IntersectRect(&rc, &row.CControlUI::GetPos(), &client))
         return;
     for (CControlUI* ancestor = parent->GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent()) {
         if (!::IntersectRect(&rc, &rc, &ancestor->GetPos()))

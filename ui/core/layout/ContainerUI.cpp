@@ -418,22 +418,31 @@ CControlUI* CContainerUI::FindControl(FindControlProc proc, LPVOID data, UINT fl
         return result;
 
     if (!hitTest || m_bMouseChildEnabled) {
-        const RECT rc = GetViewRect();
-        const int count = m_items.GetSize();
-        const bool topFirst = (flags & FindTopFirst) != 0;
-        for (int n = 0; n < count; ++n) {
-            auto* child = static_cast<CControlUI*>(m_items[topFirst ? count - 1 - n : n]);
-            CControlUI* found = child->FindControl(proc, data, flags);
-            if (found == nullptr)
-                continue;
-            // A hit in the inset or under a bar reaches only floating children.
-            if (!hitTest || found->IsFloat() || ::PtInRect(&rc, *static_cast<const POINT*>(data)))
-                return found;
-        }
+        result = FindInChildren(proc, data, flags);
+        if (result != nullptr)
+            return result;
     }
 
     if ((flags & FindMeFirst) == 0 && mouseAllowed)
         return proc(this, data);
+    return nullptr;
+}
+
+CControlUI* CContainerUI::FindInChildren(FindControlProc proc, LPVOID data, UINT flags)
+{
+    const bool hitTest = (flags & FindHitTest) != 0;
+    const RECT rc = GetViewRect();
+    const int count = m_items.GetSize();
+    const bool topFirst = (flags & FindTopFirst) != 0;
+    for (int n = 0; n < count; ++n) {
+        auto* child = static_cast<CControlUI*>(m_items[topFirst ? count - 1 - n : n]);
+        CControlUI* found = child->FindControl(proc, data, flags);
+        if (found == nullptr)
+            continue;
+        // A hit in the inset or under a bar reaches only floating children.
+        if (!hitTest || found->IsFloat() || ::PtInRect(&rc, *static_cast<const POINT*>(data)))
+            return found;
+    }
     return nullptr;
 }
 
@@ -794,14 +803,7 @@ void CContainerUI::SetScrollPos(SIZE pos, bool notify)
     if (dx == 0 && dy == 0)
         return;
 
-    for (int i = 0; i < m_items.GetSize(); ++i) {
-        auto* child = static_cast<CControlUI*>(m_items[i]);
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
-        RECT rc = child->GetPos();
-        ::OffsetRect(&rc, -dx, -dy);
-        child->SetPos(rc, true);
-    }
+    ScrollChildren(SIZE{-dx, -dy});
     Invalidate();
 
     if (m_pVerticalBar != nullptr && m_pManager != nullptr && notify) {
@@ -811,6 +813,18 @@ void CContainerUI::SetScrollPos(SIZE pos, bool notify)
             lineSize = 1;
         const __int64 line = (static_cast<__int64>(m_pVerticalBar->GetScrollPos()) + lineSize) / lineSize;
         m_pManager->RaiseNotify(this, L"scroll", static_cast<WPARAM>(line), 0);
+    }
+}
+
+void CContainerUI::ScrollChildren(SIZE offset)
+{
+    for (int i = 0; i < m_items.GetSize(); ++i) {
+        auto* child = static_cast<CControlUI*>(m_items[i]);
+        if (!child->IsVisible() || child->IsFloat())
+            continue;
+        RECT rc = child->GetPos();
+        ::OffsetRect(&rc, offset.cx, offset.cy);
+        child->SetPos(rc, true);
     }
 }
 

@@ -147,6 +147,11 @@ protected:
     // A hidden child takes no place and a floating one is placed here; true for both, so the
     // layout's own placement skips them.
     bool IsPlacedApart(CControlUI* child, int index);
+    // Moves the visible, non-floating children by a scroll's offset.
+    virtual void ScrollChildren(SIZE offset);
+    // The children's part of FindControl: the first child (the last with FindTopFirst) that
+    // answers; a hit test outside the view reaches only floating children.
+    virtual CControlUI* FindInChildren(FindControlProc proc, LPVOID data, UINT flags);
 
     CUIPtrArray m_items;
     RECT m_rcInset = {0, 0, 0, 0};
