@@ -46,7 +46,7 @@ LPVOID CListTextElementUI::GetInterface(LPCWSTR name)
 
 UINT CListTextElementUI::GetControlFlags() const
 {
-    return IsEnabled() && m_nLinks > 0 ? 4 | ControlFlagSetCursor : 4;
+    return IsEnabled() && m_links.GetCount() > 0 ? 4 | ControlFlagSetCursor : 4;
 }
 
 void CListTextElementUI::SetOwner(CControlUI* owner)
@@ -106,9 +106,7 @@ void CListTextElementUI::SetTextColor(int column, DWORD color)
 
 const CUIString* CListTextElementUI::GetLinkContent(int index) const
 {
-    if (index < 0 || index >= m_nLinks)
-        return nullptr;
-    return &m_sLinks[index];
+    return m_links.GetText(index);
 }
 
 void CListTextElementUI::DoEvent(UIControlEvent& event)
@@ -120,13 +118,7 @@ void CListTextElementUI::DoEvent(UIControlEvent& event)
             CListLabelElementUI::DoEvent(event);
         return;
     }
-    const auto linkAt = [this](POINT pt) {
-        for (int i = 0; i < m_nLinks; ++i) {
-            if (::PtInRect(&m_rcLinks[i], pt))
-                return i;
-        }
-        return -1;
-    };
+    const auto linkAt = [this](POINT pt) { return m_links.At(pt); };
     switch (event.type) {
     case EventSetCursor:
         if (linkAt(event.mousePoint) >= 0) {
@@ -145,7 +137,7 @@ void CListTextElementUI::DoEvent(UIControlEvent& event)
         }
         break;
     case EventMouseMove:
-        if (m_nLinks > 0) {
+        if (m_links.GetCount() > 0) {
             const int hover = linkAt(event.mousePoint);
             if (hover != m_nHoverLink) {
                 m_nHoverLink = hover;
@@ -155,7 +147,7 @@ void CListTextElementUI::DoEvent(UIControlEvent& event)
         }
         break;
     case EventMouseLeave:
-        if (m_nLinks > 0 && m_nHoverLink != -1) {
+        if (m_links.GetCount() > 0 && m_nHoverLink != -1) {
             m_nHoverLink = -1;
             Invalidate();
         }
@@ -189,7 +181,7 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
     const bool hot = IsHot();
     const int state = list_support::RowState(hot, m_bSelected, IsEnabled());
     const RECT padding = list_support::ScaleRect(*this, info.textPadding);
-    m_nLinks = 0;
+    m_links.Begin();
     for (int column = 0; column < info.columnCount && column < kListMaxColumns; ++column) {
         RECT cell = {info.columns[column].left + padding.left, rcItem.top + padding.top,
                      info.columns[column].right - padding.right, rcItem.bottom - padding.bottom};
@@ -210,19 +202,12 @@ void CListTextElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
                 color = info.disabledTextColor;
         }
         if (info.showHtml) {
-            // Never more links than slots are left.
-            int links = kMaxLinks - m_nLinks;
-            CUIRender::DrawHtmlText(hDC, m_pManager, cell, text, color, &m_rcLinks[m_nLinks], &m_sLinks[m_nLinks],
-                                    links, info.font, info.textStyle);
-            m_nLinks += links;
+            m_links.DrawHtml(hDC, m_pManager, cell, text, color, info.font, info.textStyle);
         } else {
             CUIRender::DrawText(hDC, m_pManager, cell, text, color, info.font, info.textStyle);
         }
     }
-    for (int i = m_nLinks; i < kMaxLinks; ++i) {
-        ::SetRectEmpty(&m_rcLinks[i]);
-        m_sLinks[i].Empty();
-    }
+    m_links.End();
 }
 
 } // namespace ZvUI

@@ -2,13 +2,14 @@
 // A list row with one text per header column, optional per-column colours and clickable links.
 
 #include "list/ListElementUI.h"
+#include "list/ListLinks.h"
 #include "utils/UIArray.h"
 
 namespace ZvUI {
 
 class CListTextElementUI : public CListLabelElementUI {
 public:
-    static constexpr int kMaxLinks = 8;
+    static constexpr int kMaxLinks = CListLinks::kMax;
 
     CListTextElementUI() = default;
     ~CListTextElementUI() override;
@@ -27,16 +28,14 @@ public:
     void SetText(int column, LPCWSTR text);
     DWORD GetTextColor(int column) const;
     void SetTextColor(int column, DWORD color);
-    int GetLinkCount() const { return m_nLinks; }
+    int GetLinkCount() const { return m_links.GetCount(); }
     // The text of a link painted last; null outside the links.
     const CUIString* GetLinkContent(int index) const;
 
 private:
     bool IsColumnOfOwner(int column) const;
 
-    int m_nLinks = 0;
-    RECT m_rcLinks[kMaxLinks] = {};
-    CUIString m_sLinks[kMaxLinks];
+    CListLinks m_links;
     int m_nHoverLink = -1;
     IListUI* m_pListOwner = nullptr;
     // Owned CUIString* entries, null allowed.

@@ -28,9 +28,21 @@ LPCWSTR KeyText(LPCWSTR key)
 
 } // namespace
 
-CUIStringMap::CUIStringMap() : CUIStringMap(kDefaultBuckets)
+CUIStringMap::CUIStringMap()
 {
+    // Most maps of this kind (a control's custom attributes) stay empty: the buckets come with
+    // the first key.
     m_grows = true;
+    m_deferred = true;
+}
+
+bool CUIStringMap::HasBuckets()
+{
+    if (m_aT == nullptr && m_deferred) {
+        m_aT = new (std::nothrow) Node*[kDefaultBuckets]();
+        m_nBuckets = m_aT != nullptr ? kDefaultBuckets : 0;
+    }
+    return m_nBuckets > 0;
 }
 
 CUIStringMap::CUIStringMap(int buckets)
@@ -95,7 +107,7 @@ LPVOID CUIStringMap::Find(LPCWSTR key, bool moveToFront) const
 
 bool CUIStringMap::Insert(LPCWSTR key, LPVOID data)
 {
-    if (m_nBuckets == 0) {
+    if (!HasBuckets()) {
         return false;
     }
     // Any present key refuses, a null value too: a second node would shadow the first.
@@ -129,7 +141,7 @@ bool CUIStringMap::Insert(LPCWSTR key, LPVOID data)
 
 LPVOID CUIStringMap::Set(LPCWSTR key, LPVOID data)
 {
-    if (m_nBuckets == 0) {
+    if (!HasBuckets()) {
         return data;
     }
     if (m_nCount > 0) {
@@ -172,11 +184,15 @@ bool CUIStringMap::Remove(LPCWSTR key)
 
 void CUIStringMap::RemoveAll()
 {
+    const bool deferred = m_deferred && m_aT == nullptr;
     Resize(m_nBuckets);
+    // A map that never had buckets still gets them with its first key.
+    m_deferred = deferred;
 }
 
 int CUIStringMap::Resize(int n)
 {
+    m_deferred = false;
     ForgetCursor();
     for (int i = 0; i < m_nBuckets; ++i) {
         Node* node = m_aT[i];

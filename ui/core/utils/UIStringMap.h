@@ -52,6 +52,8 @@ public:
 private:
     struct Node;
     Node* FindNode(LPCWSTR key, UINT* bucket) const;
+    // Makes the buckets a default map has put off; false when the map has none.
+    bool HasBuckets();
     void Grow();
     void ForgetCursor() const { m_cursorIndex = -1; }
 
@@ -59,6 +61,8 @@ private:
     int m_nBuckets = 0;
     int m_nCount = 0;
     bool m_grows = false;
+    // Made without a count and not given buckets yet.
+    bool m_deferred = false;
     // Where the last GetAt ended.
     mutable int m_cursorIndex = -1;
     mutable int m_cursorBucket = 0;

@@ -23,7 +23,7 @@ LPVOID CListTextExtElementUI::GetInterface(LPCWSTR name)
 
 UINT CListTextExtElementUI::GetControlFlags() const
 {
-    return kWantReturn | (IsEnabled() && m_nLinks > 0 ? ControlFlagSetCursor : 0);
+    return kWantReturn | (IsEnabled() && m_links.GetCount() > 0 ? ControlFlagSetCursor : 0);
 }
 
 void CListTextExtElementUI::SetOwner(CControlUI* owner)
@@ -103,7 +103,7 @@ bool CListTextExtElementUI::GetColumnBkColor(int column, DWORD& color) const
 
 const CUIString* CListTextExtElementUI::GetLinkContent(int index) const
 {
-    return index >= 0 && index < m_nLinks ? &m_sLinks[index] : nullptr;
+    return m_links.GetText(index);
 }
 
 // --- geometry ---
@@ -145,35 +145,24 @@ void CListTextExtElementUI::DoEvent(UIControlEvent& event)
 {
     if (PassMouseToOwner(event))
         return;
-    if (event.type == EventSetCursor) {
-        for (int i = 0; i < m_nLinks; ++i) {
-            if (::PtInRect(&m_rcLinks[i], event.mousePoint)) {
-                ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-                return;
-            }
-        }
+    const int link = m_links.At(event.mousePoint);
+    if (event.type == EventSetCursor && link >= 0) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return;
     }
-    if (event.type == EventButtonUp && IsEnabled()) {
-        for (int i = 0; i < m_nLinks; ++i) {
-            if (::PtInRect(&m_rcLinks[i], event.mousePoint)) {
-                if (m_pManager != nullptr)
-                    m_pManager->RaiseNotify(this, L"link", static_cast<WPARAM>(i), 0);
-                return;
-            }
-        }
+    if (event.type == EventButtonUp && IsEnabled() && link >= 0) {
+        if (m_pManager != nullptr)
+            m_pManager->RaiseNotify(this, L"link", static_cast<WPARAM>(link), 0);
+        return;
     }
-    if (m_nLinks > 0 && event.type == EventMouseMove) {
-        int hover = -1;
-        for (int i = 0; i < m_nLinks; ++i) {
-            if (::PtInRect(&m_rcLinks[i], event.mousePoint))
-                hover = i;
-        }
+    if (m_links.GetCount() > 0 && event.type == EventMouseMove) {
+        const int hover = link;
         if (hover != m_nHoverLink) {
             m_nHoverLink = hover;
             Invalidate();
         }
     }
-    if (m_nLinks > 0 && event.type == EventMouseLeave && m_nHoverLink != -1) {
+    if (m_links.GetCount() > 0 && event.type == EventMouseLeave && m_nHoverLink != -1) {
         m_nHoverLink = -1;
         Invalidate();
     }
@@ -239,7 +228,7 @@ void CListTextExtElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
     IListTextCallbackUI* callback = m_pOwnerList != nullptr ? m_pOwnerList->GetTextCallback() : nullptr;
     CListExUI* list = OwnerListEx();
     const RECT padding = list_support::ScaleRect(*this, info.textPadding);
-    m_nLinks = 0;
+    m_links.Begin();
     for (int i = 0; i < ColumnCount(); ++i) {
         RECT cell = {info.columns[i].left, rcItem.top, info.columns[i].right, rcItem.bottom};
         if (m_columnBk[static_cast<size_t>(i)].set)
@@ -252,19 +241,13 @@ void CListTextExtElementUI::DrawItemText(HDC hDC, const RECT& rcItem)
             cell.left += m_checkBox.GetScaledWidth(*this);
         const CUIString text = callback != nullptr ? callback->GetItemText(this, m_iIndex, i) : GetText(i);
         if (info.showHtml) {
-            int links = kMaxLinks - m_nLinks;
-            CUIRender::DrawHtmlText(hDC, m_pManager, cell, text.GetData(), color, &m_rcLinks[m_nLinks],
-                                    &m_sLinks[m_nLinks], links, info.font, info.textStyle | DT_SINGLELINE);
-            m_nLinks += links;
+            m_links.DrawHtml(hDC, m_pManager, cell, text.GetData(), color, info.font, info.textStyle | DT_SINGLELINE);
         } else {
             CUIRender::DrawText(hDC, m_pManager, cell, text.GetData(), color, info.font,
                                 info.textStyle | DT_SINGLELINE);
         }
     }
-    for (int i = m_nLinks; i < kMaxLinks; ++i) {
-        ::SetRectEmpty(&m_rcLinks[i]);
-        m_sLinks[i].Empty();
-    }
+    m_links.End();
 }
 
 } // namespace ZvUI

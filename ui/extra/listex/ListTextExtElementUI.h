@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "list/ListElementUI.h"
+#include "list/ListLinks.h"
 #include "listex/ListExCheckBox.h"
 
 namespace ZvUI {
@@ -44,7 +45,7 @@ public:
     // -1 when the point is in no column.
     int HitTestColumn(POINT pt) const;
 
-    static constexpr int kMaxLinks = 8;
+    static constexpr int kMaxLinks = CListLinks::kMax;
 
 private:
     // The owner as an extended list, null when it is some other list.
@@ -52,9 +53,7 @@ private:
     bool HasCheckableColumn() const;
     int ColumnCount() const;
 
-    int m_nLinks = 0;
-    RECT m_rcLinks[kMaxLinks] = {};
-    CUIString m_sLinks[kMaxLinks];
+    CListLinks m_links;
     int m_nHoverLink = -1;
     CListUI* m_pOwnerList = nullptr;
     std::vector<CUIString> m_texts;
