@@ -1,0 +1,379 @@
+// Lists and trees of thousands of rows, driven by real window messages at 100 % and 300 %: the
+// work each step costs is counted, not timed. Steps are the framework's per-item searches and
+// moves (work_meter); rows count their own layouts and hit tests. A walk over every row for each
+// row shows as some millions of steps where a few tens of thousands are allowed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "HostWindowSupport.h"
+#include "control/ScrollBarUI.h"
+#include "list/ListHeaderItemUI.h"
+#include "list/ListTextElementUI.h"
+#include "list/ListUI.h"
+#include "manager/DpiHelper.h"
+#include "manager/PaintManagerUI.h"
+#include "tree/TreeNodeUI.h"
+#include "tree/TreeViewUI.h"
+#include "utils/UIWorkMeter.h"
+
+using namespace ZvUI;
+
+// --- what the rows allocate: this binary counts every operator new ---
+
+namespace {
+size_t g_newBytes = 0;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    g_newBytes += size;
+    void* p = std::malloc(size != 0 ? size : 1);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kRows = 3000;
+constexpr int kNodesPerFolder = 100;
+// Steps a row may cost in any one operation: a few for its own bookkeeping, never a walk.
+constexpr unsigned long long kStepsPerRow = 8;
+
+// Rows and nodes that count the layouts and hit tests they get.
+struct Counts {
+    int placed = 0;
+    int hitTests = 0;
+};
+Counts g_counts;
+
+class CountingRow : public CListTextElementUI {
+public:
+    void SetPos(RECT rc, bool invalidate) override
+    {
+        ++g_counts.placed;
+        CListTextElementUI::SetPos(rc, invalidate);
+    }
+    CControlUI* FindControl(FindControlProc proc, LPVOID data, UINT flags) override
+    {
+        if ((flags & FindHitTest) != 0)
+            ++g_counts.hitTests;
+        return CListTextElementUI::FindControl(proc, data, flags);
+    }
+};
+
+class CountingNode : public CTreeNodeUI {
+public:
+    void SetPos(RECT rc, bool invalidate) override
+    {
+        ++g_counts.placed;
+        CTreeNodeUI::SetPos(rc, invalidate);
+    }
+    CControlUI* FindControl(FindControlProc proc, LPVOID data, UINT flags) override
+    {
+        if ((flags & FindHitTest) != 0)
+            ++g_counts.hitTests;
+        return CTreeNodeUI::FindControl(proc, data, flags);
+    }
+};
+
+// A view that counts how often its rows are looked up by index.
+class CountingTree : public CTreeViewUI {
+public:
+    CControlUI* GetItemAt(int index) const override
+    {
+        ++lookups;
+        return CTreeViewUI::GetItemAt(index);
+    }
+    mutable long long lookups = 0;
+};
+
+// A shown window whose whole client area is one list or tree, at a chosen DPI.
+class Host {
+public:
+    Host(int dpi, CListUI* list) : m_list(list)
+    {
+        m_hwnd = ::CreateWindowExW(0, host_support::ManagedWindowClass(), L"growth", WS_POPUP | WS_VISIBLE, 0, 0, 400,
+                                   300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_pm));
+        m_pm.AttachWindow(m_hwnd);
+        list->SetAttribute(L"vscrollbar", L"true");
+        list->SetAttribute(L"multiselect", L"true");
+        m_pm.SetRootControl(list);
+        m_pm.ApplyDpi(dpi);
+        Update();
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    ~Host()
+    {
+        ::SetKeyboardState(std::vector<BYTE>(256, 0).data());
+        ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(m_hwnd);
+    }
+
+    void Update()
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::UpdateWindow(m_hwnd);
+    }
+    void Key(UINT vk, bool ctrl = false)
+    {
+        BYTE state[256] = {};
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
+        ::SetKeyboardState(state);
+        ::SendMessageW(m_hwnd, WM_KEYDOWN, vk, 1);
+        ::SendMessageW(m_hwnd, WM_KEYUP, vk, 0xC0000001);
+        state[VK_CONTROL] = 0;
+        ::SetKeyboardState(state);
+        Update();
+    }
+    void Wheel(int notches)
+    {
+        const RECT rc = m_list->GetPos();
+        POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(m_hwnd, &pt);
+        for (int i = 0; i < notches; ++i)
+            ::SendMessageW(m_hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(pt.x, pt.y));
+        Update();
+    }
+    void Click(POINT pt)
+    {
+        ::SendMessageW(m_hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        ::SendMessageW(m_hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        ::SendMessageW(m_hwnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        Update();
+    }
+    // The rectangle where the body shows its rows.
+    RECT View() const
+    {
+        RECT view = m_list->GetList()->GetPos();
+        view.right -= m_list->GetVerticalScrollBar()->GetFixedWidth();
+        return view;
+    }
+    CPaintManagerUI& Manager() { return m_pm; }
+
+private:
+    CListUI* m_list;
+    CPaintManagerUI m_pm;
+    HWND m_hwnd = nullptr;
+};
+
+CListUI* MakeList()
+{
+    auto* list = new CListUI;
+    for (const wchar_t* caption : {L"Name", L"Size", L"Type"}) {
+        auto* item = new CListHeaderItemUI;
+        item->SetText(caption);
+        item->SetFixedWidth(100);
+        list->Add(item);
+    }
+    return list;
+}
+
+void FillList(CListUI* list, int rows)
+{
+    for (int i = 0; i < rows; ++i) {
+        auto* row = new CountingRow;
+        list->Add(row);
+        row->SetText(0, L"file.pdf");
+        row->SetText(1, L"12 KB");
+        row->SetText(2, L"PDF");
+    }
+}
+
+// Folders of a hundred nodes; each node joins its folder once the folder is in the view.
+void FillTree(CTreeViewUI* tree, int nodes)
+{
+    for (int folder = 0; folder < nodes / kNodesPerFolder; ++folder) {
+        auto* top = new CountingNode;
+        top->SetItemText(L"folder");
+        ASSERT_TRUE(tree->AddNode(top));
+        for (int i = 1; i < kNodesPerFolder; ++i) {
+            auto* node = new CountingNode;
+            node->SetItemText(L"document.pdf");
+            ASSERT_TRUE(top->AddChildNode(node));
+        }
+    }
+}
+
+// Steps counted while fn runs.
+template <class Fn>
+unsigned long long StepsOf(Fn fn)
+{
+    const unsigned long long before = work_meter::Read();
+    fn();
+    return work_meter::Read() - before;
+}
+
+class Growth : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+// Rows added one by one, and nodes added under their folders, each cost a few steps: no search
+// of the rows already there (the tree looked each new node's place up by walking the folder's
+// children and then every row of the view).
+TEST_P(Growth, BuildingTheRowsAndTheNodesCostsAFewStepsEach)
+{
+    auto* list = MakeList();
+    Host listHost(GetParam(), list);
+    EXPECT_LE(StepsOf([&] { FillList(list, kRows); }), kStepsPerRow * kRows);
+    EXPECT_EQ(list->GetCount(), kRows);
+
+    auto* tree = new CountingTree;
+    Host treeHost(GetParam(), tree);
+    EXPECT_LE(StepsOf([&] { FillTree(tree, kRows); }), kStepsPerRow * kRows);
+    EXPECT_LE(tree->lookups, 4LL * kRows) << "every node's row looked for among the view's rows";
+    ASSERT_EQ(tree->GetCount(), kRows);
+    // In depth-first order, each node knowing its row.
+    auto* last = static_cast<CTreeNodeUI*>(tree->GetItemAt(2 * kNodesPerFolder - 1));
+    EXPECT_EQ(last->GetParentNode(), tree->GetItemAt(kNodesPerFolder));
+    EXPECT_EQ(static_cast<CTreeNodeUI*>(tree->GetItemAt(kNodesPerFolder))->GetLastNode(), last);
+    EXPECT_EQ(last->GetTreeIndex(), 2 * kNodesPerFolder - 1);
+}
+
+// Ctrl+A selects every row with a step or so a row, and the selection is walked the same way; the
+// rows it leaves are removed with their deletion (the manager's queue) at a few steps each too.
+TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
+{
+    auto* list = MakeList();
+    Host host(GetParam(), list);
+    FillList(list, kRows);
+    host.Update();
+    list->SelectItem(0, true);
+    host.Update();
+    EXPECT_LE(StepsOf([&] { host.Key('A', true); }), kStepsPerRow * kRows);
+    ASSERT_EQ(list->GetSelectItemCount(), kRows);
+    int walked = 0;
+    EXPECT_LE(StepsOf([&] {
+                  for (int i = list->GetNextSelItem(-1); i >= 0; i = list->GetNextSelItem(i))
+                      ++walked;
+              }),
+              kStepsPerRow * kRows);
+    EXPECT_EQ(walked, kRows);
+
+    const int bound = host.Manager().GetBoundControlCount();
+    EXPECT_LE(StepsOf([&] {
+                  list->RemoveAll();
+                  host.Update();
+              }),
+              kStepsPerRow * kRows);
+    EXPECT_EQ(host.Manager().GetDelayedCleanupCount(), 0);
+    EXPECT_EQ(host.Manager().GetBoundControlCount(), bound - kRows) << "every row deleted";
+
+    auto* tree = new CTreeViewUI;
+    Host treeHost(GetParam(), tree);
+    FillTree(tree, kRows);
+    treeHost.Update();
+    tree->SelectItem(0, true);
+    EXPECT_LE(StepsOf([&] { treeHost.Key('A', true); }), kStepsPerRow * kRows);
+    EXPECT_EQ(tree->GetSelectItemCount(), kRows);
+    // A node is six controls, all forgotten and deleted.
+    EXPECT_LE(StepsOf([&] {
+                  tree->RemoveAll();
+                  treeHost.Update();
+              }),
+              6 * kStepsPerRow * kRows);
+    EXPECT_EQ(treeHost.Manager().GetDelayedCleanupCount(), 0);
+}
+
+// End, a wheel notch, Down and a click lay out only the rows seen before or after them, and hit
+// test only the row under the mouse; every other row is where it belongs whenever it is asked.
+TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
+{
+    for (const bool isTree : {false, true}) {
+        CListUI* list = isTree ? new CTreeViewUI : MakeList();
+        Host host(GetParam(), list);
+        if (isTree)
+            FillTree(static_cast<CTreeViewUI*>(list), kRows);
+        else
+            FillList(list, kRows);
+        host.Update();
+        list->SelectItem(0, true);
+        host.Update();
+        const RECT view = host.View();
+        const int rowHeight = list->GetItemAt(0)->GetPos().bottom - list->GetItemAt(0)->GetPos().top;
+        ASSERT_GT(rowHeight, 0);
+        // Rows seen before and after, and one either side.
+        const int inView = (view.bottom - view.top) / rowHeight + 2;
+
+        g_counts = Counts();
+        host.Key(VK_END);
+        EXPECT_EQ(list->GetCurSel(), kRows - 1) << isTree;
+        EXPECT_LE(g_counts.placed, 2 * inView) << "End, tree " << isTree;
+        EXPECT_LE(g_counts.hitTests, 4) << "End, tree " << isTree;
+
+        list->SelectItem(0, true);
+        host.Update();
+        g_counts = Counts();
+        host.Wheel(1);
+        EXPECT_GT(list->GetScrollPos().cy, 0);
+        EXPECT_LE(g_counts.placed, 2 * inView) << "wheel, tree " << isTree;
+        EXPECT_LE(g_counts.hitTests, 4) << "wheel, tree " << isTree;
+
+        // Down from the last row wholly in view scrolls by one row.
+        int last = 0;
+        while (list->GetItemAt(last + 1)->GetPos().bottom <= view.bottom)
+            ++last;
+        list->SelectItem(last, true);
+        host.Update();
+        const int before = list->GetScrollPos().cy;
+        g_counts = Counts();
+        host.Key(VK_DOWN);
+        EXPECT_EQ(list->GetCurSel(), last + 1);
+        EXPECT_GT(list->GetScrollPos().cy, before);
+        EXPECT_LE(g_counts.placed, 2 * inView) << "Down, tree " << isTree;
+
+        // Any row, seen or not, tells where it is: the rows follow each other from the first.
+        const int top = list->GetItemAt(0)->GetPos().top;
+        for (const int i : {1, last, kRows / 2, kRows - 1})
+            EXPECT_EQ(list->GetItemAt(i)->GetPos().top, top + i * rowHeight) << i << ", tree " << isTree;
+        // A click lands on the row drawn under it.
+        const RECT shown = list->GetItemAt(last)->GetPos();
+        g_counts = Counts();
+        host.Click(POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2});
+        EXPECT_EQ(list->GetCurSel(), last) << isTree;
+        EXPECT_LE(g_counts.hitTests, 8) << "a click, tree " << isTree;
+    }
+}
+
+// A row and a node take what their controls are made of: no map is made for attributes a row
+// never gets, and no link slots for a row that shows no html.
+TEST_P(Growth, ARowAndANodeTakeNoMemoryTheyDoNotUse)
+{
+    auto* list = MakeList();
+    Host host(GetParam(), list);
+    size_t before = g_newBytes;
+    FillList(list, 100);
+    const size_t row = (g_newBytes - before) / 100;
+    EXPECT_LE(row, 2800u) << "bytes allocated for a text row of three cells";
+
+    auto* tree = new CTreeViewUI;
+    Host treeHost(GetParam(), tree);
+    before = g_newBytes;
+    FillTree(tree, 100);
+    const size_t node = (g_newBytes - before) / 100;
+    EXPECT_LE(node, 18500u) << "bytes allocated for a tree node";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, Growth, ::testing::Values(96, 288),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 96 ? "At100" : "At300"; });
