@@ -593,3 +593,45 @@ TEST_P(ListTest, FixedWidthContainerRowsTileAPlainList)
 
 INSTANTIATE_TEST_SUITE_P(Scale, ListTest, ::testing::Values(96, 192),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 96 ? "At100" : "At200"; });
+
+// --- the keys after their row goes, at 100 % and 300 % ---
+
+namespace {
+
+class ListFocusTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { w = std::make_unique<ListSkinWindow>(GetParam(), true); }
+    std::unique_ptr<ListSkinWindow> w;
+};
+
+} // namespace
+
+// The row Down gave the keys to is removed, hidden, or every row goes: the row selected in its
+// place takes them, or the list itself, and the keys go on working.
+TEST_P(ListFocusTest, TheKeysStayWithTheListWhenTheirRowGoes)
+{
+    CListUI* list = w->textList;
+    w->Click(RowPoint(list, 3));
+    w->Key(VK_DOWN);
+    ASSERT_EQ(w->Manager().GetFocus(), list->GetItemAt(4));
+    CControlUI* next = list->GetItemAt(5);
+    ASSERT_TRUE(list->RemoveAt(4));
+    EXPECT_EQ(w->Manager().GetFocus(), next) << "the row now at its place";
+    EXPECT_EQ(Selection(list), Ints{4});
+    w->Key(VK_DOWN);
+    EXPECT_EQ(Selection(list), Ints{5}) << "Down still moves the selection";
+
+    // Hidden with the keys: the list takes them, and Home still selects.
+    list->GetItemAt(5)->SetVisible(false);
+    EXPECT_EQ(w->Manager().GetFocus(), list);
+    w->Key(VK_HOME);
+    EXPECT_EQ(Selection(list), Ints{0});
+
+    w->Key(VK_DOWN);
+    ASSERT_EQ(w->Manager().GetFocus(), list->GetItemAt(1));
+    list->RemoveAll();
+    EXPECT_EQ(w->Manager().GetFocus(), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, ListFocusTest, ::testing::Values(96, 288),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 96 ? "At100" : "At300"; });

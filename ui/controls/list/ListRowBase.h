@@ -53,6 +53,7 @@ public:
 
     void SetVisible(bool visible = true) override
     {
+        const bool hadFocus = !visible && list_support::HoldsFocus(*this);
         Base::SetVisible(visible);
         // A hidden row cannot stay selected.
         if (!this->IsVisible() && m_bSelected) {
@@ -60,6 +61,10 @@ public:
             if (m_pOwner != nullptr)
                 m_pOwner->SelectItem(-1, false);
         }
+        // Nor keep the keys: they go to its list, which still takes them.
+        auto* list = dynamic_cast<CControlUI*>(m_pOwner);
+        if (hadFocus && list != nullptr && this->m_pManager != nullptr && this->m_pManager->GetFocus() == nullptr)
+            list->SetFocus();
     }
 
     void SetEnabled(bool enable = true) override

@@ -249,6 +249,17 @@ void ReturnLentRow(IContainerUI& popupList, CPaintManagerUI& popupManager, CCont
     row->SetManager(owner.GetManager(), &owner, false);
 }
 
+bool HoldsFocus(const CControlUI& control)
+{
+    CPaintManagerUI* manager = control.GetManager();
+    for (CControlUI* focus = manager != nullptr ? manager->GetFocus() : nullptr; focus != nullptr;
+         focus = focus->GetParent()) {
+        if (focus == &control)
+            return true;
+    }
+    return false;
+}
+
 void InvalidateRow(CControlUI& row)
 {
     if (!row.IsVisible())

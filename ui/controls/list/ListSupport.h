@@ -53,6 +53,9 @@ RECT ShownArea(CContainerUI& container, bool lessVerticalBar);
 // Nothing happens when the list does not hold the row.
 void ReturnLentRow(IContainerUI& popupList, CPaintManagerUI& popupManager, CControlUI* row, CControlUI& owner);
 
+// True when the keyboard focus is control or a control inside it.
+bool HoldsFocus(const CControlUI& control);
+
 // Repaints a row clipped to what its parent shows (less inset and scroll bars) and to every
 // ancestor, so a half-scrolled row never repaints over the header or the bars.
 void InvalidateRow(CControlUI& row);

@@ -214,6 +214,8 @@ bool CListUI::Remove(CControlUI* control)
     const int index = RowIndexOf(control);
     if (index < 0)
         return false;
+    // The keys went to the row (or a part of it) that goes: the list must go on taking them.
+    const bool hadFocus = list_support::HoldsFocus(*control);
     if (!m_pList->RemoveAt(index))
         return false;
     RenumberRows(index);
@@ -233,11 +235,19 @@ bool CListUI::Remove(CControlUI* control)
 
     if (wasCurrent) {
         m_iCurSel = -1;
-        SelectItem(FindSelectableRow(index, false), false);
+        SelectItem(FindSelectableRow(index, false), hadFocus);
     } else if (index < m_iCurSel) {
         --m_iCurSel;
     }
+    TakeLostFocus(hadFocus);
     return true;
+}
+
+void CListUI::TakeLostFocus(bool lost)
+{
+    // The row selected in its place has it already; otherwise the list itself.
+    if (lost && m_pManager != nullptr && m_pManager->GetFocus() == nullptr)
+        SetFocus();
 }
 
 bool CListUI::RemoveAt(int index)
@@ -248,11 +258,13 @@ bool CListUI::RemoveAt(int index)
 
 void CListUI::RemoveAll()
 {
+    const bool hadFocus = list_support::HoldsFocus(*m_pList);
     m_iCurSel = -1;
     m_iAnchor = -1;
     m_iExpandedItem = -1;
     m_selection.Empty();
     m_pList->RemoveAll();
+    TakeLostFocus(hadFocus);
 }
 
 bool CListUI::SetItemIndex(CControlUI* control, int newIndex)

@@ -134,6 +134,8 @@ private:
     IListItemUI* RowAt(int index) const;
     // The control's place in the body, -1 when it is not there.
     int RowIndexOf(CControlUI* control) const;
+    // After rows went: when they held the keyboard focus and nothing took it, the list does.
+    void TakeLostFocus(bool lost);
     // The row itself when it is visible, enabled and a list row; the nearest such row in the
     // given direction otherwise, -1 when there is none.
     int FindSelectableRow(int index, bool forward) const;
