@@ -132,6 +132,18 @@ void ListSkinWindow::Key(UINT vk, WPARAM keys)
     Update();
 }
 
+void ListSkinWindow::Tab(bool back)
+{
+    HoldKeys(back ? MK_SHIFT : 0);
+    MSG msg = {m_hwnd, WM_KEYDOWN, VK_TAB, 0x000F0001, 0, {0, 0}};
+    if (!CPaintManagerUI::PreTranslate(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    HoldKeys(0);
+    Update();
+}
+
 void ListSkinWindow::Wheel(POINT pt, int notches)
 {
     POINT screen = pt;

@@ -35,6 +35,8 @@ public:
     void DoubleClick(POINT pt);
     void Drag(POINT from, POINT to);
     void Key(UINT vk, WPARAM keys = 0);
+    // Tab (Shift+Tab when back) through the keyboard preview, as the message loop runs it.
+    void Tab(bool back = false);
     void Wheel(POINT pt, int notches);
     void Move(POINT pt);
 

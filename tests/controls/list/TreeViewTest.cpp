@@ -10,6 +10,8 @@
 #include "ListSkin.h"
 #include "control/CheckBoxUI.h"
 #include "control/LabelUI.h"
+#include "control/OptionUI.h"
+#include "control/ScrollBarUI.h"
 #include "layout/HorizontalLayoutUI.h"
 #include "tree/TreeNodeUI.h"
 
@@ -256,3 +258,108 @@ TEST_P(TreeTest, FolderAndCheckBoxAreHitWhereTheyAreDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Scale, TreeTest, ::testing::Values(96, 192),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 96 ? "At100" : "At200"; });
+
+// --- the keyboard focus in a long tree, at 100 % and 300 % ---
+
+namespace {
+
+class TreeFocusTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        w = std::make_unique<ListSkinWindow>(GetParam(), true);
+        // The skin's nine nodes, nineteen folders of ten and one more: two hundred nodes.
+        for (int folder = 0; folder < 19; ++folder) {
+            auto* top = new CTreeNodeUI;
+            top->SetItemText(L"folder");
+            ASSERT_TRUE(w->tree->AddNode(top));
+            for (int i = 1; i < 10; ++i) {
+                auto* node = new CTreeNodeUI;
+                node->SetItemText(L"document.pdf");
+                ASSERT_TRUE(top->AddChildNode(node));
+            }
+        }
+        ASSERT_TRUE(w->tree->AddNode(new CTreeNodeUI));
+        ASSERT_EQ(w->tree->GetCount(), 200);
+        w->Update();
+    }
+    CTreeNodeUI* Node(LPCWSTR name) { return static_cast<CTreeNodeUI*>(w->Find(name)); }
+    bool InTree(CControlUI* control) const
+    {
+        for (; control != nullptr; control = control->GetParent()) {
+            if (control == w->tree)
+                return true;
+        }
+        return false;
+    }
+    // Wholly inside the part of the tree that shows its rows.
+    bool Shown(CControlUI* control) const
+    {
+        RECT view = w->tree->GetList()->GetPos();
+        view.right -= w->tree->GetVerticalScrollBar()->GetFixedWidth();
+        const RECT rc = control->GetPos();
+        return rc.left >= view.left && rc.top >= view.top && rc.right <= view.right && rc.bottom <= view.bottom;
+    }
+    std::unique_ptr<ListSkinWindow> w;
+};
+
+} // namespace
+
+// A node's folder button, check box and caption stay tab stops (buttons that take keys are); each
+// one Tab lands on is scrolled into view, so 600 presses walk the 200 nodes where the user sees
+// them, the next leaves the tree, and Shift+Tab comes back to the last stop, in view.
+TEST_P(TreeFocusTest, TabShowsEveryStopOfTwoHundredNodesAndLeavesTheTree)
+{
+    w->tree->SetFocus();
+    int presses = 0;
+    int hidden = 0;
+    std::wstring first;
+    for (; presses < 1000; ++presses) {
+        w->Tab();
+        CControlUI* focus = w->Manager().GetFocus();
+        ASSERT_NE(focus, nullptr);
+        if (!InTree(focus))
+            break;
+        if (!Shown(focus)) {
+            if (hidden++ == 0)
+                first = std::to_wstring(presses + 1) + L": " + focus->GetClass() + L" at y " +
+                        std::to_wstring(focus->GetPos().top);
+        }
+    }
+    EXPECT_EQ(hidden, 0) << "focused out of view, first at press " << std::string(first.begin(), first.end());
+    EXPECT_EQ(presses, 3 * 200) << "three stops a node";
+    EXPECT_GT(w->tree->GetScrollPos().cy, 0);
+
+    w->Tab(true);
+    CControlUI* last = w->Manager().GetFocus();
+    ASSERT_TRUE(InTree(last));
+    EXPECT_EQ(last, static_cast<CTreeNodeUI*>(w->tree->GetItemAt(199))->GetItemButton());
+    EXPECT_TRUE(Shown(last));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, TreeFocusTest, ::testing::Values(96, 288),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 96 ? "At100" : "At300"; });
+
+// A node that had the keys goes, whether selected or not: the node selected in its place, or the
+// tree itself, takes them, and Down goes on moving the selection.
+TEST_P(TreeFocusTest, RemovingTheNodeWithTheKeysLeavesThemWithTheTree)
+{
+    w->Click(CenterOf(Node(L"letters")));
+    w->Key(VK_DOWN);
+    CControlUI* invite = w->Find(L"invite");
+    ASSERT_EQ(w->Manager().GetFocus(), invite);
+    CControlUI* pics = w->Find(L"pics");
+    ASSERT_TRUE(w->tree->RemoveAt(static_cast<CTreeNodeUI*>(invite)->GetTreeIndex()));
+    EXPECT_EQ(w->Manager().GetFocus(), pics) << "the node now at its row";
+    EXPECT_EQ(w->tree->GetCurSel(), static_cast<CTreeNodeUI*>(pics)->GetTreeIndex());
+    w->Key(VK_DOWN);
+    EXPECT_EQ(w->Manager().GetFocus(), w->Find(L"holiday"));
+
+    // The keys on a part of a node that is not selected: the tree takes them.
+    auto* beach = static_cast<CTreeNodeUI*>(w->Find(L"beach"));
+    beach->GetCheckBox()->SetFocus();
+    ASSERT_TRUE(w->tree->RemoveAt(beach->GetTreeIndex()));
+    EXPECT_EQ(w->Manager().GetFocus(), w->tree);
+    w->Key(VK_DOWN);
+    EXPECT_EQ(w->Manager().GetFocus(), w->tree->GetItemAt(w->tree->GetCurSel())) << "Down still moves";
+}

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "ManagerTestSupport.h"
+#include "control/ButtonUI.h"
+#include "control/ScrollBarUI.h"
+#include "layout/HorizontalLayoutUI.h"
+#include "layout/VerticalLayoutUI.h"
 #include "manager/DpiHelper.h"
 #include "richedit/RichEditUI.h"
 
@@ -445,6 +449,72 @@ TEST_F(Input, TabAndShiftTabWalkTheTabStopsAndWrap)
     EXPECT_EQ(window.manager().GetFocus(), d);
     Post(WM_KEYDOWN, VK_TAB, 0x000F0001);
     EXPECT_EQ(window.manager().GetFocus(), a);
+}
+
+// Tab and Shift+Tab bring every stop they land on into the view of each layout around it that
+// scrolls, the inner first: a column of buttons that scrolls down holds a row that scrolls across.
+TEST_F(Input, TabShowsEachStopInEveryLayoutThatScrolls)
+{
+    for (const int dpi : {96, 288}) {
+        auto* column = new ZvUI::CVerticalLayoutUI;
+        column->SetAttribute(L"vscrollbar", L"true");
+        auto* row = new ZvUI::CHorizontalLayoutUI;
+        row->SetAttribute(L"hscrollbar", L"true");
+        row->SetFixedHeight(60);
+        std::vector<ZvUI::CControlUI*> stops;
+        for (int i = 0; i < 24; ++i) {
+            auto* button = new ZvUI::CButtonUI;
+            button->SetFixedHeight(30);
+            column->Add(button);
+            stops.push_back(button);
+            if (i == 12) {
+                column->Add(row);
+                for (int j = 0; j < 8; ++j) {
+                    auto* wide = new ZvUI::CButtonUI;
+                    wide->SetFixedWidth(120);
+                    row->Add(wide);
+                    stops.push_back(wide);
+                }
+            }
+        }
+        window.manager().SetRootControl(column);
+        window.manager().ApplyDpi(dpi);
+        Pump(30);
+        // Wholly inside the view of each scrolling layout around it.
+        const auto shown = [](ZvUI::CControlUI* control) {
+            const RECT rc = control->GetPos();
+            for (ZvUI::CControlUI* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
+                auto* box = static_cast<ZvUI::CContainerUI*>(up->GetInterface(L"Container"));
+                RECT view = box->GetPos();
+                if (ZvUI::CScrollBarUI* bar = box->GetVerticalScrollBar(); bar != nullptr && bar->IsVisible())
+                    view.right -= bar->GetFixedWidth();
+                if (ZvUI::CScrollBarUI* bar = box->GetHorizontalScrollBar(); bar != nullptr && bar->IsVisible())
+                    view.bottom -= bar->GetFixedHeight();
+                if (rc.left < view.left || rc.top < view.top || rc.right > view.right || rc.bottom > view.bottom)
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_EQ(window.manager().GetFocus(), stops[0]);
+        for (size_t i = 1; i < stops.size(); ++i) {
+            Post(WM_KEYDOWN, VK_TAB, 0x000F0001);
+            ASSERT_EQ(window.manager().GetFocus(), stops[i]) << i;
+            EXPECT_TRUE(shown(stops[i])) << "stop " << i << " at " << dpi;
+        }
+        EXPECT_GT(column->GetScrollPos().cy, 0);
+        EXPECT_GT(row->GetScrollPos().cx, 0);
+        zvtest::SetModifiers(true);
+        for (size_t i = stops.size() - 1; i-- > 0;) {
+            Post(WM_KEYDOWN, VK_TAB, 0x000F0001);
+            ASSERT_EQ(window.manager().GetFocus(), stops[i]) << i;
+            EXPECT_TRUE(shown(stops[i])) << "back to stop " << i << " at " << dpi;
+        }
+        zvtest::SetModifiers(false);
+        EXPECT_EQ(column->GetScrollPos().cy, 0);
+        window.manager().SetRootControl(nullptr);
+        window.manager().ApplyDpi(96);
+        Pump(30);
+    }
 }
 
 TEST_F(Input, TabStaysWithARichEditThatWantsIt)

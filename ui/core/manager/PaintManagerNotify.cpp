@@ -3,9 +3,12 @@
 #include "manager/PaintManagerUI.h"
 #include "manager/UIListWalk.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "control/ControlUI.h"
+#include "control/ScrollBarUI.h"
+#include "layout/ContainerUI.h"
 
 namespace ZvUI {
 
@@ -52,6 +55,55 @@ CControlUI* TabProc(CControlUI* control, LPVOID data)
     if (info->passed || info->start == nullptr)
         return control;
     return nullptr;
+}
+
+// How far a view must scroll along one axis for [low, high) to lie in [viewLow, viewHigh); a
+// control longer than the view shows its start.
+int ScrollToShow(int low, int high, int viewLow, int viewHigh)
+{
+    if (low < viewLow)
+        return low - viewLow;
+    if (high > viewHigh)
+        return std::min(high - viewHigh, low - viewLow);
+    return 0;
+}
+
+// Scrolls each container around control that scrolls by its own bars until the control lies in
+// its view, the innermost first: its scroll moves what the outer ones see.
+void BringIntoView(CControlUI* control)
+{
+    // Asked first, so that one placed only when asked for (a list row out of view) is placed.
+    for (CControlUI* up = control; up != nullptr; up = up->GetParent())
+        (void)up->GetPos();
+    for (CControlUI* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
+        auto* box = static_cast<CContainerUI*>(up->GetInterface(L"Container"));
+        if (box == nullptr)
+            continue;
+        // The container's own bars: a list hands out its body's, and the body is the one that scrolls.
+        CControlUI* vertical = box->CContainerUI::GetVerticalScrollBar();
+        CControlUI* horizontal = box->CContainerUI::GetHorizontalScrollBar();
+        const bool down = vertical != nullptr && vertical->IsVisible();
+        const bool across = horizontal != nullptr && horizontal->IsVisible();
+        if (!down && !across)
+            continue;
+        const RECT inset = box->GetInset();
+        RECT view = box->GetPos();
+        view.left += inset.left;
+        view.top += inset.top;
+        view.right -= inset.right;
+        view.bottom -= inset.bottom;
+        if (down && !box->IsVerticalScrollBarExternal())
+            view.right -= vertical->GetFixedWidth();
+        if (across)
+            view.bottom -= horizontal->GetFixedHeight();
+        const RECT rc = control->GetPos();
+        SIZE pos = box->GetScrollPos();
+        if (down)
+            pos.cy += ScrollToShow(rc.top, rc.bottom, view.top, view.bottom);
+        if (across)
+            pos.cx += ScrollToShow(rc.left, rc.right, view.left, view.right);
+        box->SetScrollPos(pos, true);
+    }
 }
 
 CControlUI* PointProc(CControlUI* control, LPVOID data)
@@ -202,8 +254,12 @@ bool CPaintManagerUI::MoveTabFocus(bool forward)
             }
         }
     }
-    if (next != nullptr)
+    if (next != nullptr) {
         next->SetFocus();
+        // The keys go where the user can see them: a stop out of view is scrolled into it.
+        if (m_pFocus == next)
+            BringIntoView(next);
+    }
     m_bFocusNeeded = false;
     m_pFocusAfterLayout = nullptr;
     return true;
