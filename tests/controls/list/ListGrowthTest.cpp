@@ -50,6 +50,40 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
+// Every InvalidateRect of this process, counted: the test binary's import of it is replaced by a
+// wrapper (each one a call to the window server under Wine).
+int g_invalidations = 0;
+decltype(&::InvalidateRect) g_realInvalidateRect = nullptr;
+
+BOOL WINAPI CountingInvalidateRect(HWND hwnd, const RECT* rc, BOOL erase)
+{
+    ++g_invalidations;
+    return g_realInvalidateRect(hwnd, rc, erase);
+}
+
+void CountInvalidations()
+{
+    if (g_realInvalidateRect != nullptr)
+        return;
+    auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto* real = reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "InvalidateRect"));
+    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name != 0; ++imp) {
+        for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk); thunk->u1.Function != 0;
+             ++thunk) {
+            if (reinterpret_cast<void*>(thunk->u1.Function) != real)
+                continue;
+            DWORD old = 0;
+            ::VirtualProtect(&thunk->u1.Function, sizeof(thunk->u1.Function), PAGE_READWRITE, &old);
+            g_realInvalidateRect = reinterpret_cast<decltype(&::InvalidateRect)>(real);
+            thunk->u1.Function = reinterpret_cast<ULONG_PTR>(&CountingInvalidateRect);
+            ::VirtualProtect(&thunk->u1.Function, sizeof(thunk->u1.Function), old, &old);
+        }
+    }
+}
+
 constexpr int kRows = 3000;
 constexpr int kNodesPerFolder = 100;
 // Steps a row may cost in any one operation: a few for its own bookkeeping, never a walk.
@@ -229,15 +263,20 @@ class Growth : public ::testing::TestWithParam<int> {};
 
 } // namespace
 
-// Rows added one by one, and nodes added under their folders, each cost a few steps: no search
-// of the rows already there (the tree looked each new node's place up by walking the folder's
-// children and then every row of the view).
+// Rows added one by one, and nodes added under their folders, each cost a few steps and no
+// repaint of their own: no search of the rows already there (the tree looked each new node's
+// place up by walking the folder's children and then every row of the view).
 TEST_P(Growth, BuildingTheRowsAndTheNodesCostsAFewStepsEach)
 {
     auto* list = MakeList();
     Host listHost(GetParam(), list);
+    CountInvalidations();
+    ASSERT_NE(g_realInvalidateRect, nullptr);
+    g_invalidations = 0;
     EXPECT_LE(StepsOf([&] { FillList(list, kRows); }), kStepsPerRow * kRows);
     EXPECT_EQ(list->GetCount(), kRows);
+    // The list asks for its layout again and again before the next paint: one repaint is due.
+    EXPECT_LE(g_invalidations, 20);
 
     auto* tree = new CountingTree;
     Host treeHost(GetParam(), tree);

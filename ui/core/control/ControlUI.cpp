@@ -290,6 +290,7 @@ void CControlUI::SetPos(RECT rc, bool invalidate)
         m_bInSizeHandlers = false;
     }
     m_bUpdateNeeded = false;
+    m_bUpdateInvalidated = false;
 
     if (invalidate && IsVisible()) {
         ::UnionRect(&invalidateRc, &invalidateRc, &m_rcItem);
@@ -1033,7 +1034,12 @@ void CControlUI::NeedUpdate()
     if (!IsVisible())
         return;
     m_bUpdateNeeded = true;
-    Invalidate();
+    // Asked again before the layout that answers the first request: that request's repaint is
+    // still due (a row added to a list of thousands asks once, not once a row).
+    if (!m_bUpdateInvalidated) {
+        m_bUpdateInvalidated = true;
+        Invalidate();
+    }
     if (m_pManager != nullptr)
         m_pManager->NeedUpdate();
 }

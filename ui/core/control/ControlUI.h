@@ -230,6 +230,8 @@ protected:
     CUIString m_sVirtualWnd;
     CUIString m_sName;
     bool m_bUpdateNeeded = true;
+    // The update asked since the last SetPos has invalidated the control.
+    bool m_bUpdateInvalidated = false;
     bool m_bMenuUsed = false;
     RECT m_rcItem = {0, 0, 0, 0};
     RECT m_rcPadding = {0, 0, 0, 0};
