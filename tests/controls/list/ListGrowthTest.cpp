@@ -352,13 +352,14 @@ TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
         const RECT view = host.View();
         const int rowHeight = list->GetItemAt(0)->GetPos().bottom - list->GetItemAt(0)->GetPos().top;
         ASSERT_GT(rowHeight, 0);
-        // Rows seen before and after, and one either side.
+        // Rows seen before and after, one either side, and a few the selection touches.
         const int inView = (view.bottom - view.top) / rowHeight + 2;
+        const int placedAtMost = 2 * inView + 4;
 
         g_counts = Counts();
         host.Key(VK_END);
         EXPECT_EQ(list->GetCurSel(), kRows - 1) << isTree;
-        EXPECT_LE(g_counts.placed, 2 * inView) << "End, tree " << isTree;
+        EXPECT_LE(g_counts.placed, placedAtMost) << "End, tree " << isTree;
         EXPECT_LE(g_counts.hitTests, 4) << "End, tree " << isTree;
 
         list->SelectItem(0, true);
@@ -366,7 +367,7 @@ TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
         g_counts = Counts();
         host.Wheel(1);
         EXPECT_GT(list->GetScrollPos().cy, 0);
-        EXPECT_LE(g_counts.placed, 2 * inView) << "wheel, tree " << isTree;
+        EXPECT_LE(g_counts.placed, placedAtMost) << "wheel, tree " << isTree;
         EXPECT_LE(g_counts.hitTests, 4) << "wheel, tree " << isTree;
 
         // Down from the last row wholly in view scrolls by one row.
@@ -380,7 +381,7 @@ TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
         host.Key(VK_DOWN);
         EXPECT_EQ(list->GetCurSel(), last + 1);
         EXPECT_GT(list->GetScrollPos().cy, before);
-        EXPECT_LE(g_counts.placed, 2 * inView) << "Down, tree " << isTree;
+        EXPECT_LE(g_counts.placed, placedAtMost) << "Down, tree " << isTree;
 
         // Any row, seen or not, tells where it is: the rows follow each other from the first.
         const int top = list->GetItemAt(0)->GetPos().top;
@@ -396,7 +397,8 @@ TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
 }
 
 // A row and a node take what their controls are made of: no map is made for attributes a row
-// never gets, and no link slots for a row that shows no html.
+// never gets, no link slots for a row that shows no html, no room for texts its controls are never
+// given (tooltip, user data, virtual window, gradient).
 TEST_P(Growth, ARowAndANodeTakeNoMemoryTheyDoNotUse)
 {
     auto* list = MakeList();
@@ -404,14 +406,14 @@ TEST_P(Growth, ARowAndANodeTakeNoMemoryTheyDoNotUse)
     size_t before = g_newBytes;
     FillList(list, 100);
     const size_t row = (g_newBytes - before) / 100;
-    EXPECT_LE(row, 2800u) << "bytes allocated for a text row of three cells";
+    EXPECT_LE(row, 2000u) << "bytes allocated for a text row of three cells";
 
     auto* tree = new CTreeViewUI;
     Host treeHost(GetParam(), tree);
     before = g_newBytes;
     FillTree(tree, 100);
     const size_t node = (g_newBytes - before) / 100;
-    EXPECT_LE(node, 18500u) << "bytes allocated for a tree node";
+    EXPECT_LE(node, 15000u) << "bytes allocated for a tree node";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, Growth, ::testing::Values(96, 288),

@@ -24,6 +24,13 @@ using attr::ParseSize;
 
 namespace {
 
+// What the getters of texts a control was never given answer.
+const CUIString& NoText()
+{
+    static const CUIString empty;
+    return empty;
+}
+
 struct CursorName {
     LPCWSTR name;
     WORD id;
@@ -489,17 +496,29 @@ UINT CControlUI::GetFloatAlign() const
 
 // --- tooltip, cursor, shortcut, user data ---
 
+CControlUI::RareTexts& CControlUI::Rare()
+{
+    if (m_pRare == nullptr)
+        m_pRare = std::make_unique<RareTexts>();
+    return *m_pRare;
+}
+
 CUIString CControlUI::GetToolTip() const
 {
+    if (m_pRare == nullptr)
+        return CUIString();
     if (m_bResourceText)
-        return CUIResourceTable::Instance()->GetText(m_sToolTip, nullptr);
-    return m_sToolTip;
+        return CUIResourceTable::Instance()->GetText(m_pRare->toolTip, nullptr);
+    return m_pRare->toolTip;
 }
 
 void CControlUI::SetToolTip(LPCWSTR text)
 {
-    m_sToolTip = text;
-    m_sToolTip.Replace(L"<n>", L"\r\n");
+    if (m_pRare == nullptr && (text == nullptr || text[0] == L'\0'))
+        return;
+    CUIString& tip = Rare().toolTip;
+    tip = text;
+    tip.Replace(L"<n>", L"\r\n");
 }
 
 void CControlUI::SetToolTipWidth(int width)
@@ -554,12 +573,14 @@ void CControlUI::SetContextMenuUsed(bool used)
 
 const CUIString& CControlUI::GetUserData() const
 {
-    return m_sUserData;
+    return m_pRare != nullptr ? m_pRare->userData : NoText();
 }
 
 void CControlUI::SetUserData(LPCWSTR text)
 {
-    m_sUserData = text;
+    if (m_pRare == nullptr && (text == nullptr || text[0] == L'\0'))
+        return;
+    Rare().userData = text;
 }
 
 UINT_PTR CControlUI::GetTag() const
@@ -980,8 +1001,8 @@ void CControlUI::RemoveAllCustomAttributes()
 
 CUIString CControlUI::GetVirtualWnd() const
 {
-    if (!m_sVirtualWnd.IsEmpty())
-        return m_sVirtualWnd;
+    if (m_pRare != nullptr && !m_pRare->virtualWnd.IsEmpty())
+        return m_pRare->virtualWnd;
     if (m_pParent != nullptr)
         return m_pParent->GetVirtualWnd();
     return CUIString();
@@ -989,12 +1010,12 @@ CUIString CControlUI::GetVirtualWnd() const
 
 CUIString CControlUI::GetOwnVirtualWnd() const
 {
-    return m_sVirtualWnd;
+    return m_pRare != nullptr ? m_pRare->virtualWnd : CUIString();
 }
 
 void CControlUI::SetVirtualWnd(LPCWSTR name)
 {
-    m_sVirtualWnd = name;
+    Rare().virtualWnd = name;
     if (m_pManager != nullptr)
         m_pManager->SetFillVirtualWindowName(true);
 }
@@ -1139,11 +1160,16 @@ void CControlUI::SetForeImage(LPCWSTR descriptor)
     Invalidate();
 }
 
+const CUIString& CControlUI::GetGradient() const
+{
+    return m_pRare != nullptr ? m_pRare->gradient : NoText();
+}
+
 void CControlUI::SetGradient(LPCWSTR gradient)
 {
-    if (m_sGradient == (gradient != nullptr ? gradient : L""))
+    if (GetGradient() == (gradient != nullptr ? gradient : L""))
         return;
-    m_sGradient = gradient;
+    Rare().gradient = gradient;
     Invalidate();
 }
 
@@ -1270,7 +1296,7 @@ void CControlUI::PaintBkColor(HDC hDC)
 {
     if (m_dwBackColor == 0)
         return;
-    const bool vertical = _wcsicmp(m_sGradient, L"hor") != 0;
+    const bool vertical = _wcsicmp(GetGradient(), L"hor") != 0;
     if (m_dwBackColor2 == 0) {
         // An opaque fill needs only the damaged part; a translucent one covers the whole item
         // so that blending over it stays consistent between partial repaints.

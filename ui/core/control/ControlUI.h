@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "control/UIDelegate.h"
@@ -183,7 +184,7 @@ public:
     void SetBkImage(LPCWSTR descriptor);
     const CUIString& GetForeImage() const { return m_sForeImage; }
     void SetForeImage(LPCWSTR descriptor);
-    const CUIString& GetGradient() const { return m_sGradient; }
+    const CUIString& GetGradient() const;
     void SetGradient(LPCWSTR gradient);
     bool IsColorHSL() const { return m_bColorHSL; }
     void SetColorHSL(bool hsl);
@@ -227,7 +228,6 @@ protected:
 
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
-    CUIString m_sVirtualWnd;
     CUIString m_sName;
     bool m_bUpdateNeeded = true;
     // The update asked since the last SetPos has invalidated the control.
@@ -254,11 +254,8 @@ protected:
     bool m_bDropEnabled = false;
     bool m_bResourceText = false;
     CUIString m_sText;
-    CUIString m_sToolTip;
     wchar_t m_chShortcut = 0;
-    CUIString m_sUserData;
     UINT_PTR m_pTag = 0;
-    CUIString m_sGradient;
     DWORD m_dwBackColor = 0;
     DWORD m_dwBackColor2 = 0;
     DWORD m_dwBackColor3 = 0;
@@ -282,6 +279,17 @@ protected:
     std::vector<UIParkedTimer> m_parkedTimers;
 
 private:
+    // Texts few controls are given, kept apart and made with the first one set: four empty
+    // strings in every control of a list or tree cost half a kilobyte a control.
+    struct RareTexts {
+        CUIString virtualWnd;
+        CUIString toolTip;
+        CUIString userData;
+        CUIString gradient;
+    };
+    RareTexts& Rare();
+    std::unique_ptr<RareTexts> m_pRare;
+
     // The list's work charged to the layout budget in force.
     void ApplyAttributeListCounted(LPCWSTR list);
 };
