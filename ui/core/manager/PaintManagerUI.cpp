@@ -794,13 +794,19 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
         if (m_queuedForDeletion.erase(control) != 0)
             queued = true;
         // The lists of interfaces hold the interface's own address, which differs from the
-        // control's once it derives from more than one base.
-        if (auto* filter = dynamic_cast<IMessageFilterUI*>(control))
-            interfaces.insert(filter);
-        if (auto* listener = dynamic_cast<INotifyUI*>(control))
-            interfaces.insert(listener);
-        if (auto* translator = dynamic_cast<ITranslateAccelerator*>(control))
-            interfaces.insert(translator);
+        // control's once it derives from more than one base. A list that is empty is not asked.
+        if (!m_aMessageFilters.IsEmpty() || !m_aPreMessageFilters.IsEmpty()) {
+            if (auto* filter = dynamic_cast<IMessageFilterUI*>(control))
+                interfaces.insert(filter);
+        }
+        if (!m_aNotifiers.IsEmpty()) {
+            if (auto* listener = dynamic_cast<INotifyUI*>(control))
+                interfaces.insert(listener);
+        }
+        if (!m_aTranslateAccelerator.IsEmpty()) {
+            if (auto* translator = dynamic_cast<ITranslateAccelerator*>(control))
+                interfaces.insert(translator);
+        }
     }
 
     // Every list once for all the controls.
