@@ -38,8 +38,9 @@ void CListSelection::RemoveAt(int pos)
 
 void CListSelection::Empty()
 {
-    m_order.clear();
-    m_members.clear();
+    // The buckets of a large selection go too: clearing them costs their number every time.
+    std::vector<int>().swap(m_order);
+    std::unordered_set<int>().swap(m_members);
     m_hint = 0;
 }
 

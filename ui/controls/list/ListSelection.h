@@ -26,6 +26,9 @@ public:
     template <class Renumber>
     void RenumberAll(Renumber renumber)
     {
+        // Rows come and go one by one: an empty selection must cost nothing each time.
+        if (m_order.empty())
+            return;
         m_members.clear();
         for (int& index : m_order) {
             index = renumber(index);
