@@ -54,6 +54,20 @@ double Now()
 }
 
 // The commit, which Wine reports as the page-file usage.
+// The UI thread's own processor time: what the work costs whatever else the machine runs.
+double ThreadMs()
+{
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
 SIZE_T Commit()
 {
     PROCESS_MEMORY_COUNTERS counters = {};
@@ -92,6 +106,8 @@ const char* const kCaseNames[CaseCount] = {"build", "Ctrl+A", "RemoveAll", "End"
 
 struct Figures {
     double ms[CaseCount] = {};
+    // The same in the UI thread's processor time.
+    double cpu[CaseCount] = {};
     // Steps of the framework's per-item searches and moves (work_meter) in each case.
     unsigned long long steps[CaseCount] = {};
     double bytesPerRow = 0;
@@ -155,18 +171,22 @@ private:
     void Measure(Figures& f, Case c, int repeats, Prepare prepare, Act act)
     {
         std::vector<double> times;
+        std::vector<double> cpu;
         for (int r = 0; r < repeats; ++r) {
             if constexpr (!std::is_same_v<Prepare, std::nullptr_t>)
                 prepare();
             Repaint(m_hwnd);
             const unsigned long long steps = work_meter::Read();
             const double t = Now();
+            const double c0 = ThreadMs();
             act();
             Repaint(m_hwnd);
             times.push_back(Now() - t);
+            cpu.push_back(ThreadMs() - c0);
             f.steps[c] = work_meter::Read() - steps;
         }
         f.ms[c] = BenchMedian(times);
+        f.cpu[c] = BenchMedian(cpu);
     }
 
     HWND m_hwnd;
@@ -241,15 +261,15 @@ bool Report(const char* what, const Figures& small, const Figures& large, int sm
 {
     bool ok = true;
     std::printf("%s: %d and %d rows at 300 %%\n", what, smallRows, largeRows);
-    std::printf("  %-12s %12s %12s %8s %14s %14s\n", "case", "10,000 ms", "100,000 ms", "ratio", "10,000 steps",
-                "100,000 steps");
+    std::printf("  %-12s %12s %12s %8s %10s %10s %14s %14s\n", "case", "10,000 ms", "100,000 ms", "ratio",
+                "10,000 cpu", "100,000 cpu", "10,000 steps", "100,000 steps");
     for (int c = 0; c < CaseCount; ++c) {
         const double ratio = small.ms[c] > 0 ? large.ms[c] / small.ms[c] : 0;
         const double budget = c == Build || c == RemoveAll ? kBuildBudgetMs : kBudgetMs;
         const bool within = ratio <= 10 && large.ms[c] <= budget;
         ok = ok && within;
-        std::printf("  %-12s %12.1f %12.1f %8.2f %14llu %14llu%s\n", kCaseNames[c], small.ms[c], large.ms[c], ratio,
-                    small.steps[c], large.steps[c], within ? "" : "  !");
+        std::printf("  %-12s %12.1f %12.1f %8.2f %10.1f %10.1f %14llu %14llu%s\n", kCaseNames[c], small.ms[c],
+                    large.ms[c], ratio, small.cpu[c], large.cpu[c], small.steps[c], large.steps[c], within ? "" : "  !");
     }
     std::printf("  memory per row: %.0f bytes (10,000), %.0f bytes (100,000)\n", small.bytesPerRow,
                 large.bytesPerRow);
