@@ -26,14 +26,15 @@ public:
     template <class Renumber>
     void RenumberAll(Renumber renumber)
     {
-        // Rows come and go one by one: an empty selection must cost nothing each time.
-        if (m_order.empty())
-            return;
-        m_members.clear();
+        // Rows come and go one by one: the cost is the selection's size, never the buckets a
+        // larger selection once needed (clearing walks them all).
+        std::unordered_set<int> members;
+        members.reserve(m_order.size());
         for (int& index : m_order) {
             index = renumber(index);
-            m_members.insert(index);
+            members.insert(index);
         }
+        m_members.swap(members);
     }
     // The index after `after` in the order, the first one for a negative `after`; -1 at the end
     // or when `after` is not selected.
