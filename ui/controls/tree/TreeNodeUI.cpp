@@ -51,7 +51,8 @@ CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* parent)
     m_pFolderButton->SetFixedWidth(StoredHeight(*this));
     m_pCheckBox->SetFixedWidth(StoredHeight(*this));
     m_pCheckBox->SetVisible(false);
-    m_pItemButton->SetAttribute(L"align", L"left");
+    // "align" "left", set directly: parsing the attribute cost a node more than its parts.
+    m_pItemButton->SetTextStyle(m_pItemButton->GetTextStyle() & ~(DT_CENTER | DT_RIGHT));
     m_pItemButton->SetMouseEnabled(false);
 
     // The layout takes ownership of the parts, the node of the layout.
