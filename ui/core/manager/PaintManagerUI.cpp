@@ -7,6 +7,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "archive/ZipArchive.h"
@@ -681,22 +683,25 @@ void CPaintManagerUI::ProcessDelayedCleanup()
 
 namespace {
 
-// The controls a forget is about: one, compared directly, or many, looked up in a set.
+// The controls a forget is about: a few (a row and its parts), compared directly, or many,
+// looked up in a set.
 class ControlSet {
 public:
     ControlSet(CControlUI* const* controls, size_t count) : m_controls(controls), m_count(count)
     {
-        if (count > 1)
+        if (count > kFew)
             m_many.insert(controls, controls + count);
     }
     bool Has(const void* p) const
     {
-        if (m_count == 1)
-            return p == m_controls[0];
+        if (m_count <= kFew)
+            return std::find(m_controls, m_controls + m_count, p) != m_controls + m_count;
         return m_many.count(static_cast<CControlUI*>(const_cast<void*>(p))) != 0;
     }
 
 private:
+    static constexpr size_t kFew = 16;
+
     CControlUI* const* m_controls;
     size_t m_count;
     std::unordered_set<CControlUI*> m_many;
@@ -723,9 +728,23 @@ bool RemoveWhere(CUIPtrArray& list, Matches matches)
     return true;
 }
 
+// The controls of a subtree: a row's few fit without a heap block.
+struct Subtree {
+    CControlUI* few[16] = {};
+    size_t count = 0;
+    std::vector<CControlUI*> many;
+};
+
 CControlUI* CollectProc(CControlUI* control, LPVOID data)
 {
-    static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+    auto* subtree = static_cast<Subtree*>(data);
+    if (subtree->many.empty() && subtree->count < std::size(subtree->few)) {
+        subtree->few[subtree->count++] = control;
+        return nullptr;
+    }
+    if (subtree->many.empty())
+        subtree->many.assign(subtree->few, subtree->few + subtree->count);
+    subtree->many.push_back(control);
     return nullptr;
 }
 
@@ -735,9 +754,12 @@ void CPaintManagerUI::ForgetSubtree(CControlUI* control)
 {
     if (control == nullptr)
         return;
-    std::vector<CControlUI*> controls;
-    control->FindControl(CollectProc, &controls, 0);
-    ForgetControls(controls.data(), controls.size());
+    Subtree subtree;
+    control->FindControl(CollectProc, &subtree, 0);
+    if (subtree.many.empty())
+        ForgetControls(subtree.few, subtree.count);
+    else
+        ForgetControls(subtree.many.data(), subtree.many.size());
 }
 
 void CPaintManagerUI::ForgetControl(CControlUI* control)
@@ -781,17 +803,19 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
         if (!name.IsEmpty() && m_mNameHash.Find(name, false) == control)
             m_mNameHash.Remove(name);
         // An emptied group goes as LeaveOptionGroup does.
-        const auto joined = m_optionGroupsOf.equal_range(control);
-        for (auto it = joined.first; it != joined.second; ++it) {
-            auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(it->second, false));
-            if (group != nullptr && RemoveWhere(*group, [control](LPVOID p) { return p == control; }) &&
-                group->IsEmpty()) {
-                delete group;
-                m_mOptionGroup.Remove(it->second);
+        if (!m_optionGroupsOf.empty()) {
+            const auto joined = m_optionGroupsOf.equal_range(control);
+            for (auto it = joined.first; it != joined.second; ++it) {
+                auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(it->second, false));
+                if (group != nullptr && RemoveWhere(*group, [control](LPVOID p) { return p == control; }) &&
+                    group->IsEmpty()) {
+                    delete group;
+                    m_mOptionGroup.Remove(it->second);
+                }
             }
+            m_optionGroupsOf.erase(control);
         }
-        m_optionGroupsOf.erase(control);
-        if (m_queuedForDeletion.erase(control) != 0)
+        if (!m_queuedForDeletion.empty() && m_queuedForDeletion.erase(control) != 0)
             queued = true;
         // The lists of interfaces hold the interface's own address, which differs from the
         // control's once it derives from more than one base. A list that is empty is not asked.
