@@ -335,6 +335,38 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     EXPECT_EQ(treeHost.Manager().GetDelayedCleanupCount(), 0);
 }
 
+// Rows taken from the end one by one, and folders of a hundred nodes with them, cost a few steps a
+// row: the row is found by its index, a node among its siblings from the back.
+TEST_P(Growth, RemovingFromTheEndCostsAFewStepsARow)
+{
+    auto* list = MakeList();
+    Host host(GetParam(), list);
+    FillList(list, kRows);
+    host.Update();
+    constexpr int kTaken = 1000;
+    EXPECT_LE(StepsOf([&] {
+                  for (int i = 0; i < kTaken; ++i)
+                      ASSERT_TRUE(list->RemoveAt(list->GetCount() - 1));
+                  host.Update();
+              }),
+              kStepsPerRow * kTaken);
+    EXPECT_EQ(list->GetCount(), kRows - kTaken);
+
+    auto* tree = new CTreeViewUI;
+    Host treeHost(GetParam(), tree);
+    FillTree(tree, kRows);
+    treeHost.Update();
+    constexpr int kFolders = 5;
+    // A node is six controls, each looked for in the manager's few lists when it goes.
+    EXPECT_LE(StepsOf([&] {
+                  for (int i = 0; i < kFolders; ++i)
+                      ASSERT_TRUE(tree->RemoveAt(tree->GetCount() - kNodesPerFolder));
+                  treeHost.Update();
+              }),
+              2 * kStepsPerRow * kFolders * kNodesPerFolder);
+    EXPECT_EQ(tree->GetCount(), kRows - kFolders * kNodesPerFolder);
+}
+
 // End, a wheel notch, Down and a click lay out only the rows seen before or after them, and hit
 // test only the row under the mouse; every other row is where it belongs whenever it is asked.
 TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
@@ -393,6 +425,13 @@ TEST_P(Growth, ScrollingPlacesAndHitTestsOnlyTheRowsInView)
         host.Click(POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2});
         EXPECT_EQ(list->GetCurSel(), last) << isTree;
         EXPECT_LE(g_counts.hitTests, 8) << "a click, tree " << isTree;
+
+        // A row hidden lays the rows out again: those in view are placed, the rest told where.
+        g_counts = Counts();
+        list->GetItemAt(last)->SetVisible(false);
+        host.Update();
+        EXPECT_LE(g_counts.placed, placedAtMost) << "layout, tree " << isTree;
+        EXPECT_EQ(list->GetItemAt(kRows - 1)->GetPos().top, top + (kRows - 2) * rowHeight) << isTree;
     }
 }
 
