@@ -273,14 +273,16 @@ TEST_P(Growth, BuildingTheRowsAndTheNodesCostsAFewStepsEach)
     CountInvalidations();
     ASSERT_NE(g_realInvalidateRect, nullptr);
     g_invalidations = 0;
-    EXPECT_LE(StepsOf([&] { FillList(list, kRows); }), kStepsPerRow * kRows);
+    const unsigned long long buildSteps = StepsOf([&] { FillList(list, kRows); });
+    EXPECT_LE(buildSteps, kStepsPerRow * kRows);
     EXPECT_EQ(list->GetCount(), kRows);
     // The list asks for its layout again and again before the next paint: one repaint is due.
     EXPECT_LE(g_invalidations, 20);
 
     auto* tree = new CountingTree;
     Host treeHost(GetParam(), tree);
-    EXPECT_LE(StepsOf([&] { FillTree(tree, kRows); }), kStepsPerRow * kRows);
+    const unsigned long long treeSteps = StepsOf([&] { FillTree(tree, kRows); });
+    EXPECT_LE(treeSteps, kStepsPerRow * kRows);
     EXPECT_LE(tree->lookups, 4LL * kRows) << "every node's row looked for among the view's rows";
     ASSERT_EQ(tree->GetCount(), kRows);
     // In depth-first order, each node knowing its row.
@@ -300,22 +302,23 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     host.Update();
     list->SelectItem(0, true);
     host.Update();
-    EXPECT_LE(StepsOf([&] { host.Key('A', true); }), kStepsPerRow * kRows);
+    const unsigned long long selectSteps = StepsOf([&] { host.Key('A', true); });
+    EXPECT_LE(selectSteps, kStepsPerRow * kRows);
     ASSERT_EQ(list->GetSelectItemCount(), kRows);
     int walked = 0;
-    EXPECT_LE(StepsOf([&] {
-                  for (int i = list->GetNextSelItem(-1); i >= 0; i = list->GetNextSelItem(i))
-                      ++walked;
-              }),
-              kStepsPerRow * kRows);
+    const unsigned long long walkSteps = StepsOf([&] {
+        for (int i = list->GetNextSelItem(-1); i >= 0; i = list->GetNextSelItem(i))
+            ++walked;
+    });
+    EXPECT_LE(walkSteps, kStepsPerRow * kRows);
     EXPECT_EQ(walked, kRows);
 
     const int bound = host.Manager().GetBoundControlCount();
-    EXPECT_LE(StepsOf([&] {
-                  list->RemoveAll();
-                  host.Update();
-              }),
-              kStepsPerRow * kRows);
+    const unsigned long long removeSteps = StepsOf([&] {
+        list->RemoveAll();
+        host.Update();
+    });
+    EXPECT_LE(removeSteps, kStepsPerRow * kRows);
     EXPECT_EQ(host.Manager().GetDelayedCleanupCount(), 0);
     EXPECT_EQ(host.Manager().GetBoundControlCount(), bound - kRows) << "every row deleted";
 
@@ -324,14 +327,15 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     FillTree(tree, kRows);
     treeHost.Update();
     tree->SelectItem(0, true);
-    EXPECT_LE(StepsOf([&] { treeHost.Key('A', true); }), kStepsPerRow * kRows);
+    const unsigned long long treeSelectSteps = StepsOf([&] { treeHost.Key('A', true); });
+    EXPECT_LE(treeSelectSteps, kStepsPerRow * kRows);
     EXPECT_EQ(tree->GetSelectItemCount(), kRows);
     // A node is six controls, all forgotten and deleted.
-    EXPECT_LE(StepsOf([&] {
-                  tree->RemoveAll();
-                  treeHost.Update();
-              }),
-              6 * kStepsPerRow * kRows);
+    const unsigned long long treeRemoveSteps = StepsOf([&] {
+        tree->RemoveAll();
+        treeHost.Update();
+    });
+    EXPECT_LE(treeRemoveSteps, 6 * kStepsPerRow * kRows);
     EXPECT_EQ(treeHost.Manager().GetDelayedCleanupCount(), 0);
 }
 
@@ -344,12 +348,14 @@ TEST_P(Growth, RemovingFromTheEndCostsAFewStepsARow)
     FillList(list, kRows);
     host.Update();
     constexpr int kTaken = 1000;
-    EXPECT_LE(StepsOf([&] {
-                  for (int i = 0; i < kTaken; ++i)
-                      ASSERT_TRUE(list->RemoveAt(list->GetCount() - 1));
-                  host.Update();
-              }),
-              kStepsPerRow * kTaken);
+    bool removed = true;
+    const unsigned long long rowSteps = StepsOf([&] {
+        for (int i = 0; i < kTaken; ++i)
+            removed = list->RemoveAt(list->GetCount() - 1) && removed;
+        host.Update();
+    });
+    EXPECT_TRUE(removed);
+    EXPECT_LE(rowSteps, kStepsPerRow * kTaken);
     EXPECT_EQ(list->GetCount(), kRows - kTaken);
 
     auto* tree = new CTreeViewUI;
@@ -358,12 +364,13 @@ TEST_P(Growth, RemovingFromTheEndCostsAFewStepsARow)
     treeHost.Update();
     constexpr int kFolders = 5;
     // A node is six controls, each looked for in the manager's few lists when it goes.
-    EXPECT_LE(StepsOf([&] {
-                  for (int i = 0; i < kFolders; ++i)
-                      ASSERT_TRUE(tree->RemoveAt(tree->GetCount() - kNodesPerFolder));
-                  treeHost.Update();
-              }),
-              2 * kStepsPerRow * kFolders * kNodesPerFolder);
+    const unsigned long long nodeSteps = StepsOf([&] {
+        for (int i = 0; i < kFolders; ++i)
+            removed = tree->RemoveAt(tree->GetCount() - kNodesPerFolder) && removed;
+        treeHost.Update();
+    });
+    EXPECT_TRUE(removed);
+    EXPECT_LE(nodeSteps, 2 * kStepsPerRow * kFolders * kNodesPerFolder);
     EXPECT_EQ(tree->GetCount(), kRows - kFolders * kNodesPerFolder);
 }
 
