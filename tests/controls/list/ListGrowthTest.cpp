@@ -96,35 +96,23 @@ struct Counts {
 };
 Counts g_counts;
 
-class CountingRow : public CListTextElementUI {
+template <class Row>
+class Counting : public Row {
 public:
     void SetPos(RECT rc, bool invalidate) override
     {
         ++g_counts.placed;
-        CListTextElementUI::SetPos(rc, invalidate);
+        Row::SetPos(rc, invalidate);
     }
     CControlUI* FindControl(FindControlProc proc, LPVOID data, UINT flags) override
     {
         if ((flags & FindHitTest) != 0)
             ++g_counts.hitTests;
-        return CListTextElementUI::FindControl(proc, data, flags);
+        return Row::FindControl(proc, data, flags);
     }
 };
-
-class CountingNode : public CTreeNodeUI {
-public:
-    void SetPos(RECT rc, bool invalidate) override
-    {
-        ++g_counts.placed;
-        CTreeNodeUI::SetPos(rc, invalidate);
-    }
-    CControlUI* FindControl(FindControlProc proc, LPVOID data, UINT flags) override
-    {
-        if ((flags & FindHitTest) != 0)
-            ++g_counts.hitTests;
-        return CTreeNodeUI::FindControl(proc, data, flags);
-    }
-};
+using CountingRow = Counting<CListTextElementUI>;
+using CountingNode = Counting<CTreeNodeUI>;
 
 // A view that counts how often its rows are looked up by index.
 class CountingTree : public CTreeViewUI {

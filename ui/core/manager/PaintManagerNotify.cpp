@@ -360,9 +360,14 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, UINT callerId)
 
 void CPaintManagerUI::KillTimers(CControlUI* control)
 {
+    KillTimersWhere([control](const CControlUI* c) { return c == control; });
+}
+
+void CPaintManagerUI::KillTimersWhere(const std::function<bool(const CControlUI*)>& matches)
+{
     for (int i = 0; i < m_aTimers.GetSize();) {
         auto* timer = static_cast<UITimerInfo*>(m_aTimers[i]);
-        if (timer->control == control && timer->window == m_hWndPaint) {
+        if (timer->window == m_hWndPaint && matches(timer->control)) {
             if (!timer->killed && ::IsWindow(timer->window))
                 ::KillTimer(timer->window, timer->windowTimerId);
             delete timer;

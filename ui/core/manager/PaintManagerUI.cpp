@@ -834,17 +834,8 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
     }
 
     // Every list once for all the controls.
-    for (int i = 0; i < m_aTimers.GetSize();) {
-        auto* timer = static_cast<UITimerInfo*>(m_aTimers[i]);
-        if (timer->window == m_hWndPaint && set.Has(timer->control)) {
-            if (!timer->killed && ::IsWindow(timer->window))
-                ::KillTimer(timer->window, timer->windowTimerId);
-            delete timer;
-            m_aTimers.Remove(i);
-        } else {
-            ++i;
-        }
-    }
+    if (!m_aTimers.IsEmpty())
+        KillTimersWhere([&set](const CControlUI* control) { return set.Has(control); });
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
         auto* msg = static_cast<UINotifyMessage*>(m_aAsyncNotify[i]);
         if (msg->sender != nullptr && set.Has(msg->sender))

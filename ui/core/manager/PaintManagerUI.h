@@ -431,6 +431,8 @@ private:
     void ForgetSubtree(CControlUI* control);
     // ForgetControl for each of count controls, every list walked once for all of them.
     void ForgetControls(CControlUI* const* controls, size_t count);
+    // Deletes the records of this window's timers whose control matches, stopping live ones.
+    void KillTimersWhere(const std::function<bool(const CControlUI*)>& matches);
     void DeliverNotify(UINotifyMessage& msg);
     void ProcessAsyncWork();
     void SendControlEvent(CControlUI* control, UIControlEvent& event);
