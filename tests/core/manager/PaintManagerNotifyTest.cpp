@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ManagerTestSupport.h"
 #include "control/UIDelegate.h"
 #include "layout/ContainerUI.h"
+#include "utils/UIWorkMeter.h"
 
 using namespace ZvUI;
 using zvtest::InstallRoot;
@@ -626,6 +628,23 @@ TEST_F(Notify, OptionGroupsJoinOnceAndDisappearWhenEmpty)
     m.JoinOptionGroup(L"h", &one);
     m.RemoveAllOptionGroups();
     EXPECT_EQ(m.GetOptionGroup(L"h"), nullptr);
+}
+
+// Three thousand options join one group at a few steps each: whether one is in it already is
+// told by the groups it joined, not by a walk of the group; joining again is still refused.
+TEST_F(Notify, ThousandsOfOptionsJoinOneGroupAtAFewStepsEach)
+{
+    CPaintManagerUI& m = window.manager();
+    std::vector<std::unique_ptr<TestControl>> options;
+    for (int i = 0; i < 3000; ++i)
+        options.push_back(std::make_unique<TestControl>(L"option"));
+    const unsigned long long before = ZvUI::work_meter::Read();
+    for (auto& option : options)
+        EXPECT_TRUE(m.JoinOptionGroup(L"g", option.get()));
+    EXPECT_LE(ZvUI::work_meter::Read() - before, 4u * options.size());
+    EXPECT_FALSE(m.JoinOptionGroup(L"g", options[1500].get()));
+    EXPECT_EQ(m.GetOptionGroup(L"g")->GetSize(), 3000);
+    m.RemoveAllOptionGroups();
 }
 
 TEST_F(Notify, AfterPaintControlsChildWindowsAndWatchers)

@@ -671,7 +671,14 @@ bool CPaintManagerUI::JoinOptionGroup(LPCWSTR name, CControlUI* control)
         return false;
     auto* group = static_cast<CUIPtrArray*>(m_mOptionGroup.Find(name));
     if (group != nullptr) {
-        if (group->Find(control) >= 0 || !group->Add(control))
+        // Whether the control is in the group is told by the groups it joined, not by a walk of
+        // the group: a list of thousands of rows with an option each joins in linear time.
+        const auto joined = m_optionGroupsOf.equal_range(control);
+        for (auto it = joined.first; it != joined.second; ++it) {
+            if (it->second == name)
+                return false;
+        }
+        if (!group->Add(control))
             return false;
         m_optionGroupsOf.emplace(control, name);
         return true;
