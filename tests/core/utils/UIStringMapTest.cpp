@@ -194,6 +194,28 @@ TEST(UIStringMap, RemoveAllKeepsTheBuckets)
     EXPECT_TRUE(map.Insert(L"1", P(1)));
 }
 
+// A map made without a count holds no buckets until its first key (most stay empty: a control's
+// custom attributes), and one emptied before it had any still takes keys; one given no buckets
+// on purpose still refuses them.
+TEST(UIStringMap, ADefaultMapGetsItsBucketsWithItsFirstKey)
+{
+    CUIStringMap untouched;
+    EXPECT_EQ(nullptr, untouched.Find(L"a"));
+    EXPECT_FALSE(untouched.Remove(L"a"));
+    EXPECT_EQ(nullptr, untouched.GetAt(0));
+    untouched.RemoveAll();
+    EXPECT_TRUE(untouched.Insert(L"a", P(1)));
+    EXPECT_EQ(P(1), untouched.Find(L"a"));
+
+    CUIStringMap set;
+    EXPECT_EQ(nullptr, set.Set(L"b", P(2)));
+    EXPECT_EQ(P(2), set.Find(L"b"));
+
+    CUIStringMap none;
+    none.Resize(0);
+    EXPECT_FALSE(none.Insert(L"a", P(1)));
+}
+
 // --- generated cases ---
 
 TEST(UIStringMap, GeneratedOperationsMatchTheModel)
