@@ -290,9 +290,12 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     host.Update();
     list->SelectItem(0, true);
     host.Update();
+    g_counts = Counts();
     const unsigned long long selectSteps = StepsOf([&] { host.Key('A', true); });
     EXPECT_LE(selectSteps, kStepsPerRow * kRows);
     ASSERT_EQ(list->GetSelectItemCount(), kRows);
+    // Each row repaints where it lies; none out of view is placed for it.
+    EXPECT_LE(g_counts.placed, 60);
     int walked = 0;
     const unsigned long long walkSteps = StepsOf([&] {
         for (int i = list->GetNextSelItem(-1); i >= 0; i = list->GetNextSelItem(i))
@@ -315,9 +318,11 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     FillTree(tree, kRows);
     treeHost.Update();
     tree->SelectItem(0, true);
+    g_counts = Counts();
     const unsigned long long treeSelectSteps = StepsOf([&] { treeHost.Key('A', true); });
     EXPECT_LE(treeSelectSteps, kStepsPerRow * kRows);
     EXPECT_EQ(tree->GetSelectItemCount(), kRows);
+    EXPECT_LE(g_counts.placed, 60);
     // A node is six controls, all forgotten and deleted.
     const unsigned long long treeRemoveSteps = StepsOf([&] {
         tree->RemoveAll();
