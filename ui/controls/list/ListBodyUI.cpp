@@ -19,13 +19,6 @@ namespace ZvUI {
 
 using layout_limits::Clamp;
 
-
-CListBodyUI::~CListBodyUI()
-{
-    // Rows kept by a caller must not find their way back to a body that is gone.
-    Unstack();
-}
-
 void CListBodyUI::Unstack()
 {
     m_stacked.clear();

@@ -17,7 +17,6 @@ class CListRowPlacement;
 class CListBodyUI : public CVerticalLayoutUI {
 public:
     explicit CListBodyUI(CListUI* owner) : m_pOwner(owner) {}
-    ~CListBodyUI() override;
 
     // A row added, removed or moved ends what the last layout knew of the rows' order.
     bool Add(CControlUI* control) override;
