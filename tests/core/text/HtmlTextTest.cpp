@@ -385,6 +385,27 @@ TEST_F(HtmlText, WrappedLinkGivesTwoEntriesWithinCapacity)
     EXPECT_EQ(none, 0);
 }
 
+// A paint clipped to a band that cuts two lines through their middles (a part of the window
+// invalidated) draws inside the band what a whole paint draws there, and nothing outside it.
+TEST_F(HtmlText, AClippedPaintDrawsTheLinesItCutsAsAWholePaintDoes)
+{
+    const wchar_t* text = L"<b>one</b> two\nthree <i>four</i>\nfive six\nseven";
+    const int line = LineHeight(m_pm, kBig);
+    const RECT band = {0, line + line / 2, 200, 2 * line + line / 2};
+    RenderCanvas whole(200, 5 * line, 0x00FFFFFF);
+    Draw(whole, text, 0xFF000000, 0, RECT{0, 0, 200, 5 * line}, kBig);
+    RenderCanvas part(200, 5 * line, 0x00FFFFFF);
+    ::IntersectClipRect(part.DC(), band.left, band.top, band.right, band.bottom);
+    Draw(part, text, 0xFF000000, 0, RECT{0, 0, 200, 5 * line}, kBig);
+    ASSERT_GT(CountColor(whole, 0x000000, band), 0);
+    for (int y = 0; y < part.Height(); ++y) {
+        for (int x = 0; x < part.Width(); ++x) {
+            const POINT p = {x, y};
+            ASSERT_EQ(part.Rgb(x, y), ::PtInRect(&band, p) ? whole.Rgb(x, y) : 0xFFFFFFu) << x << "," << y;
+        }
+    }
+}
+
 // A paint of the top line only (the DC clipped to it) records the links below it as a whole paint
 // does: a later link, and the rest of a link that wraps past the clip.
 TEST_F(HtmlText, LinksBelowTheClipAreRecordedAsAWholePaintRecordsThem)
