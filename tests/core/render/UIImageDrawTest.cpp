@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -214,6 +215,18 @@ TEST_F(ImageDraw, DestIsRelativeToTheItemAndClippedByPaint)
     EXPECT_TRUE(CUIRender::DrawImageString(partial.DC(), m_manager, RECT{0, 0, 40, 40}, paint, L"grid.png"));
     EXPECT_EQ(partial.Rgb(19, 10), Grid(19, 10));
     EXPECT_EQ(partial.Rgb(20, 10), kWhite);
+
+    // A dest given by a caller's own record, reaching the end of an int: it ends where GDI's
+    // coordinates end, it does not wrap round to before the item.
+    UIDrawInfo reaching;
+    reaching.Parse(L"file='grid.png' source='0,0,1,1'", nullptr, m_manager);
+    reaching.dest = RECT{0, 0, INT_MAX, INT_MAX};
+    RenderCanvas huge(50, 50, kWhite);
+    EXPECT_TRUE(
+        CUIRender::DrawImageInfo(huge.DC(), m_manager, RECT{10, 10, 40, 40}, RECT{0, 0, 50, 50}, &reaching));
+    EXPECT_EQ(huge.Rgb(10, 10), Grid(0, 0));
+    EXPECT_EQ(huge.Rgb(39, 39), Grid(0, 0));
+    EXPECT_EQ(huge.Rgb(9, 9), kWhite);
 }
 
 TEST_F(ImageDraw, NineSliceKeepsCornersAndStretchesTheMiddle)
