@@ -318,6 +318,17 @@ TEST_F(ImageDraw, TilesKeepTheirPhaseInsideAPartOfTheItem)
 
 namespace {
 
+int CALLBACK CollectBlit(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM out)
+{
+    if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT || record->iType == EMR_ALPHABLEND) {
+        // The three records share their layout up to the destination's size.
+        const auto* blit = reinterpret_cast<const EMRBITBLT*>(record);
+        reinterpret_cast<std::vector<RECT>*>(out)->push_back(
+            RECT{blit->xDest, blit->yDest, blit->xDest + blit->cxDest, blit->yDest + blit->cyDest});
+    }
+    return 1;
+}
+
 // Where each blit of one draw lands, read back from a metafile the draw was recorded into.
 std::vector<RECT> BlitsOf(const std::function<void(HDC)>& draw)
 {
@@ -325,19 +336,7 @@ std::vector<RECT> BlitsOf(const std::function<void(HDC)>& draw)
     draw(recorder);
     HENHMETAFILE file = ::CloseEnhMetaFile(recorder);
     std::vector<RECT> blits;
-    ::EnumEnhMetaFile(
-        nullptr, file,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM out) -> int {
-            if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT ||
-                record->iType == EMR_ALPHABLEND) {
-                // The three records share their layout up to the destination's size.
-                const auto* blit = reinterpret_cast<const EMRBITBLT*>(record);
-                reinterpret_cast<std::vector<RECT>*>(out)->push_back(
-                    RECT{blit->xDest, blit->yDest, blit->xDest + blit->cxDest, blit->yDest + blit->cyDest});
-            }
-            return 1;
-        },
-        &blits, nullptr);
+    ::EnumEnhMetaFile(nullptr, file, CollectBlit, &blits, nullptr);
     ::DeleteEnhMetaFile(file);
     return blits;
 }
@@ -345,8 +344,9 @@ std::vector<RECT> BlitsOf(const std::function<void(HDC)>& draw)
 } // namespace
 
 // However large the item, GDI is handed only what the paint rectangle shows, in few blits:
-// stretched pieces of two million pixels are cut to it, one-pixel tiles go in bricks, and tiles
-// are found from the paint rectangle, not walked to from the item's far corner.
+// stretched pieces of two million pixels are cut to it and small tiles go in bricks. The tiles
+// of an item reaching GDI's far corners are found from the paint rectangle: walked to from the
+// corner across both sides, the draw would not end.
 TEST_F(ImageDraw, GdiIsHandedOnlyWhatThePaintRectangleShows)
 {
     m_manager->GetImageDrawCache().SetMemoryLimit(0);
