@@ -163,6 +163,27 @@ TEST(ApplyDpi, ARoundTripEndsAtTheSkinsSize)
     }
 }
 
+// Scaled while minimised past its largest size, the window comes back held to that size by the
+// system: still the size the framework gave it, so back at 100 % it is the skin's size again.
+TEST(ApplyDpi, ARestoreHeldToTheLargestSizeStillScalesFromTheSkin)
+{
+    CPaintManagerUI::SetGlobalDpi(96);
+    CPaintManagerUI manager;
+    ManagedWindow window(manager, 100, 100, 0, WS_POPUP | WS_THICKFRAME);
+    manager.SetMaxInfo(1600, 1200);
+    manager.SetInitialSize(700, 420);
+    ::ShowWindow(window.Get(), SW_SHOWNOACTIVATE);
+    ::ShowWindow(window.Get(), SW_MINIMIZE);
+    ManagedWindow::Pump();
+    SendDpiChange(window.Get(), 240);
+    ::ShowWindow(window.Get(), SW_RESTORE);
+    ManagedWindow::Pump();
+    ASSERT_EQ(WindowSize(window.Get()).cx, 1600) << "the system holds the restore to the largest size";
+    SendDpiChange(window.Get(), 96);
+    EXPECT_EQ(WindowSize(window.Get()).cx, 700);
+    EXPECT_EQ(WindowSize(window.Get()).cy, 420);
+}
+
 TEST(ApplyDpi, AWindowTheUserResizedScalesFromThatSize)
 {
     CPaintManagerUI::SetGlobalDpi(96);

@@ -2,6 +2,7 @@
 // class defaults, styles and window attributes, per manager and process-wide.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -281,6 +282,31 @@ TEST(Fonts, FaceLookupNeverAnswersAFreedRecordsAddress)
     m.GetFontInfo(id)->size = 10;
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), nullptr);
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), mono);
+}
+
+// A record replaced by hand under its id, and a change by hand that the manager's own next change
+// follows at once: the face lookup answers what the map holds after each. The records taken out
+// stay alive, so a stale answer shows as their handle.
+TEST(Fonts, FaceLookupSeesEveryChangeByHand)
+{
+    TestWindow window;
+    CPaintManagerUI& m = window.manager();
+    const HFONT sans = m.AddFont(1, L"DejaVu Sans", 10, false, false, false);
+    ASSERT_EQ(m.GetFont(L"DejaVu Sans", 10, false, false, false), sans);
+    CUIStringMap* fonts = m.GetFontMap();
+    std::unique_ptr<UIFontInfo> replaced(static_cast<UIFontInfo*>(fonts->Set(L"1", FontByHand(L"DejaVu Serif", 11))));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans", 10, false, false, false), nullptr) << "replaced with Set";
+    const HFONT serif = m.GetFont(L"DejaVu Serif", 11, false, false, false);
+    EXPECT_EQ(serif, m.GetFont(1));
+
+    std::unique_ptr<UIFontInfo> removed(static_cast<UIFontInfo*>(fonts->Find(L"1", false)));
+    ASSERT_TRUE(fonts->Remove(L"1"));
+    const HFONT mono = m.AddFont(2, L"DejaVu Sans Mono", 9, false, false, false);
+    EXPECT_EQ(m.GetFont(L"DejaVu Serif", 11, false, false, false), nullptr) << "removed by hand before AddFont";
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono);
+    ::DeleteObject(replaced->handle);
+    ::DeleteObject(removed->handle);
 }
 
 TEST(Fonts, FindFontInfoTakesTheFaceAsAddFontKeepsIt)
