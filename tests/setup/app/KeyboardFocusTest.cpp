@@ -40,8 +40,10 @@ const std::vector<std::vector<std::wstring>> kPageStops = {
 };
 const std::vector<std::wstring> kBoxStops = {L"closebtn", L"okBtn", L"cancelBtn"};
 
-// Fewer changed pixels than this are no look a user can find.
+// A look a user can find: this many pixels, each changed by at least kClearChange in one of its
+// colours.
 constexpr int kMinChangedPixels = 30;
+constexpr int kClearChange = 96;
 
 class CDpiScope {
 public:
@@ -118,13 +120,19 @@ std::vector<DWORD> Look(CPaintManagerUI& pm, CControlUI& control)
     return pixels;
 }
 
-int Differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+// Pixels that differ by at least least in one colour (1: any change); -1 for other sizes.
+int Differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int least = 1)
 {
     if (a.size() != b.size())
         return -1;
     int count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        count += a[i] != b[i] ? 1 : 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int change = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            change = std::max(change, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                               static_cast<int>((b[i] >> shift) & 0xFF)));
+        count += change >= least ? 1 : 0;
+    }
     return count;
 }
 
@@ -202,7 +210,7 @@ private:
         Seen seen;
         seen.name = FocusName(m_pm);
         const auto plain = now != nullptr ? m_plain.find(now->GetName().GetData()) : m_plain.end();
-        seen.changed = plain != m_plain.end() ? Differing(plain->second, Look(m_pm, *now)) : -1;
+        seen.changed = plain != m_plain.end() ? Differing(plain->second, Look(m_pm, *now), kClearChange) : -1;
         m_taken.push_back(seen);
         const auto before = m_plain.find(left->GetName().GetData());
         if (left != now && before != m_plain.end() && Differing(before->second, Look(m_pm, *left)) != 0)
@@ -227,7 +235,8 @@ void ExpectEachStopShown(const CTabWalk& walk, const std::vector<std::wstring>& 
     std::vector<std::wstring> missing = stops;
     for (const CTabWalk::Seen& seen : walk.Taken()) {
         EXPECT_GE(seen.changed, kMinChangedPixels)
-            << where << ": " << Narrow(seen.name) << " took the focus and changed " << seen.changed << " pixels";
+            << where << ": " << Narrow(seen.name) << " took the focus and " << seen.changed
+            << " of its pixels changed clearly";
         missing.erase(std::remove(missing.begin(), missing.end(), std::wstring(seen.name.GetData())), missing.end());
     }
     for (const std::wstring& name : missing)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <iterator>
 #include <vector>
@@ -394,11 +395,19 @@ TEST_F(InstallerE2E, ReturnOnTheOpenedWindowStartsTheInstallInsteadOfMinimisingI
     EXPECT_TRUE(WaitFor([&] { return !Requests(Port(L"ZV_E2E_FAIL_PORT")).empty(); }, 5000)) << "no download";
 }
 
-// Each Tab press on the start page changes the pixels of the control it moves the focus to, at
-// 100 % and at 225 %, the largest scale whose window the test screen holds whole.
+// Each Tab press on the start page clearly changes the pixels of the control it moves the focus
+// to (30 of them by 96 or more in one colour), at 100 % and at 225 %, the largest scale whose
+// window the test screen holds whole.
 TEST_F(InstallerE2E, EachTabPressOnTheStartPageShowsWhereTheFocusIs)
 {
     constexpr int kMinChangedPixels = 30;
+    constexpr int kClearChange = 96;
+    const auto clearlyChanged = [](DWORD a, DWORD b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >= kClearChange)
+                return true;
+        return false;
+    };
     for (const DWORD dpi : {96u, 216u}) {
         const CLogPixels scale(dpi);
         SetCursorPos(2, 2); // no control under the pointer shows its hot look
@@ -415,9 +424,9 @@ TEST_F(InstallerE2E, EachTabPressOnTheStartPageShowsWhereTheFocusIs)
             int changed = 0;
             WaitFor([&] {
                 const std::vector<DWORD> now = ScreenPixels(area);
-                changed = static_cast<int>(now.size());
+                changed = 0;
                 for (size_t i = 0; i < now.size() && i < before.size(); ++i)
-                    changed -= now[i] == before[i] ? 1 : 0;
+                    changed += clearlyChanged(now[i], before[i]) ? 1 : 0;
                 return changed >= kMinChangedPixels;
             }, 3000);
             EXPECT_GE(changed, kMinChangedPixels) << percent << " %, Tab press " << press;
