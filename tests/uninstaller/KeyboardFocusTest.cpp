@@ -3,11 +3,10 @@
 
 #include "MainWindow.h"
 #include "MessageBoxDialog.h"
-#include "StyleSheets.h"
 #include "TestProfile.h"
+#include "WindowTestMain.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMap>
 #include <QPushButton>
@@ -65,13 +64,16 @@ void walkWithTab(QWidget *window, const QStringList &stops)
         }
         QTest::keyClick(left, Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
-        QVERIFY2(now && now != left && now->window() == window, qPrintable(QStringLiteral("Tab left the focus on %1").arg(left->objectName())));
+        QVERIFY2(now && now != left && now->window() == window,
+                 qPrintable(QStringLiteral("Tab left the focus on %1").arg(left->objectName())));
         const QString name = now->objectName();
         QVERIFY2(stops.contains(name), qPrintable(QStringLiteral("Tab went to %1").arg(name)));
         reached << name;
         const int changed = differing(plain.value(name), look(window, now), kClearChange);
         QVERIFY2(changed >= kMinChangedPixels,
-                 qPrintable(QStringLiteral("%1 took the focus and %2 of its pixels changed clearly").arg(name).arg(changed)));
+                 qPrintable(QStringLiteral("%1 took the focus and %2 of its pixels changed clearly")
+                                .arg(name)
+                                .arg(changed)));
         if (plain.contains(left->objectName()))
             QVERIFY2(differing(plain.value(left->objectName()), look(window, left)) == 0,
                      qPrintable(QStringLiteral("%1 still looks focused").arg(left->objectName())));
@@ -162,15 +164,7 @@ void KeyboardFocusTest::tabShowsTheFocusInTheBox()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestProfile profile;
-    profile.applyToThisProcess();
-    QApplication app(argc, argv);
-    initUninstallerResources();
-    QDir::setCurrent(profile.root());
-    KeyboardFocusTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest(argc, argv, [](const TestProfile &) { return KeyboardFocusTest(); });
 }
 
 #include "KeyboardFocusTest.moc"

@@ -85,26 +85,6 @@ void PostKey(HWND window, WPARAM key)
     ::PostMessageW(window, WM_KEYUP, key, scan | 0xC0000001);
 }
 
-// The thread's messages through the keyboard preview, as the program's modal loops take them.
-bool PumpWithPreview(const std::function<bool()>& ready, DWORD ms)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!CPaintManagerUI::PreTranslate(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        if (ready())
-            return true;
-        if (::GetTickCount() - start >= ms)
-            return ready();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 // What the window draws over the control's place, pixel by pixel.
 std::vector<DWORD> Look(CPaintManagerUI& pm, CControlUI& control)
 {
@@ -297,9 +277,10 @@ public:
     bool ShowPage(int page)
     {
         static_cast<CTabLayoutUI*>(Pm().FindControl(L"tabInstall"))->SelectItem(page);
-        return PumpWithPreview([&] { return !Pm().IsUpdateNeeded() && Pm().GetFocus() != nullptr &&
-                                            Pm().GetFocus()->IsVisible(); },
-                               3000);
+        const auto placed = [&] {
+            return !Pm().IsUpdateNeeded() && Pm().GetFocus() != nullptr && Pm().GetFocus()->IsVisible();
+        };
+        return apptest::PumpUntil(placed, 3000);
     }
 
 private:
@@ -351,9 +332,9 @@ TEST(KeyboardFocus, ReturnOnTheOpenedWindowStartsTheInstall)
     for (const int dpi : {96, 288}) {
         CFrameAt frame(dpi);
         ASSERT_TRUE(frame.Ready());
-        ASSERT_TRUE(PumpWithPreview([&] { return frame.Pm().GetFocus() != nullptr; }, 3000)) << At(dpi);
+        ASSERT_TRUE(apptest::PumpUntil([&] { return frame.Pm().GetFocus() != nullptr; }, 3000)) << At(dpi);
         PostKey(frame.Window(), VK_RETURN);
-        PumpWithPreview([&] { return frame.Frame().GetCurrentPage() == 2 || ::IsIconic(frame.Window()); }, 2000);
+        apptest::PumpUntil([&] { return frame.Frame().GetCurrentPage() == 2 || ::IsIconic(frame.Window()); }, 2000);
         EXPECT_FALSE(::IsIconic(frame.Window())) << At(dpi) << ": Return on " << Narrow(FocusName(frame.Pm()));
         EXPECT_EQ(frame.Frame().GetCurrentPage(), 2) << At(dpi);
         EXPECT_EQ(frame.Starts(), 1) << At(dpi);
@@ -380,7 +361,7 @@ TEST(KeyboardFocus, TabShowsTheFocusOnEveryStopOfEveryPage)
             const std::string where = At(dpi) + ", page " + std::to_string(page);
             ASSERT_TRUE(frame.ShowPage(page)) << where;
             CTabWalk walk(frame.Pm(), kPageStops[page]);
-            ASSERT_TRUE(PumpWithPreview([&] { return walk.Step(); }, 20000)) << where;
+            ASSERT_TRUE(apptest::PumpUntil([&] { return walk.Step(); }, 20000)) << where;
             ExpectEachStopShown(walk, kPageStops[page], where);
         }
     }

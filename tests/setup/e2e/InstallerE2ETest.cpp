@@ -403,9 +403,11 @@ TEST_F(InstallerE2E, EachTabPressOnTheStartPageShowsWhereTheFocusIs)
     constexpr int kMinChangedPixels = 30;
     constexpr int kClearChange = 96;
     const auto clearlyChanged = [](DWORD a, DWORD b) {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >= kClearChange)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int change = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (std::abs(change) >= kClearChange)
                 return true;
+        }
         return false;
     };
     for (const DWORD dpi : {96u, 216u}) {
