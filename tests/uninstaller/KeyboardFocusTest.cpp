@@ -48,7 +48,7 @@ QImage look(QWidget *window, QWidget *button)
 }
 
 // Presses Tab once per stop of the window; each button that takes the focus must change
-// clearly, each that loses it must look as it did before.
+// clearly inside its own shape, each that loses it must look as it did before.
 void walkWithTab(QWidget *window, const QStringList &stops)
 {
     QMap<QString, QImage> plain;
@@ -69,11 +69,19 @@ void walkWithTab(QWidget *window, const QStringList &stops)
         const QString name = now->objectName();
         QVERIFY2(stops.contains(name), qPrintable(QStringLiteral("Tab went to %1").arg(name)));
         reached << name;
-        const int changed = differing(plain.value(name), look(window, now), kClearChange);
+        const QImage focused = look(window, now);
+        const int changed = differing(plain.value(name), focused, kClearChange);
         QVERIFY2(changed >= kMinChangedPixels,
                  qPrintable(QStringLiteral("%1 took the focus and %2 of its pixels changed clearly")
                                 .arg(name)
                                 .arg(changed)));
+        // Drawn in the button's own rounded shape: no platform frame over its corners.
+        const QImage before = plain.value(name);
+        const int w = focused.width() - 1;
+        const int h = focused.height() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
+            QVERIFY2(focused.pixel(corner) == before.pixel(corner),
+                     qPrintable(QStringLiteral("%1 took the focus with a frame over its corners").arg(name)));
         if (plain.contains(left->objectName()))
             QVERIFY2(differing(plain.value(left->objectName()), look(window, left)) == 0,
                      qPrintable(QStringLiteral("%1 still looks focused").arg(left->objectName())));
