@@ -152,7 +152,8 @@ HWND CInstaller::WaitBox(DWORD timeoutMs) const
 int CInstaller::Page() const
 {
     HWND frameWnd = Window(kFrameClass);
-    if (!frameWnd)
+    // A minimised window has no client to read: its pixels would pass for the progress page.
+    if (!frameWnd || IsIconic(frameWnd))
         return -1;
     // Accent-blue marks: the finish page's round badge, the install buttons of pages 1/3
     // and of page 0; the progress page has none of them.
