@@ -116,17 +116,12 @@ int Differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int leas
     return count;
 }
 
-std::string Narrow(const CUIString& text)
+std::string Narrow(LPCWSTR text)
 {
     std::string out;
-    for (const wchar_t* p = text.GetData(); *p != 0; ++p)
+    for (const wchar_t* p = text; *p != 0; ++p)
         out += *p < 0x80 ? static_cast<char>(*p) : '?';
     return out;
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    return Narrow(CUIString(text.c_str()));
 }
 
 CUIString FocusName(CPaintManagerUI& pm)
@@ -165,7 +160,7 @@ public:
             CControlUI* control = m_pm.FindControl(name.c_str());
             if (control == nullptr) {
                 m_failed = true;
-                ADD_FAILURE() << "no control " << Narrow(name);
+                ADD_FAILURE() << "no control " << Narrow(name.c_str());
                 return true;
             }
             if (control != m_pm.GetFocus())
@@ -194,7 +189,7 @@ private:
         m_taken.push_back(seen);
         const auto before = m_plain.find(left->GetName().GetData());
         if (left != now && before != m_plain.end() && Differing(before->second, Look(m_pm, *left)) != 0)
-            m_stuck.push_back(Narrow(left->GetName()));
+            m_stuck.push_back(Narrow(left->GetName().GetData()));
     }
 
     CPaintManagerUI& m_pm;
@@ -215,12 +210,12 @@ void ExpectEachStopShown(const CTabWalk& walk, const std::vector<std::wstring>& 
     std::vector<std::wstring> missing = stops;
     for (const CTabWalk::Seen& seen : walk.Taken()) {
         EXPECT_GE(seen.changed, kMinChangedPixels)
-            << where << ": " << Narrow(seen.name) << " took the focus and " << seen.changed
+            << where << ": " << Narrow(seen.name.GetData()) << " took the focus and " << seen.changed
             << " of its pixels changed clearly";
         missing.erase(std::remove(missing.begin(), missing.end(), std::wstring(seen.name.GetData())), missing.end());
     }
     for (const std::wstring& name : missing)
-        ADD_FAILURE() << where << ": Tab never reached " << Narrow(name);
+        ADD_FAILURE() << where << ": Tab never reached " << Narrow(name.c_str());
     for (const std::string& name : walk.Stuck())
         ADD_FAILURE() << where << ": " << name << " still looks focused after the focus left it";
 }
@@ -335,7 +330,7 @@ TEST(KeyboardFocus, ReturnOnTheOpenedWindowStartsTheInstall)
         ASSERT_TRUE(apptest::PumpUntil([&] { return frame.Pm().GetFocus() != nullptr; }, 3000)) << At(dpi);
         PostKey(frame.Window(), VK_RETURN);
         apptest::PumpUntil([&] { return frame.Frame().GetCurrentPage() == 2 || ::IsIconic(frame.Window()); }, 2000);
-        EXPECT_FALSE(::IsIconic(frame.Window())) << At(dpi) << ": Return on " << Narrow(FocusName(frame.Pm()));
+        EXPECT_FALSE(::IsIconic(frame.Window())) << At(dpi) << ": Return on " << Narrow(FocusName(frame.Pm()).GetData());
         EXPECT_EQ(frame.Frame().GetCurrentPage(), 2) << At(dpi);
         EXPECT_EQ(frame.Starts(), 1) << At(dpi);
     }
