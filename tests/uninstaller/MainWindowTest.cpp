@@ -5,6 +5,7 @@
 #include "MessageBoxDialog.h"
 #include "StyleSheets.h"
 #include "TestProfile.h"
+#include "WindowTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -557,15 +558,7 @@ void MainWindowTest::boxDragsByTopRowOnly()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestProfile profile;
-    profile.applyToThisProcess();
-    QApplication app(argc, argv);
-    initUninstallerResources();
-    QDir::setCurrent(profile.root());
-    MainWindowTest test(profile);
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest(argc, argv, [](const TestProfile &profile) { return MainWindowTest(profile); });
 }
 
 #include "MainWindowTest.moc"
