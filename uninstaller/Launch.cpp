@@ -5,7 +5,6 @@
 #include "ProcessLookup.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -20,12 +19,6 @@
 namespace {
 
 const char kRemoverName[] = "nuninst.exe";
-
-#ifdef Q_OS_WIN
-const Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-const Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
 
 } // namespace
 
@@ -90,14 +83,10 @@ bool openProgram(const QString &path)
 
 bool removerRunsIn(const QString &folder)
 {
-    const QString wanted = QFileInfo(folder).canonicalFilePath();
     const ProcessMap removers = findProcessesByName(QLatin1String(kRemoverName));
     for (auto it = removers.cbegin(); it != removers.cend(); ++it) {
         const QString image = processImagePath(it.key());
-        if (image.isEmpty())
-            return true;
-        const QString imageFolder = QFileInfo(QFileInfo(image).absolutePath()).canonicalFilePath();
-        if (imageFolder.compare(wanted, kPathCase) == 0)
+        if (image.isEmpty() || isSameFile(QFileInfo(image).absolutePath(), folder))
             return true;
     }
     return false;

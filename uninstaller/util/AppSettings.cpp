@@ -58,11 +58,7 @@ QString readIniText(const QString &path, const QString &key)
 bool updateIniFile(const QString &path, const std::function<bool(QVariantMap &)> &change)
 {
     QString file;
-    if (!resolveLinkChain(path, &file))
-        return false;
-    // QSettings made a missing folder; callers rely on that.
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    const auto lock = lockForUpdate(file);
+    const auto lock = lockForUpdate(path, &file);
     if (!lock)
         return false;
     QVariantMap expected;

@@ -81,11 +81,6 @@ bool isSameOrInside(const QString &path, const QString &folder)
     return path.startsWith(prefix, kPathCase);
 }
 
-bool isSameFile(const QString &a, const QString &b)
-{
-    return resolvedPath(a).compare(resolvedPath(b), kPathCase) == 0;
-}
-
 bool isLink(const QFileInfo &info)
 {
 #ifdef Q_OS_WIN
@@ -497,10 +492,18 @@ std::unique_ptr<QLockFile> takeLockFile(const QString &lockPath, int waitMs)
     return lock;
 }
 
-std::unique_ptr<QLockFile> lockForUpdate(const QString &file, int waitMs)
+std::unique_ptr<QLockFile> lockForUpdate(const QString &path, QString *file, int waitMs)
 {
-    auto lock = takeLockFile(file + QStringLiteral(".lock"), waitMs);
+    if (!resolveLinkChain(path, file))
+        return nullptr;
+    QDir().mkpath(QFileInfo(*file).absolutePath());
+    auto lock = takeLockFile(*file + QStringLiteral(".lock"), waitMs);
     return lock->isLocked() ? std::move(lock) : nullptr;
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    return resolvedPath(a).compare(resolvedPath(b), kPathCase) == 0;
 }
 
 bool replaceFileContents(const QString &path, const QByteArray &bytes)

@@ -53,11 +53,18 @@ constexpr int kUpdateLockWaitMs = 3000;
 // result's isLocked() and error().
 std::unique_ptr<QLockFile> takeLockFile(const QString &lockPath, int waitMs);
 
-// The lock that every writer of file holds while it reads, changes and replaces it: file +
-// ".lock" beside it, the name QSettings takes for its own writes. A lock left by a program that
-// ended is taken over. Null when it is not had within waitMs (another writer holds it, or no
-// file can be made beside file).
-[[nodiscard]] std::unique_ptr<QLockFile> lockForUpdate(const QString &file, int waitMs = kUpdateLockWaitMs);
+// Begins a read, change and replace of the settings file at path: its links are resolved once
+// (resolveLinkChain) into *file, the name to read and replace, a missing folder is made (as
+// QSettings did, which callers rely on), and the lock that every writer holds until it is done
+// is taken: *file + ".lock", the name QSettings takes for its own writes. A lock left by a program
+// that ended is taken over. Null when the chain is too long or the lock is not had within waitMs
+// (another writer holds it, or no file can be made beside the file).
+[[nodiscard]] std::unique_ptr<QLockFile> lockForUpdate(const QString &path, QString *file,
+                                                       int waitMs = kUpdateLockWaitMs);
+
+// Whether a and b name the same file or folder, links resolved, names compared as the system
+// compares them.
+bool isSameFile(const QString &a, const QString &b);
 
 // Replaces the file's bytes in one step: they go to a new file beside it, which takes its place
 // only once every byte is known to be on the volume. The file is never written in place, where

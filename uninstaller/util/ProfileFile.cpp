@@ -2,7 +2,6 @@
 
 #include "FileFunctions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -460,11 +459,7 @@ bool writeProfileString(const QString &path, const QString &section, const QStri
 
     // One name for the read and the write, and one writer at a time from reading to replacing.
     QString file;
-    if (!resolveLinkChain(path, &file))
-        return false;
-    // QSettings, which kept these files before, made a missing folder; callers rely on that.
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    const auto lock = lockForUpdate(file);
+    const auto lock = lockForUpdate(path, &file);
     if (!lock)
         return false;
     Profile profile;
