@@ -529,8 +529,10 @@ private slots:
     void rewrittenFileKeepsOwnerModeAndAttributes_data()
     {
         QTest::addColumn<bool>("appIni");
-        QTest::newRow("APP.ini") << true;
-        QTest::newRow("CONFIG.dat") << false;
+        QTest::addColumn<bool>("acl"); // else the folder hands an ACL down to new files
+        QTest::newRow("APP.ini with an ACL") << true << true;
+        QTest::newRow("CONFIG.dat with an ACL") << false << true;
+        QTest::newRow("APP.ini without one, in a folder that hands one down") << true << false;
     }
 
     void rewrittenFileKeepsOwnerModeAndAttributes()
@@ -539,6 +541,7 @@ private slots:
         QSKIP("owners, modes and attributes as Linux keeps them");
 #else
         QFETCH(bool, appIni);
+        QFETCH(bool, acl);
         if (::geteuid() != 0)
             QSKIP("giving a file to another user needs root");
         useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
@@ -547,10 +550,14 @@ private slots:
         writeRawFile(path, "[user]\ntype=0\n");
         const QByteArray name = QFile::encodeName(path);
         QVERIFY(::chown(name.constData(), kOwner, kGroup) == 0);
-        QVERIFY(::chmod(name.constData(), 0640) == 0);
+        // Without an ACL the user below reads as one of the others.
+        QVERIFY(::chmod(name.constData(), acl ? 0640 : 0604) == 0);
         QVERIFY(::setxattr(name.constData(), "user.velmora", "kept", 4, 0) == 0);
-        const QByteArray acl = aclGivingReadTo(kNobody);
-        if (::setxattr(name.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+        const QByteArray entries = aclGivingReadTo(kNobody);
+        const QByteArray where = acl ? name : QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::setxattr(where.constData(), acl ? "system.posix_acl_access" : "system.posix_acl_default",
+                       entries.constData(), size_t(entries.size()), 0)
+            != 0)
             QSKIP("the file system keeps no ACLs");
         struct stat before;
         QVERIFY(::stat(name.constData(), &before) == 0);
@@ -567,7 +574,7 @@ private slots:
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(attributesOf(path), attributes);
 
-        // The owner, and the user the ACL names, read every key as before.
+        // The owner, and the user the ACL or the mode lets read, read every key as before.
         const auto read = [&](const QString &key) { return appIni ? readAppSetting(key) : readConfigValue(key); };
         for (const uint user : {kOwner, kNobody}) {
             const FileSystemUser as(user);
