@@ -2,6 +2,7 @@
 // application's retention screen ends, and how the remover is moved and started, also by two
 // processes at once.
 
+#include "FileFunctions.h"
 #include "Launch.h"
 #include "ProcessLookup.h"
 #include "RunAtOnce.h"
@@ -10,35 +11,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QtTest>
 
 #ifdef Q_OS_LINUX
-#include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #endif
 
 namespace {
-
-#ifdef Q_OS_LINUX
-// Sets or clears an inode flag (FS_APPEND_FL: names may be added to a folder, none removed or
-// renamed; FS_IMMUTABLE_FL: a file may not be changed, renamed or removed). False where the file
-// system or the user cannot.
-bool setInodeFlag(const QString &path, int flag, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | flag : flags & ~flag;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
-#endif
 
 // The fake removers that run from folder.
 int removersRunningIn(const QString &folder)
@@ -73,6 +54,7 @@ private slots:
     void moveThatCannotTakePlaceLeavesBothNames_data();
     void moveThatCannotTakePlaceLeavesBothNames();
     void twoStartsAtOnceStartOneRemover();
+    void startWaitsWhileAnotherCopyStarts();
 
 private:
     QString installDir() const { return m_profile.root() + QStringLiteral("/安装目录/Velmora"); }
@@ -255,6 +237,46 @@ void LaunchTest::twoStartsAtOnceStartOneRemover()
                                               .arg(faults.size())
                                               .arg(kRounds)
                                               .arg(faults.mid(0, 4).join(QStringLiteral("; ")))));
+}
+
+// A start while another copy is between its look at the running removers and its own start
+// waits for it, and then sees that copy's remover running.
+void LaunchTest::startWaitsWhileAnotherCopyStarts()
+{
+    const QString folder = m_profile.root() + QStringLiteral("/waiting");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_REMOVER), folder + QStringLiteral("/uninst.data")));
+    writeIni(folder, QStringLiteral("0"));
+    QProcessEnvironment environment = m_profile.environment();
+    environment.insert(QStringLiteral("ZV_FAKE_REMOVER_LOG"), folder + QStringLiteral("/remover.log"));
+    environment.insert(QStringLiteral("ZV_FAKE_REMOVER_RELEASE"), folder + QStringLiteral("/release"));
+
+    // This test is the other copy: it holds the lock the removal step takes.
+    QLockFile other(m_profile.dataDir() + QStringLiteral("/nuninst.lock"));
+    QVERIFY(other.tryLock(0));
+    QProcess starter;
+    starter.setProcessEnvironment(environment);
+    starter.start(QStringLiteral(REMOVER_STARTER), QStringList());
+    QVERIFY(starter.waitForStarted(10000));
+    QVERIFY(waitUntil([&] { return starter.canReadLine(); }, 10000));
+    starter.readLine();
+    starter.write("go\n");
+    QVERIFY(starter.waitForBytesWritten(10000));
+    // Time for a start that did not wait to be done; one that waits is still waiting after it.
+    starter.waitForFinished(500);
+    QVERIFY(renameFile(folder + QStringLiteral("/uninst.data"), folder + QStringLiteral("/nuninst.exe")));
+    QProcess remover;
+    remover.setProcessEnvironment(environment);
+    remover.setProgram(folder + QStringLiteral("/nuninst.exe"));
+    QVERIFY(remover.startDetached());
+    QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 1; }, 10000));
+    other.unlock();
+
+    QVERIFY(starter.waitForFinished(10000));
+    QCOMPARE(starter.readAll().trimmed().toInt(), int(RemoverStart::AlreadyRunning));
+    QCOMPARE(removersRunningIn(folder), 1);
+    QFile(folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
+    QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 0; }, 10000));
 }
 
 int main(int argc, char *argv[])

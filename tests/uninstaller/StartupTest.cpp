@@ -7,7 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#endif
 
 #include <memory>
 
@@ -39,6 +44,7 @@ private slots:
     void secondCopyStartsNothing_data();
     void secondCopyStartsNothing();
     void killedCopyLeavesNothingInTheWay();
+    void dataFolderWithoutRoomForTheLockStillStarts();
 
 private:
     void startUninstaller();
@@ -384,6 +390,23 @@ void StartupTest::killedCopyLeavesNothingInTheWay()
 
     startUninstaller();
     QVERIFY(showsWindow());
+}
+
+// Where no lock file can be made, nothing says that another copy runs: the program goes on (the
+// remover's start has a lock of its own and refuses then).
+void StartupTest::dataFolderWithoutRoomForTheLockStillStarts()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("inode flags are Linux's");
+#else
+    m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
+                            {QStringLiteral("user/uninstreturn"), QStringLiteral("1")}});
+    if (!setInodeFlag(m_profile->dataDir(), FS_IMMUTABLE_FL, true))
+        QSKIP("inode flags cannot be set here (root on a file system that has them)");
+    const auto restore = qScopeGuard([this] { setInodeFlag(m_profile->dataDir(), FS_IMMUTABLE_FL, false); });
+    startUninstaller();
+    QVERIFY(showsWindow());
+#endif
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
