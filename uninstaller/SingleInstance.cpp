@@ -1,23 +1,40 @@
 #include "SingleInstance.h"
 
-#include "AppSettings.h"
-
 #ifdef Q_OS_WIN
 #include "WinNamedMutex.h"
+#else
+#include "AppSettings.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 SingleInstance::SingleInstance()
-    : m_lock(std::make_unique<QLockFile>(appDataDir() + QStringLiteral("/ZVUnInstall.lock")))
 {
 #ifdef Q_OS_WIN
     m_mutex = std::make_unique<WinNamedMutex>(L"Global\\Velmora.ZVUnInstall");
     m_anotherRuns = m_mutex->heldElsewhere();
+#else
+    // Not QLockFile: it syncs its file to the disk before it returns, 5 ms and more before the
+    // first frame; a flock is the kernel's, and goes with the process.
+    const QByteArray path = QFile::encodeName(appDataDir() + QStringLiteral("/ZVUnInstall.lock"));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        m_anotherRuns = errno == EWOULDBLOCK;
+        ::close(m_fd);
+        m_fd = -1;
+    }
 #endif
-    // The first copy may wait 12 hours for the application's screen: its lock never grows
-    // stale by age, only when its process is gone.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError)
-        m_anotherRuns = true;
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+#ifndef Q_OS_WIN
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
