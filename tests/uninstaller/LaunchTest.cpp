@@ -55,6 +55,7 @@ private slots:
     void moveThatCannotTakePlaceLeavesBothNames();
     void twoStartsAtOnceStartOneRemover();
     void startWaitsWhileAnotherCopyStarts();
+    void noLockNoStart();
 
 private:
     QString installDir() const { return m_profile.root() + QStringLiteral("/安装目录/Velmora"); }
@@ -277,6 +278,27 @@ void LaunchTest::startWaitsWhileAnotherCopyStarts()
     QCOMPARE(removersRunningIn(folder), 1);
     QFile(folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
     QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 0; }, 10000));
+}
+
+// Where the lock that keeps two starts apart cannot be made, nothing is moved or started.
+void LaunchTest::noLockNoStart()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("inode flags are Linux's");
+#else
+    writeIni(installDir(), QStringLiteral("0"));
+    const QString source = installDir() + QStringLiteral("/uninst.data");
+    writeFakeProgram(source, m_profile.root() + QStringLiteral("/remover.log"));
+    QFile::remove(installDir() + QStringLiteral("/nuninst.exe"));
+    if (!setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, true))
+        QSKIP("inode flags cannot be set here (root on a file system that has them)");
+    const auto restore = qScopeGuard([this] { setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, false); });
+
+    QCOMPARE(startRemover(), RemoverStart::NoLock);
+    QVERIFY(QFileInfo::exists(source));
+    QVERIFY(!QFileInfo::exists(installDir() + QStringLiteral("/nuninst.exe")));
+    QVERIFY(loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty());
+#endif
 }
 
 int main(int argc, char *argv[])
