@@ -506,10 +506,12 @@ void CMenuElementUI::DrawExpandArrow(HDC hDC)
     const int margin = m_pManager->GetDpiHelper()->Scale(20) / 3;
     const int width = GetFixedWidth();
     const int height = GetFixedHeight();
-    const int top = (height - info->height) / 2;
+    // The file's own size is its size at 100 %: the arrow grows with the rows it sits in.
+    const SIZE arrow = ScaleSizeValue(SIZE{info->width, info->height});
+    const int top = (height - arrow.cy) / 2;
     wchar_t modify[96] = {};
-    swprintf(modify, 96, L"dest='%d,%d,%d,%d'", Unscale(width - info->width - margin), Unscale(top),
-             Unscale(width - margin), Unscale(top + info->height));
+    swprintf(modify, 96, L"dest='%d,%d,%d,%d'", Unscale(width - arrow.cx - margin), Unscale(top),
+             Unscale(width - margin), Unscale(top + arrow.cy));
     DrawImage(hDC, image, modify);
 }
 

@@ -119,6 +119,9 @@ LRESULT CMenuWnd::OnCreate()
                        client.bottom - client.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
         m_pm.AttachWindow(m_hWnd);
         CPaintManagerUI* ownerManager = m_pOwner->GetManager();
+        // What the menu's skin gave the first level (the "SubMenu" list, "ExplandIcon", fonts,
+        // styles) reaches every level: each takes it from the level it opens from.
+        m_pm.CopyOwnResourcesOf(*ownerManager, true);
         m_pLayout = new CMenuUI;
         m_pm.SetUseSharedResources(true);
         m_pLayout->SetManager(&m_pm, nullptr, true);
