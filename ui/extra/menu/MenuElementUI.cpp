@@ -301,6 +301,20 @@ void CMenuElementUI::PostCommand()
 
 // --- events ---
 
+void CMenuElementUI::Choose()
+{
+    if (m_pWindow != nullptr)
+        return;
+    if (ShowNestedItems()) {
+        CreateMenuWnd();
+        return;
+    }
+    HWND own = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
+    SetChecked(!IsChecked());
+    PostCommand();
+    GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, own});
+}
+
 void CMenuElementUI::DoEvent(UIControlEvent& event)
 {
     HWND own = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
@@ -337,6 +351,11 @@ void CMenuElementUI::DoEvent(UIControlEvent& event)
         return;
     }
     case EventKeyDown:
+        // Return chooses the row as a click does.
+        if (event.keyChar == VK_RETURN && IsEnabled()) {
+            Choose();
+            return;
+        }
         if (event.keyChar != VK_RIGHT || !IsEnabled())
             break;
         if (m_pWindow != nullptr)
@@ -355,15 +374,7 @@ void CMenuElementUI::DoEvent(UIControlEvent& event)
         if (!IsEnabled())
             return;
         CListContainerElementUI::DoEvent(event);
-        if (m_pWindow != nullptr)
-            return;
-        if (ShowNestedItems()) {
-            CreateMenuWnd();
-            return;
-        }
-        SetChecked(!IsChecked());
-        PostCommand();
-        GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, own});
+        Choose();
         return;
     default:
         break;

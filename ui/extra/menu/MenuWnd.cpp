@@ -88,6 +88,10 @@ bool CMenuWnd::Init(CMenuElementUI* ownerItem, LPCWSTR layout, POINT point, CPai
     if (Create(parent, nullptr, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, RECT{0, 0, 0, 0}) == nullptr)
         return false;
     ::ShowWindow(m_hWnd, SW_SHOW);
+    // The list takes the keys at once: a menu opened from code or by a key is driven without
+    // the mouse ever passing over it.
+    if (m_pLayout != nullptr && !m_bClosing)
+        m_pm.SetFocus(m_pLayout);
     // The owner keeps its active look while the menu has the focus.
     HWND top = m_hWnd;
     while (::GetParent(top) != nullptr)
