@@ -397,7 +397,8 @@ SIZE CMenuElementUI::EstimateSize(SIZE available)
     int height = 0;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* child = GetItemAt(i);
-        if (!child->IsVisible())
+        // Nested rows are the sub-menu's, shown while it is open, at its scale: not this row's size.
+        if (!child->IsVisible() || IsMenuItem(child))
             continue;
         const SIZE sz = child->EstimateSize(available);
         width = std::max<int>(width, sz.cx);

@@ -49,8 +49,12 @@ public:
 
 private:
     LRESULT OnCreate();
-    void PlaceRoot();
+    // The first placement also brings the menu to the front.
+    void PlaceRoot(bool first);
     void PlaceSubMenu();
+    bool FitToWorkArea(int& width, int& rowsHeight, const RECT& work);
+    // Places this level and every open level below it again, at each one's current scale.
+    void PlaceAgain();
     bool IsMenuWindow(HWND window) const;
 
     bool m_bClosing = false;
