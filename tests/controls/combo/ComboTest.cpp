@@ -5,6 +5,7 @@
 #include "PopupHost.h"
 #include "combo/ComboBoxUI.h"
 #include "combo/ComboWnd.h"
+#include "control/ScrollBarUI.h"
 #include "layout/VerticalLayoutUI.h"
 #include "list/ListElementUI.h"
 #include "manager/DpiHelper.h"
@@ -326,6 +327,21 @@ TEST_F(ComboTest, PopupLeavesTheSharedFontsAsTheyWere)
     EXPECT_STREQ(shared->faceName.GetData(), L"Times New Roman");
     EXPECT_EQ(shared->size, 20);
     host->Manager().RemoveFont(7, true);
+}
+
+// The pop-up's scroll bar looks as the skin of the field's window says, also where it says so in
+// that window's own layout rather than in the shared set.
+TEST_F(ComboTest, PopupScrollBarTakesTheFieldWindowsClassDefaults)
+{
+    Open(20, 20, 192);
+    host->Manager().AddClassDefaults(L"VScrollBar", L"width=\"7\"");
+    host->Click(CenterOf(combo));
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    CScrollBarUI* bar = combo->GetDropWindow()->GetLayout()->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetFixedWidth(), 14);
+    KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+    PumpMessages();
 }
 
 TEST_F(ComboTest, ComboBoxCutsItsArrowFromAFiveFrameStrip)

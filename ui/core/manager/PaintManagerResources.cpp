@@ -512,7 +512,7 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
         ::RemoveFontMemResourceEx(handle);
 }
 
-void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner, bool skinLists)
+void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner)
 {
     if (&owner == this)
         return;
@@ -526,14 +526,12 @@ void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner, bool skinLists)
     const UIFontInfo& font = owner.m_ResInfo.defaultFont;
     if (!font.faceName.IsEmpty())
         SetDefaultFont(font.faceName.GetData(), font.size, font.bold, font.underline, font.italic);
-    if (skinLists) {
-        owner.m_ResInfo.classDefaults.ForEach([this](LPCWSTR name, LPVOID data) {
-            AddClassDefaults(name, static_cast<const CUIString*>(data)->GetData());
-        });
-        owner.m_ResInfo.styles.ForEach([this](LPCWSTR name, LPVOID data) {
-            AddStyle(name, static_cast<const CUIString*>(data)->GetData());
-        });
-    }
+    owner.m_ResInfo.classDefaults.ForEach([this](LPCWSTR name, LPVOID data) {
+        AddClassDefaults(name, static_cast<const CUIString*>(data)->GetData());
+    });
+    owner.m_ResInfo.styles.ForEach([this](LPCWSTR name, LPVOID data) {
+        AddStyle(name, static_cast<const CUIString*>(data)->GetData());
+    });
     m_bUseSharedResources = useShared;
 }
 

@@ -126,7 +126,7 @@ LRESULT CMenuWnd::OnCreate()
         CPaintManagerUI* ownerManager = m_pOwner->GetManager();
         // What the menu's skin gave the first level (the "SubMenu" list, "ExplandIcon", fonts,
         // styles) reaches every level: each takes it from the level it opens from.
-        m_pm.CopyOwnResourcesOf(*ownerManager, true);
+        m_pm.CopyOwnResourcesOf(*ownerManager);
         m_pLayout = new CMenuUI;
         m_pm.SetUseSharedResources(true);
         m_pLayout->SetManager(&m_pm, nullptr, true);
