@@ -12,6 +12,7 @@
 #include "../../support/RealInput.h"
 #include "../../support/ScaledChild.h"
 #include "PopupHost.h"
+#include "control/ScrollBarUI.h"
 #include "manager/DpiHelper.h"
 #include "menu/MenuElementUI.h"
 #include "menu/MenuUI.h"
@@ -342,6 +343,9 @@ TEST_F(MenuAtScale, AMenuLongerThanTheScreenStaysInsideAndEveryRowIsReached)
             real_input::Wheel(middle, -1);
         EXPECT_TRUE(Inside(OnScreen(end), WindowRect(menu))) << "the wheel brings the last row into view";
         EXPECT_TRUE(Inside(OnScreen(end), work));
+        CScrollBarUI* bar = List(menu)->GetVerticalScrollBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_LE(end->GetPos().right, bar->GetPos().left) << "the rows keep their width beside the bar";
         real_input::Click(CentreOnScreen(end));
         EXPECT_TRUE(real_input::PumpUntil([] { return !g_received.empty(); }));
         ASSERT_EQ(g_received.size(), 1u);
@@ -365,8 +369,12 @@ TEST_F(MenuAtScale, AMenuLongerThanTheScreenStaysInsideAndEveryRowIsReached)
 
 TEST_F(MenuAtScale, KeysAloneWalkThreeLevelsAndReturnChoosesOnce)
 {
-    CMenuWnd* root = OpenRoot(ThreeLevels());
-    // Up with nothing chosen takes the last row; Down from there goes round no further.
+    // The first key comes before the menu's first paint: keys are taken before paint messages.
+    const std::wstring layout = ThreeLevels();
+    CMenuWnd* root = CMenuWnd::CreateMenu(nullptr, layout.c_str(), POINT{60, 60}, &host->Manager(), &checks);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(::GetUpdateRect(root->GetHandle(), nullptr, FALSE)) << "not painted yet";
+    // Up with nothing chosen takes the last row.
     real_input::Key(VK_UP);
     EXPECT_EQ(List(root)->GetCurSel(), List(root)->GetItemIndex(Row(root, L"quit")));
     real_input::Key(VK_HOME);

@@ -75,18 +75,11 @@ SIZE CMenuUI::EstimateSize(SIZE available)
 void CMenuUI::DoEvent(UIControlEvent& event)
 {
     if (event.type == EventKeyDown && IsEnabled()) {
-        const int current = GetCurSel();
-        if (current < 0 && (event.keyChar == VK_DOWN || event.keyChar == VK_UP)) {
+        if (GetCurSel() < 0 && (event.keyChar == VK_DOWN || event.keyChar == VK_UP)) {
             const bool down = event.keyChar == VK_DOWN;
             const int first = GetList()->FindSelectable(down ? 0 : GetCount() - 1, down);
             if (first >= 0)
                 SelectItem(first, true);
-            return;
-        }
-        CControlUI* row = GetItemAt(current);
-        if (row != nullptr && event.sender == this && (event.keyChar == VK_RIGHT || event.keyChar == VK_RETURN)) {
-            event.sender = row;
-            row->DoEvent(event);
             return;
         }
     }

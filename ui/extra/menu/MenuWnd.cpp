@@ -319,16 +319,11 @@ void CMenuWnd::PlaceAgain()
     // opened from them are placed beside where the rows are, not where they were.
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     ::UpdateWindow(m_hWnd);
-    const int dpi = m_pm.GetDpiHelper()->GetDpi();
     for (int i = 0; i < m_pLayout->GetCount(); ++i) {
         auto* row = static_cast<CMenuElementUI*>(m_pLayout->GetItemAt(i)->GetInterface(L"MenuElement"));
         CMenuWnd* sub = row != nullptr ? row->GetSubMenuWindow() : nullptr;
-        if (sub == nullptr || !::IsWindow(sub->GetHandle()))
-            continue;
-        // A level keeps its owner's scale, also where the system tells it later or not at all.
-        if (sub->GetManager().GetDpiHelper()->GetDpi() != dpi)
-            sub->SetDpi(dpi);
-        sub->PlaceAgain();
+        if (sub != nullptr && ::IsWindow(sub->GetHandle()))
+            sub->PlaceAgain();
     }
 }
 

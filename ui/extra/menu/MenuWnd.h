@@ -53,7 +53,8 @@ private:
     void PlaceRoot(bool first);
     void PlaceSubMenu();
     bool FitToWorkArea(int& width, int& rowsHeight, const RECT& work);
-    // Places this level and every open level below it again, at each one's current scale.
+    // Places this level and every open level below it again, each at its own current scale;
+    // a level told of a new scale later places itself again then.
     void PlaceAgain();
     bool IsMenuWindow(HWND window) const;
 
