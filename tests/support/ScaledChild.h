@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -60,5 +62,14 @@ inline long Run(int dpi, const std::wstring& filter)
 
 // The screens the tests are run at: 100, 225, 250 and 300 %.
 constexpr int kDpis[] = {96, 216, 240, 288};
+
+// In the parent: the filter's cases pass in a child at each of those screens (skipped in a child).
+inline void ExpectPassAtEveryDpi(const std::wstring& filter)
+{
+    if (Dpi() != 0)
+        GTEST_SKIP();
+    for (const int dpi : kDpis)
+        EXPECT_EQ(Run(dpi, filter), 0) << "screen at " << dpi << " DPI";
+}
 
 } // namespace scaled_child

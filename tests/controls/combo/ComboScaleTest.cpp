@@ -95,10 +95,7 @@ protected:
 
 TEST(CombosAtEveryScreenDpi, RunInAProcessStartedAtEach)
 {
-    if (scaled_child::Dpi() != 0)
-        GTEST_SKIP();
-    for (const int dpi : scaled_child::kDpis)
-        EXPECT_EQ(scaled_child::Run(dpi, L"ComboAtScale.*"), 0) << "screen at " << dpi << " DPI";
+    scaled_child::ExpectPassAtEveryDpi(L"ComboAtScale.*");
 }
 
 TEST_F(ComboAtScale, DropDownRowsDrawInTheFieldsDefaultFontScaledOnce)

@@ -317,8 +317,5 @@ TEST(SharedDefaultFontAtScreenDpi, IsTheSystemsGuiTextSizeScaledOnce)
 
 TEST(SharedDefaultFont, IsTheSystemsGuiTextSizeScaledOnceAtEveryScreenDpi)
 {
-    if (scaled_child::Dpi() != 0)
-        GTEST_SKIP();
-    for (const int dpi : scaled_child::kDpis)
-        EXPECT_EQ(scaled_child::Run(dpi, L"SharedDefaultFontAtScreenDpi.*"), 0) << "screen at " << dpi << " DPI";
+    scaled_child::ExpectPassAtEveryDpi(L"SharedDefaultFontAtScreenDpi.*");
 }

@@ -11,6 +11,7 @@
 #include "../../support/BmpFile.h"
 #include "../../support/RealInput.h"
 #include "../../support/ScaledChild.h"
+#include "MenuCommandLog.h"
 #include "PopupHost.h"
 #include "control/ScrollBarUI.h"
 #include "manager/DpiHelper.h"
@@ -66,24 +67,6 @@ std::wstring LongMenu(bool nested, int rows)
     if (nested)
         layout += L"</MenuElement>";
     return layout + L"</Menu></Window>";
-}
-
-struct Received {
-    std::wstring name;
-    int checked;
-};
-std::vector<Received> g_received;
-WNDPROC g_hostProc = nullptr;
-
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_MENUCLICK) {
-        auto* info = reinterpret_cast<MenuCommandInfo*>(wParam);
-        g_received.push_back({info->name, info->checked});
-        delete info;
-        return 0;
-    }
-    return ::CallWindowProcW(g_hostProc, hwnd, msg, wParam, lParam);
 }
 
 int OpenMenus()
@@ -160,9 +143,8 @@ protected:
             GTEST_SKIP() << "runs in the child processes only";
         ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
         host = std::make_unique<PopupHost>(kHostSkin, RECT{0, 0, 300, 200}, screen);
-        g_hostProc = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrW(host->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OwnerProc)));
-        g_received.clear();
+        LogMenuCommands(host->Handle());
+        ReceivedCommands().clear();
         ParkPointer();
     }
     // Away from every window, so that no row is hot unless a case points at it.
@@ -203,22 +185,34 @@ protected:
             real_input::Key(VK_DOWN);
         return List(menu)->GetCurSel() == target;
     }
-    // Root, "recent" and "files" open, by keys.
-    void OpenThreeLevels(CMenuWnd*& root, CMenuWnd*& second, CMenuWnd*& third)
+    struct Levels {
+        CMenuWnd* root = nullptr;
+        CMenuWnd* second = nullptr;
+        CMenuWnd* third = nullptr;
+    };
+    // Root, "recent" and "files" open, by keys; false (with the failure noted) when they did not.
+    bool OpenThreeLevels(Levels& levels)
     {
-        root = OpenRoot(ThreeLevels());
-        ASSERT_TRUE(KeyTo(root, L"recent"));
+        Levels& l = levels;
+        l.root = OpenRoot(ThreeLevels());
+        EXPECT_TRUE(KeyTo(l.root, L"recent"));
         real_input::Key(VK_RIGHT);
-        second = Row(root, L"recent")->GetSubMenuWindow();
-        ASSERT_NE(second, nullptr);
-        ASSERT_TRUE(KeyTo(second, L"files"));
+        l.second = Row(l.root, L"recent")->GetSubMenuWindow();
+        EXPECT_NE(l.second, nullptr);
+        if (l.second == nullptr)
+            return false;
+        EXPECT_TRUE(KeyTo(l.second, L"files"));
         real_input::Key(VK_RIGHT);
-        third = Row(second, L"files")->GetSubMenuWindow();
-        ASSERT_NE(third, nullptr);
+        l.third = Row(l.second, L"files")->GetSubMenuWindow();
+        EXPECT_NE(l.third, nullptr);
+        return l.third != nullptr;
     }
     // Each open level beside its row, inside the work area, at dpi.
-    void ExpectBesideTheirRows(CMenuWnd* root, CMenuWnd* second, CMenuWnd* third, int dpi)
+    void ExpectBesideTheirRows(const Levels& levels, int dpi)
     {
+        CMenuWnd* root = levels.root;
+        CMenuWnd* second = levels.second;
+        CMenuWnd* third = levels.third;
         const RECT work = WorkArea();
         const RECT one = WindowRect(root);
         const RECT two = WindowRect(second);
@@ -239,6 +233,17 @@ protected:
         }
     }
 
+    // The arrow of each row that opens a level, "ExplandIcon" of the skin, as big as the rows.
+    void ExpectArrowsAt(const Levels& l, int dpi)
+    {
+        for (CControlUI* row : {static_cast<CControlUI*>(Row(l.root, L"recent")),
+                                static_cast<CControlUI*>(Row(l.second, L"files"))}) {
+            const RECT box = BoxOf(row->GetManager()->GetWindowHandle(), row->GetPos(), kArrowRgb);
+            EXPECT_NEAR(box.right - box.left, Scale(kArrowSide, dpi), 1) << row->GetName().GetData();
+            EXPECT_NEAR(box.bottom - box.top, Scale(kArrowSide, dpi), 1) << row->GetName().GetData();
+        }
+    }
+
     int screen = 0;
     LOGFONTW stock = {};
     std::unique_ptr<PopupHost> host;
@@ -249,26 +254,20 @@ protected:
 
 TEST(MenusAtEveryScreenDpi, RunInAProcessStartedAtEach)
 {
-    if (scaled_child::Dpi() != 0)
-        GTEST_SKIP();
-    for (const int dpi : scaled_child::kDpis)
-        EXPECT_EQ(scaled_child::Run(dpi, L"MenuAtScale.*"), 0) << "screen at " << dpi << " DPI";
+    scaled_child::ExpectPassAtEveryDpi(L"MenuAtScale.*");
 }
 
 TEST_F(MenuAtScale, TextIsScaledOnceAtEveryLevel)
 {
-    CMenuWnd* root = nullptr;
-    CMenuWnd* second = nullptr;
-    CMenuWnd* third = nullptr;
-    OpenThreeLevels(root, second, third);
-    if (HasFatalFailure())
+    Levels l;
+    if (!OpenThreeLevels(l))
         return;
-    for (CMenuWnd* menu : {root, second, third}) {
+    for (CMenuWnd* menu : {l.root, l.second, l.third}) {
         EXPECT_NEAR(FontHeight(menu->GetManager()), stock.lfHeight, 1) << "the system's own GUI text size";
         EXPECT_LE(menu->GetManager().GetDefaultFontInfo()->metrics.tmHeight, Scale(30)) << "the text fits its row";
     }
-    EXPECT_EQ(WindowRect(root).right - WindowRect(root).left, Scale(150)) << "as wide as its rows, not its text";
-    EXPECT_EQ(WindowRect(second).right - WindowRect(second).left, Scale(150) + Scale(2));
+    EXPECT_EQ(WindowRect(l.root).right - WindowRect(l.root).left, Scale(150)) << "as wide as its rows, not its text";
+    EXPECT_EQ(WindowRect(l.second).right - WindowRect(l.second).left, Scale(150) + Scale(2));
 
     // Opened anew after a live change, at the new size.
     GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, nullptr});
@@ -276,23 +275,19 @@ TEST_F(MenuAtScale, TextIsScaledOnceAtEveryLevel)
     const int other = screen == 96 ? 240 : 96;
     ::SendMessageW(host->Handle(), WM_DPICHANGED, MAKEWPARAM(other, other), 0);
     real_input::Settle();
-    OpenThreeLevels(root, second, third);
-    if (HasFatalFailure())
+    if (!OpenThreeLevels(l))
         return;
-    for (CMenuWnd* menu : {root, second, third})
+    for (CMenuWnd* menu : {l.root, l.second, l.third})
         EXPECT_NEAR(FontHeight(menu->GetManager()), TextHeightAt(other), 1);
 }
 
 TEST_F(MenuAtScale, EveryLevelHasTheSkinsSubMenuLookAndAScaledExpandArrow)
 {
-    CMenuWnd* root = nullptr;
-    CMenuWnd* second = nullptr;
-    CMenuWnd* third = nullptr;
-    OpenThreeLevels(root, second, third);
-    if (HasFatalFailure())
+    Levels l;
+    if (!OpenThreeLevels(l))
         return;
     // The third level's background, left of a row's text, as the second level's.
-    for (CMenuWnd* menu : {second, third}) {
+    for (CMenuWnd* menu : {l.second, l.third}) {
         CControlUI* last = List(menu)->GetItemAt(List(menu)->GetCount() - 1);
         const RECT rc = last->GetPos();
         const RECT spot = {rc.left + Scale(4), rc.top + Scale(4), rc.left + Scale(8), rc.top + Scale(8)};
@@ -300,11 +295,7 @@ TEST_F(MenuAtScale, EveryLevelHasTheSkinsSubMenuLookAndAScaledExpandArrow)
         EXPECT_EQ(box.right - box.left, spot.right - spot.left) << "the skin's \"SubMenu\" background";
     }
     // The arrow of a row that opens a level, at the first and the second level, as big as the rows.
-    for (CControlUI* row : {static_cast<CControlUI*>(Row(root, L"recent")), static_cast<CControlUI*>(Row(second, L"files"))}) {
-        const RECT box = BoxOf(row->GetManager()->GetWindowHandle(), row->GetPos(), kArrowRgb);
-        EXPECT_NEAR(box.right - box.left, Scale(kArrowSide), 1) << "\"ExplandIcon\" in " << row->GetName().GetData();
-        EXPECT_NEAR(box.bottom - box.top, Scale(kArrowSide), 1);
-    }
+    ExpectArrowsAt(l, screen);
 }
 
 struct LongMenuRow {
@@ -319,7 +310,7 @@ TEST_F(MenuAtScale, AMenuLongerThanTheScreenStaysInsideAndEveryRowIsReached)
     const std::wstring last = L"r" + std::to_wstring(rows - 1);
     for (const LongMenuRow& row : {LongMenuRow{"root", false}, LongMenuRow{"sub-menu", true}}) {
         SCOPED_TRACE(row.what);
-        g_received.clear();
+        ReceivedCommands().clear();
         // Opens it and answers the menu that holds the rows.
         auto open = [&]() -> CMenuWnd* {
             ParkPointer();
@@ -347,9 +338,9 @@ TEST_F(MenuAtScale, AMenuLongerThanTheScreenStaysInsideAndEveryRowIsReached)
         ASSERT_NE(bar, nullptr);
         EXPECT_LE(end->GetPos().right, bar->GetPos().left) << "the rows keep their width beside the bar";
         real_input::Click(CentreOnScreen(end));
-        EXPECT_TRUE(real_input::PumpUntil([] { return !g_received.empty(); }));
-        ASSERT_EQ(g_received.size(), 1u);
-        EXPECT_EQ(g_received[0].name, last);
+        EXPECT_TRUE(real_input::PumpUntil([] { return !ReceivedCommands().empty(); }));
+        ASSERT_EQ(ReceivedCommands().size(), 1u);
+        EXPECT_EQ(ReceivedCommands()[0].name, last);
         real_input::PumpUntil([] { return OpenMenus() == 0; });
 
         // By keys.
@@ -362,8 +353,8 @@ TEST_F(MenuAtScale, AMenuLongerThanTheScreenStaysInsideAndEveryRowIsReached)
         EXPECT_TRUE(Inside(OnScreen(end), work));
         real_input::Key(VK_RETURN);
         EXPECT_TRUE(real_input::PumpUntil([] { return OpenMenus() == 0; }));
-        ASSERT_EQ(g_received.size(), 2u);
-        EXPECT_EQ(g_received[1].name, last);
+        ASSERT_EQ(ReceivedCommands().size(), 2u);
+        EXPECT_EQ(ReceivedCommands()[1].name, last);
     }
 }
 
@@ -389,7 +380,7 @@ TEST_F(MenuAtScale, KeysAloneWalkThreeLevelsAndReturnChoosesOnce)
     real_input::Key(VK_RETURN);
     CMenuWnd* third = Row(second, L"files")->GetSubMenuWindow();
     ASSERT_NE(third, nullptr);
-    EXPECT_TRUE(g_received.empty());
+    EXPECT_TRUE(ReceivedCommands().empty());
     real_input::Keys(VK_DOWN, 2);
     EXPECT_EQ(List(third)->GetCurSel(), 1);
     real_input::Key(VK_LEFT);
@@ -404,9 +395,9 @@ TEST_F(MenuAtScale, KeysAloneWalkThreeLevelsAndReturnChoosesOnce)
     real_input::Key(VK_RETURN);
     EXPECT_TRUE(real_input::PumpUntil([] { return OpenMenus() == 0; }));
     real_input::Settle();
-    ASSERT_EQ(g_received.size(), 1u) << "one command";
-    EXPECT_EQ(g_received[0].name, L"wrap");
-    EXPECT_EQ(g_received[0].checked, 0) << "the check item toggled";
+    ASSERT_EQ(ReceivedCommands().size(), 1u) << "one command";
+    EXPECT_EQ(ReceivedCommands()[0].name, L"wrap");
+    EXPECT_EQ(ReceivedCommands()[0].checked, 0) << "the check item toggled";
     ASSERT_NE(GetMenuCheckInfo(L"wrap"), nullptr);
     EXPECT_FALSE(GetMenuCheckInfo(L"wrap")->checked);
 }
@@ -419,13 +410,10 @@ TEST_F(MenuAtScale, ALiveDpiChangeKeepsEverySubMenuBesideItsRow)
     const int next = dpis[(at + 1) % dpis.size()];
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "told from the host up" : "told from the top window down");
-        CMenuWnd* root = nullptr;
-        CMenuWnd* second = nullptr;
-        CMenuWnd* third = nullptr;
-        OpenThreeLevels(root, second, third);
-        if (HasFatalFailure())
+        Levels l;
+        if (!OpenThreeLevels(l))
             return;
-        ExpectBesideTheirRows(root, second, third, screen);
+        ExpectBesideTheirRows(l, screen);
         std::vector<HWND> windows;
         ::EnumThreadWindows(
             ::GetCurrentThreadId(),
@@ -445,12 +433,8 @@ TEST_F(MenuAtScale, ALiveDpiChangeKeepsEverySubMenuBesideItsRow)
             }
             real_input::Settle();
             ASSERT_EQ(OpenMenus(), 3);
-            ExpectBesideTheirRows(root, second, third, dpi);
-            for (CControlUI* row : {static_cast<CControlUI*>(Row(root, L"recent")),
-                                    static_cast<CControlUI*>(Row(second, L"files"))}) {
-                const RECT box = BoxOf(row->GetManager()->GetWindowHandle(), row->GetPos(), kArrowRgb);
-                EXPECT_NEAR(box.right - box.left, Scale(kArrowSide, dpi), 1) << "the arrow with the rows";
-            }
+            ExpectBesideTheirRows(l, dpi);
+            ExpectArrowsAt(l, dpi);
         }
         GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, nullptr});
         real_input::Settle();
