@@ -47,7 +47,11 @@ inline long Run(int dpi, const std::wstring& filter)
     ::SetEnvironmentVariableW(kVariable, nullptr);
     DWORD code = static_cast<DWORD>(-1);
     if (started) {
-        ::WaitForSingleObject(pi.hProcess, 240000);
+        // A child that hangs is ended, so that it leaves no window behind for the next test.
+        if (::WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
+            ::TerminateProcess(pi.hProcess, static_cast<UINT>(-1));
+            ::WaitForSingleObject(pi.hProcess, 10000);
+        }
         ::GetExitCodeProcess(pi.hProcess, &code);
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);
