@@ -512,6 +512,29 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
         ::RemoveFontMemResourceEx(handle);
 }
 
+void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner)
+{
+    if (&owner == this)
+        return;
+    // Every add below goes to the shared set while the flag is on; the copies are this window's.
+    const bool useShared = m_bUseSharedResources;
+    m_bUseSharedResources = false;
+    owner.m_ResInfo.fonts.ForEach([this](LPCWSTR key, LPVOID data) {
+        if (const auto* font = static_cast<const UIFontInfo*>(data))
+            AddFont(_wtoi(key), font->faceName.GetData(), font->size, font->bold, font->underline, font->italic);
+    });
+    const UIFontInfo& font = owner.m_ResInfo.defaultFont;
+    if (!font.faceName.IsEmpty())
+        SetDefaultFont(font.faceName.GetData(), font.size, font.bold, font.underline, font.italic);
+    owner.m_ResInfo.classDefaults.ForEach([this](LPCWSTR name, LPVOID data) {
+        AddClassDefaults(name, static_cast<const CUIString*>(data)->GetData());
+    });
+    owner.m_ResInfo.styles.ForEach([this](LPCWSTR name, LPVOID data) {
+        AddStyle(name, static_cast<const CUIString*>(data)->GetData());
+    });
+    m_bUseSharedResources = useShared;
+}
+
 // --- class defaults ---
 
 void CPaintManagerUI::AddClassDefaults(LPCWSTR className, LPCWSTR attributes, bool shared)

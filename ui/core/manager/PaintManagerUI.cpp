@@ -84,7 +84,9 @@ short Clamp(short value, short high)
     return value > high ? high : value;
 }
 
-// The shared default font comes from the stock GUI font, unscaled.
+// The shared default font comes from the stock GUI font. The system made that one at its own DPI
+// already (Wine at LogPixels, Windows at the system DPI), while a size kept here is a 100 % size
+// that every rebuild scales: kept as it stands, the text would be scaled twice.
 void InitSharedDefaultFont(UIFontInfo& font)
 {
     LOGFONTW lf = {};
@@ -92,7 +94,7 @@ void InitSharedDefaultFont(UIFontInfo& font)
     lf.lfCharSet = DEFAULT_CHARSET;
     font.handle = ::CreateFontIndirectW(&lf);
     font.faceName = lf.lfFaceName;
-    font.size = -lf.lfHeight;
+    font.size = ::MulDiv(-lf.lfHeight, 96, CDpiHelper::GetSystemDpi());
     font.bold = lf.lfWeight >= FW_BOLD;
     font.underline = lf.lfUnderline == TRUE;
     font.italic = lf.lfItalic == TRUE;

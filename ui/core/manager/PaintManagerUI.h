@@ -264,6 +264,10 @@ public:
     UIResourceSet& GetResourceSet(bool shared = false);
     void SetUseSharedResources(bool use) { m_bUseSharedResources = use; }
     bool IsUseSharedResources() const { return m_bUseSharedResources; }
+    // For a pop-up's manager: its own set takes a copy of the owner's own fonts (its default font
+    // included), class defaults and styles, so that the pop-up finds what the owner's skin wrote
+    // there. The copies stay in the own set whatever the use-shared flag.
+    void CopyOwnResourcesOf(CPaintManagerUI& owner);
 
     // --- resources: fonts (lookups try the manager's set, then the shared set) ---
     HFONT AddFont(int id, LPCWSTR face, int size, bool bold, bool underline, bool italic,
