@@ -362,8 +362,9 @@ public:
     void SetPainting(bool painting) { m_bPainting = painting; }
     // The window's drop shadow; off until enabled.
     CShadowUI* GetShadow() { return &m_shadow; }
-    // What this window's layout and the files it pulled in have cost to build so far.
-    LayoutBudget& GetLayoutBudget() { return m_layoutBudget; }
+    // What this window holds of what its layouts built (controls alive and fonts), and the work of
+    // the build in progress. Controls keep a share of it until they go.
+    const std::shared_ptr<LayoutBudget>& GetLayoutBudget() const { return m_layoutBudget; }
     bool IsPainting() const { return m_bPainting; }
 
     // --- painting (the rendering side; see PaintManagerPaint.cpp) ---
@@ -515,7 +516,7 @@ private:
     FreeFontIds m_freeFontIds;
     CUIPtrArray m_aFontMemHandles;
     CUIStringMap m_mWindowCustomAttrHash;
-    LayoutBudget m_layoutBudget;
+    std::shared_ptr<LayoutBudget> m_layoutBudget;
     CDpiHelper* m_pDpiHelper = nullptr;
     ULONG_PTR m_gdiplusToken = 0;
 
