@@ -309,8 +309,12 @@ void CLayoutBuilder::ApplyResources(const CXmlNode& root, CPaintManagerUI* manag
                 manager->AddStyle(node.GetAttributeValue(L"name"), AttributeOr(node, L"value", L""),
                                   shared);
         } else if (Is(tag, L"Import")) {
-            if (node.HasAttribute(L"fontfile"))
-                manager->AddFontFile(node.GetAttributeValue(L"fontfile"));
+            if (!node.HasAttribute(L"fontfile"))
+                continue;
+            manager->AddFontFile(node.GetAttributeValue(L"fontfile"));
+            // Its bytes are held while the window lives.
+            if (!layout_cost::Fits(0))
+                break;
         }
     }
 }

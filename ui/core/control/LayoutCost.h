@@ -37,6 +37,9 @@ constexpr long long kInclude = 16;
 // them took over a second through one change there and back. A window's fonts count while it
 // holds them; one made again under an id it holds counts for the build that makes it.
 constexpr long long kFont = 64;
+// A font file's fonts stay in memory while the window lives: the budget's 256 MiB is about 512
+// bytes a unit, so three files of the largest size (64 MiB) fit.
+constexpr long long kFontFileBytesPerUnit = 512;
 constexpr long long kList = 8;
 constexpr int kListCharsPerUnit = 16;
 // A value is copied and parsed: every 64 characters cost one unit more.

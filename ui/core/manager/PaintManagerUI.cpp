@@ -192,10 +192,12 @@ CPaintManagerUI::CPaintManagerUI()
     m_ResInfo.linkColor = s.shared.linkColor;
     m_ResInfo.linkHoverColor = s.shared.linkHoverColor;
     m_ResInfo.selectedColor = s.shared.selectedColor;
-    // Every font, the shared ones too, is made again at this window's DPI changes.
+    // Every font, the shared ones too, is made again at this window's DPI changes; a font file
+    // stays in memory until the window goes.
     m_layoutBudget = std::make_shared<LayoutBudget>();
     m_layoutBudget->standing = [this] {
-        return layout_cost::kFont * (GetFontCount(false) + GetFontCount(true));
+        return layout_cost::kFont * (GetFontCount(false) + GetFontCount(true)) +
+               m_fontFileBytes / layout_cost::kFontFileBytesPerUnit;
     };
     if (s.updateRectPen == nullptr) {
         s.updateRectPen = ::CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
@@ -253,6 +255,8 @@ CPaintManagerUI::~CPaintManagerUI()
     for (int i = 0; i < m_aFontMemHandles.GetSize(); ++i)
         ::RemoveFontMemResourceEx(static_cast<HANDLE>(m_aFontMemHandles[i]));
     m_aFontMemHandles.Empty();
+    m_fontFiles.clear();
+    m_fontFileBytes = 0;
 
     ReleasePaintResources(true);
     if (m_hDcPaint != nullptr)

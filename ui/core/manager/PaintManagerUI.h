@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -294,9 +295,12 @@ public:
     void RemoveAllFonts(bool shared = false);
     // To read: fonts added or removed here behind the manager's back cost a rebuild of the face lookup.
     CUIStringMap* GetFontMap(bool shared = false);
-    // Loads a font file (resource folder, archive or plain path) into this process.
+    // Loads a font file (resource folder, archive or plain path) into this process, once for this
+    // manager: the same file from the same place again adds nothing.
     void AddFontFile(LPCWSTR name);
     int GetFontFileCount() const { return m_aFontMemHandles.GetSize(); }
+    // The bytes of the font files this manager holds until it goes.
+    long long GetFontFileBytes() const { return m_fontFileBytes; }
 
     // --- resources: class defaults, styles, window attributes ---
     // Replaces an existing list of the class.
@@ -515,6 +519,9 @@ private:
     };
     FreeFontIds m_freeFontIds;
     CUIPtrArray m_aFontMemHandles;
+    // Where each font file held was read from (archive, folder and name, in one spelling).
+    std::unordered_set<std::wstring> m_fontFiles;
+    long long m_fontFileBytes = 0;
     CUIStringMap m_mWindowCustomAttrHash;
     std::shared_ptr<LayoutBudget> m_layoutBudget;
     CDpiHelper* m_pDpiHelper = nullptr;
