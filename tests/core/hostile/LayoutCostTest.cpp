@@ -53,6 +53,15 @@ public:
     CPaintManagerUI& Manager() { return m_window.Manager(); }
     CContainerUI* Root() const { return m_root; }
     long long Held() { return Manager().GetLayoutBudget()->Total(); }
+    // Dispatches what is posted (the manager's deletion pass among it) until the queue is empty.
+    void RunDeletionQueue()
+    {
+        MSG msg;
+        while (Manager().GetDelayedCleanupCount() > 0 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
 
     // A page built on its own, not attached anywhere; null when refused.
     CControlUI* BuildPage()
@@ -155,6 +164,10 @@ TEST(LayoutCost, APageRemovedGivesBackWhatItCost)
             ASSERT_EQ(kind.add(window), kPageLabels) << kind.name << ": pass " << pass << " built the page empty";
             kind.remove(window);
             ASSERT_EQ(window.Held(), held) << kind.name << ": pass " << pass;
+            // Controls queued to go are freed at the next pass of the queue, and give back nothing more.
+            window.RunDeletionQueue();
+            ASSERT_EQ(window.Manager().GetDelayedCleanupCount(), 0);
+            ASSERT_EQ(window.Held(), held) << kind.name << ": pass " << pass << ", queue run";
         }
     }
 }
@@ -213,9 +226,9 @@ TEST(LayoutCost, PagesTooLargeEachArePaidForOnce)
     EXPECT_EQ(refusals[1], refusals[0]) << "ten pages too large are refused after one build";
 }
 
-// Attributes and include expansions cost what they do even when the controls they come with are
-// few: a layout past the bound by its attributes, or by its includes, is refused.
-TEST(LayoutCost, AttributesAndIncludesAreCharged)
+// Attributes, include expansions and fonts cost what they do even when the controls they come with
+// are few: a layout past the bound by any one of them is refused.
+TEST(LayoutCost, EveryKindOfWorkIsCharged)
 {
     const ScratchSkin skin;
     std::string attributes;
@@ -224,15 +237,26 @@ TEST(LayoutCost, AttributesAndIncludesAreCharged)
     struct Case {
         const char* name;
         std::string body;
+        int fonts = 0;
+        bool oneId = false;
     } cases[] = {
         // 6,600 controls alone cost 105,600 units; with 60 attributes each, 501,600.
         {"attributes", Repeat("<Label" + attributes + "/>", 6600)},
         // 27,000 controls cost 432,000 units; 5,000 expansions of a file with none, 80,000 more.
         {"includes",
          Repeat("<Include source=\"&lt;Window/&gt;\" count=\"1000\"/>", 5) + Repeat("<Label/>", 27000)},
+        // 64 units each: 7,812 fit.
+        {"fonts", "", 8000, false},
+        // Made again under one id, each costs the build what a new one costs the window.
+        {"fonts made again", "", 8000, true},
     };
     for (const Case& c : cases) {
-        skin.WriteText(L"heavy.xml", "<Window><VerticalLayout>" + c.body + "</VerticalLayout></Window>");
+        std::string fonts;
+        for (int i = 0; i < c.fonts; ++i)
+            fonts += "<Font id=\"" + std::to_string(c.oneId ? 1 : i) + "\" name=\"Tahoma\" size=\"12\"/>";
+        skin.WriteText(L"heavy.xml", "<Window>" + fonts +
+                                         (c.fonts > 0 ? "" : "<VerticalLayout>" + c.body + "</VerticalLayout>") +
+                                         "</Window>");
         HostWindow window(kArea.right, kArea.bottom);
         const DebugLog log;
         CLayoutBuilder builder;
@@ -241,5 +265,6 @@ TEST(LayoutCost, AttributesAndIncludesAreCharged)
         EXPECT_TRUE(log.Has(L"layout")) << c.name;
         delete root;
         EXPECT_EQ(window.Manager().GetLayoutBudget()->held, 0) << c.name << ": a refused layout holds nothing";
+        EXPECT_LE(window.Manager().GetFontCount(), layout_cost::kMaxUnits / layout_cost::kFont) << c.name;
     }
 }
