@@ -10,7 +10,7 @@ if(TARGET zvsetup_app)
     ${CMAKE_CURRENT_BINARY_DIR}/LongTextBench.rc
     ${CMAKE_CURRENT_LIST_DIR}/LongTextBench.cpp
     ${CMAKE_SOURCE_DIR}/setup/SetupUrls.cpp)
-  target_include_directories(LongTextBench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_include_directories(LongTextBench PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests/core/scroll)
   target_compile_definitions(LongTextBench PRIVATE ZV_AGREEMENT_BASE="${ZV_AGREEMENT_BASE}"
     ZV_DOWNLOAD_BASE="${ZV_DOWNLOAD_BASE}")
   target_link_libraries(LongTextBench PRIVATE zvsetup_app)

@@ -1,6 +1,6 @@
 // A long text drawn with GDI+: a Text of 5,000 short lines (49 KB) in a window that draws its text
 // through GDI+, laid out and resized; and the setup's white message box (a layered window) opened
-// with 5,000 and with 20,000 lines, timed until it is drawn and until it has answered a click.
+// with 5,000 and with 20,000 lines, timed until it is drawn and until it has answered a request to close.
 // Not a test; see README.md.
 //
 // Usage: LongTextBench.exe text|box5000|box20000 [LABEL]
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchMedian.h"
+#include "HostWindow.h"
 #include "WndShadow.h"
 #include "ZVObjectWnd.h"
 #include "ZVWhiteMsgBox.h"
@@ -43,28 +44,12 @@ std::wstring Lines(int count)
 
 // --- a Text in a window drawing with GDI+ ---
 
-LRESULT CALLBACK ManagedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* pm = reinterpret_cast<CPaintManagerUI*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (pm != nullptr && pm->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 // First layout and paint, then ten resizes, each laid out and painted at once.
 void RunText(const char* label)
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ManagedProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZvLongTextBench";
-    ::RegisterClassW(&wc);
-    CPaintManagerUI pm;
-    const HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"long text", WS_POPUP, 0, 0, 400, 300, nullptr,
-                                          nullptr, wc.hInstance, nullptr);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pm));
-    pm.AttachWindow(window);
+    scroll_test::HostWindow host(400, 300);
+    const HWND window = host.Handle();
+    CPaintManagerUI& pm = host.Manager();
     pm.SetUseGdiplusText(true);
     pm.AddFont(1, L"Tahoma", 12, false, false, false);
     auto* root = new CVerticalLayoutUI();
@@ -93,45 +78,28 @@ void RunText(const char* label)
     std::printf("%-10s text, 5000 lines (%zu K characters), GDI+: first layout and paint %7.1f ms | resize median "
                 "%7.1f ms, slowest %7.1f ms\n",
                 label, lines.size() / 1000, first, BenchMedian(resizes), worst);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    ::DestroyWindow(window);
 }
 
 // --- the white message box ---
 
 double g_opened = 0;
 double g_drawn = -1;
-bool g_clicked = false;
+bool g_asked = false;
 
-CPaintManagerUI* ManagerOf(HWND window)
-{
-    CUIPtrArray* managers = CPaintManagerUI::GetAllManagers();
-    for (int i = 0; managers != nullptr && i < managers->GetSize(); ++i) {
-        auto* pm = static_cast<CPaintManagerUI*>(managers->GetAt(i));
-        if (pm != nullptr && pm->GetWindowHandle() == window)
-            return pm;
-    }
-    return nullptr;
-}
-
-// Runs whenever the box's modal loop has nothing else to do: the first time it finds the box laid
-// out and visible, the box has been drawn; it then clicks OK as a user would.
+// Runs whenever the box's modal loop has nothing else to do. The first time it finds the box
+// visible, layered (the first paint makes it so) and with nothing left to paint, the box has been
+// drawn; it then asks the box to close, which it does once it takes input again.
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (g_clicked)
+    if (g_asked)
         return;
     const HWND box = ::FindWindowW(L"zvwhitemsgbox", nullptr);
-    CPaintManagerUI* pm = box != nullptr ? ManagerOf(box) : nullptr;
-    CControlUI* ok = pm != nullptr ? pm->FindControl(L"okBtn") : nullptr;
-    if (ok == nullptr || !::IsWindowVisible(box) || ::IsRectEmpty(&ok->GetPos()))
+    if (box == nullptr || !::IsWindowVisible(box) || (::GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_LAYERED) == 0 ||
+        ::GetUpdateRect(box, nullptr, FALSE))
         return;
     g_drawn = NowMs() - g_opened;
-    const RECT rc = ok->GetPos();
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    ::PostMessageW(box, WM_MOUSEMOVE, 0, at);
-    ::PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(box, WM_LBUTTONUP, 0, at);
-    g_clicked = true;
+    ::PostMessageW(box, WM_CLOSE, 0, 0);
+    g_asked = true;
 }
 
 void RunBox(int lines, const char* label)
