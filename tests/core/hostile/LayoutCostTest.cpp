@@ -192,9 +192,18 @@ TEST(LayoutCost, AWindowThatHoldsTooMuchIsStillRefused)
     EXPECT_LE(pages, layout_cost::kMaxUnits / page);
     EXPECT_GE(pages, layout_cost::kMaxUnits / page - 2);
     EXPECT_LE(window.Held(), layout_cost::kMaxUnits);
+    // Full: even a build that would fit is refused at once, until something goes.
+    const auto buildRow = [&] {
+        CLayoutBuilder builder;
+        CControlUI* row = builder.Create(L"<Window><Label/></Window>", nullptr, nullptr, &window.Manager(), nullptr);
+        delete row;
+        return row != nullptr;
+    };
+    EXPECT_FALSE(buildRow());
     window.Root()->Remove(LastItem(window));  // the empty one
     window.Root()->Remove(window.Root()->GetItemAt(1));
     EXPECT_EQ(kind.add(window), kPageLabels) << "a page that went makes room for one";
+    EXPECT_TRUE(buildRow()) << "full again, but not refused since: what fits builds";
 }
 
 // Pages each too large for a window are refused, and only the first costs the work of finding

@@ -390,7 +390,19 @@ TEST(Fonts, AFontFileImportedAgainIsHeldOnce)
     EXPECT_EQ(m.GetFontFileCount(), 1);
     EXPECT_GT(m.GetFontFileBytes(), 0);
     EXPECT_EQ(m.GetLayoutBudget()->Total() - before, m.GetFontFileBytes() / layout_cost::kFontFileBytesPerUnit);
+
+    // The same name in another folder is another file.
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring other = std::wstring(temp) + L"zvfontcopy\\";
+    ::CreateDirectoryW(other.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((FontDir() + L"\\zvplain.ttf").c_str(), (other + L"zvplain.ttf").c_str(), FALSE));
+    CPaintManagerUI::SetResourceFolder(other.c_str());
+    m.AddFontFile(L"zvplain.ttf");
+    EXPECT_EQ(m.GetFontFileCount(), 2);
     CPaintManagerUI::SetResourceFolder(L"");
+    ::DeleteFileW((other + L"zvplain.ttf").c_str());
+    ::RemoveDirectoryW(other.c_str());
 }
 
 TEST(Fonts, FontFileFromACachedArchive)

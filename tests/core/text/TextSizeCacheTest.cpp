@@ -34,108 +34,70 @@ protected:
     }
 };
 
-// 5,000 short lines, 49 KB: the message of a long error box.
+// 5,000 short lines, 49 K characters: the message of a long error box.
 std::wstring Lines(int count)
 {
     std::wstring text;
     for (int i = 0; i < count; ++i)
-        text += L"line " + std::to_wstring(100000 + i) + L"\n";
+        text += L"line " + std::to_wstring(i) + L"\n";
     return text;
 }
 
+enum class Kind { Label, Text, Button };
+
 struct MeasureCase {
     const char* name;
-    std::function<CLabelUI*(int*& measures)> make;
+    Kind kind;
+    int width, height;  // fixed size, 0 for none
+    bool autoWidth, autoHeight;
+    int lines;
     // Measurements after the first layout, after four resizes, after a new text, a new font and a
     // new scale.
     int first, resized, text, font, scale;
 };
 
-template <class T>
-Counting<T>* Make(int*& measures)
+// Multi-line texts wrap; the rest are single lines.
+CLabelUI* Make(const MeasureCase& c, int*& measures)
 {
-    auto* control = new Counting<T>();
-    measures = &control->measures;
+    CLabelUI* control = nullptr;
+    if (c.kind == Kind::Text) {
+        auto* text = new Counting<CTextUI>();
+        measures = &text->measures;
+        control = text;
+    } else if (c.kind == Kind::Button) {
+        auto* button = new Counting<CButtonUI>();
+        measures = &button->measures;
+        control = button;
+    } else {
+        auto* label = new Counting<CLabelUI>();
+        measures = &label->measures;
+        control = label;
+    }
+    if (c.width > 0)
+        control->SetFixedWidth(c.width);
+    if (c.height > 0)
+        control->SetFixedHeight(c.height);
+    control->SetAutoCalcWidth(c.autoWidth);
+    control->SetAutoCalcHeight(c.autoHeight);
+    if (c.lines > 1) {
+        control->SetAttribute(L"wordbreak", L"true");
+        control->SetAttribute(L"endellipsis", L"true");
+    }
+    control->SetText(c.lines > 1 ? Lines(c.lines).c_str() : L"a label");
     return control;
 }
 
-std::vector<MeasureCase> Cases()
-{
-    return {
-        {"text of a fixed height (the message box's message)",
-         [](int*& m) {
-             auto* text = Make<CTextUI>(m);
-             text->SetFixedHeight(62);
-             text->SetAttribute(L"wordbreak", L"true");
-             text->SetAttribute(L"endellipsis", L"true");
-             text->SetText(Lines(5000).c_str());
-             return text;
-         },
-         0, 0, 0, 0, 0},
-        {"text whose width comes from its text",
-         [](int*& m) {
-             auto* text = Make<CTextUI>(m);
-             text->SetFixedHeight(40);
-             text->SetAutoCalcWidth(true);
-             text->SetText(Lines(5).c_str());
-             return text;
-         },
-         1, 1, 2, 3, 4},
-        {"label of a fixed size",
-         [](int*& m) {
-             auto* label = Make<CLabelUI>(m);
-             label->SetFixedWidth(120);
-             label->SetFixedHeight(29);
-             label->SetAutoCalcWidth(true);
-             label->SetText(L"a label");
-             return label;
-         },
-         0, 0, 0, 0, 0},
-        {"label that fills its row",
-         [](int*& m) {
-             auto* label = Make<CLabelUI>(m);
-             label->SetText(L"a label");
-             return label;
-         },
-         0, 0, 0, 0, 0},
-        {"label whose width comes from its text",
-         [](int*& m) {
-             auto* label = Make<CLabelUI>(m);
-             label->SetAutoCalcWidth(true);
-             label->SetText(L"a label");
-             return label;
-         },
-         1, 1, 2, 3, 4},
-        {"label whose height comes from its text at a fixed width",
-         [](int*& m) {
-             auto* label = Make<CLabelUI>(m);
-             label->SetAttribute(L"wordbreak", L"true");
-             label->SetAutoCalcHeight(true);
-             label->SetFixedWidth(150);
-             label->SetText(Lines(20).c_str());
-             return label;
-         },
-         1, 1, 2, 3, 4},
-        // Wider, taller only, and back: the width it wraps at changes twice.
-        {"label whose height comes from its text at the width on offer",
-         [](int*& m) {
-             auto* label = Make<CLabelUI>(m);
-             label->SetAttribute(L"wordbreak", L"true");
-             label->SetAutoCalcHeight(true);
-             label->SetText(Lines(20).c_str());
-             return label;
-         },
-         1, 3, 4, 5, 6},
-        {"button whose width comes from its text",
-         [](int*& m) {
-             auto* button = Make<CButtonUI>(m);
-             button->SetAutoCalcWidth(true);
-             button->SetText(L"Install now");
-             return button;
-         },
-         1, 1, 2, 3, 4},
-    };
-}
+const MeasureCase kCases[] = {
+    {"text of a fixed height (the message box's message)", Kind::Text, 0, 62, false, false, 5000, 0, 0, 0, 0, 0},
+    {"text whose width comes from its text", Kind::Text, 0, 40, true, false, 5, 1, 1, 2, 3, 4},
+    {"label of a fixed size", Kind::Label, 120, 29, true, false, 1, 0, 0, 0, 0, 0},
+    {"label that fills its row", Kind::Label, 0, 0, false, false, 1, 0, 0, 0, 0, 0},
+    {"label whose width comes from its text", Kind::Label, 0, 0, true, false, 1, 1, 1, 2, 3, 4},
+    {"label whose height comes from its text at a fixed width", Kind::Label, 150, 0, false, true, 20, 1, 1, 2, 3, 4},
+    // Wider, taller only, and back: the width it wraps at changes twice.
+    {"label whose height comes from its text at the width on offer", Kind::Label, 0, 0, false, true, 20, 1, 3, 4, 5, 6},
+    {"button whose width comes from its text", Kind::Button, 0, 0, true, false, 1, 1, 1, 2, 3, 4},
+};
 
 // A window drawing its text through GDI+, as a layered window does, holding the control in a
 // vertical layout; each Layout is the manager's own, at a WM_PAINT.
@@ -174,9 +136,9 @@ private:
 
 TEST(TextSizeCache, TextIsMeasuredOnlyWhenTheSizeDependsOnItAndOnlyWhenWhatItDependsOnChanges)
 {
-    for (const MeasureCase& c : Cases()) {
+    for (const MeasureCase& c : kCases) {
         int* measures = nullptr;
-        CLabelUI* control = c.make(measures);
+        CLabelUI* control = Make(c, measures);
         control->SetFont(1);
         MeasuredWindow window(control);
         EXPECT_EQ(*measures, c.first) << c.name << ": first layout";
