@@ -96,6 +96,20 @@ CControlUI* LastItem(PageWindow& w)
     return w.Root()->GetItemAt(w.Root()->GetCount() - 1);
 }
 
+// A row built from a template and added to the window's root, which takes ownership of it.
+int AddRow(PageWindow& w)
+{
+    CControlUI* row = w.BuildPage();
+    if (row != nullptr)
+        w.Root()->Add(row);
+    return PageLabels(row);
+}
+
+void RemoveLast(PageWindow& w)
+{
+    w.Root()->Remove(LastItem(w));
+}
+
 std::vector<PageKind> PageKinds()
 {
     return {
@@ -106,30 +120,10 @@ std::vector<PageKind> PageKinds()
              w.Root()->Add(child);  // the root takes ownership; the page is built as it joins
              return PageLabels(child->GetItemAt(0));
          },
-         [](PageWindow& w) { w.Root()->Remove(LastItem(w)); }},
-        {"a row built from a template and removed",
-         [](PageWindow& w) {
-             CControlUI* row = w.BuildPage();
-             if (row != nullptr)
-                 w.Root()->Add(row);
-             return PageLabels(row);
-         },
-         [](PageWindow& w) { w.Root()->Remove(LastItem(w)); }},
-        {"rows emptied at once",
-         [](PageWindow& w) {
-             CControlUI* row = w.BuildPage();
-             if (row != nullptr)
-                 w.Root()->Add(row);
-             return PageLabels(row);
-         },
-         [](PageWindow& w) { w.Root()->RemoveAll(); }},
-        {"a page freed by the program that kept it",
-         [](PageWindow& w) {
-             CControlUI* row = w.BuildPage();
-             if (row != nullptr)
-                 w.Root()->Add(row);
-             return PageLabels(row);
-         },
+         RemoveLast},
+        {"a row built from a template and removed", AddRow, RemoveLast},
+        {"rows emptied at once", AddRow, [](PageWindow& w) { w.Root()->RemoveAll(); }},
+        {"a page freed by the program that kept it", AddRow,
          [](PageWindow& w) {
              CControlUI* row = LastItem(w);
              w.Root()->SetAutoDestroy(false);
@@ -200,7 +194,7 @@ TEST(LayoutCost, AWindowThatHoldsTooMuchIsStillRefused)
         return row != nullptr;
     };
     EXPECT_FALSE(buildRow());
-    window.Root()->Remove(LastItem(window));  // the empty one
+    RemoveLast(window);  // the empty one
     window.Root()->Remove(window.Root()->GetItemAt(1));
     EXPECT_EQ(kind.add(window), kPageLabels) << "a page that went makes room for one";
     EXPECT_TRUE(buildRow()) << "full again, but not refused since: what fits builds";
