@@ -8,6 +8,8 @@
 
 #include "ManagerTestSupport.h"
 #include "ReusedBlock.h"
+#include "builder/DialogBuilder.h"
+#include "control/LayoutCost.h"
 #include "manager/DpiHelper.h"
 
 using namespace ZvUI;
@@ -393,6 +395,40 @@ TEST(Fonts, FontFileFromTheResourceFolderAndFromAZip)
     }
     // The manager hands its font files back with RemoveFontMemResourceEx when it goes; Wine 8
     // keeps memory fonts until the process ends, so the face stays findable here.
+}
+
+// A page built again and again that imports its font holds the file once, and the window's
+// layout budget counts the file's bytes while it holds them.
+TEST(Fonts, AFontFileImportedAgainIsHeldOnce)
+{
+    TestWindow window;
+    CPaintManagerUI& m = window.manager();
+    CPaintManagerUI::SetResourceFolder(FontDir().c_str());
+    CPaintManagerUI::SetResourceArchive(L"");
+    const long long before = m.GetLayoutBudget()->Total();
+    for (int i = 0; i < 3; ++i) {
+        CLayoutBuilder builder;
+        CControlUI* page = builder.Create(L"<Window><Import fontfile=\"zvplain.ttf\"/><Label/></Window>", nullptr,
+                                          nullptr, &m, nullptr);
+        ASSERT_NE(page, nullptr);
+        delete page;
+    }
+    EXPECT_EQ(m.GetFontFileCount(), 1);
+    EXPECT_GT(m.GetFontFileBytes(), 0);
+    EXPECT_EQ(m.GetLayoutBudget()->Total() - before, m.GetFontFileBytes() / layout_cost::kFontFileBytesPerUnit);
+
+    // The same name in another folder is another file.
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring other = std::wstring(temp) + L"zvfontcopy\\";
+    ::CreateDirectoryW(other.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((FontDir() + L"\\zvplain.ttf").c_str(), (other + L"zvplain.ttf").c_str(), FALSE));
+    CPaintManagerUI::SetResourceFolder(other.c_str());
+    m.AddFontFile(L"zvplain.ttf");
+    EXPECT_EQ(m.GetFontFileCount(), 2);
+    CPaintManagerUI::SetResourceFolder(L"");
+    ::DeleteFileW((other + L"zvplain.ttf").c_str());
+    ::RemoveDirectoryW(other.c_str());
 }
 
 TEST(Fonts, FontFileFromACachedArchive)

@@ -494,6 +494,13 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
 {
     if (name == nullptr || name[0] == L'\0')
         return;
+    // A page built again and again that imports its font holds the file once.
+    CUIString where = GetResourceArchive() + CUIString(L"|") + GetResourceFolder() + CUIString(L"|") + CUIString(name);
+    where.Replace(L"/", L"\\");
+    where.MakeLower();
+    const std::wstring key(where.GetData());
+    if (m_fontFiles.count(key) != 0)
+        return;
     DWORD size = 0;
     std::unique_ptr<BYTE[]> bytes;
     if (GetResourceArchive().IsEmpty()) {
@@ -508,8 +515,14 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
         return;
     DWORD count = 0;
     HANDLE handle = ::AddFontMemResourceEx(bytes.get(), size, nullptr, &count);
-    if (handle != nullptr && !m_aFontMemHandles.Add(handle))
+    if (handle == nullptr)
+        return;
+    if (!m_aFontMemHandles.Add(handle)) {
         ::RemoveFontMemResourceEx(handle);
+        return;
+    }
+    m_fontFiles.insert(key);
+    m_fontFileBytes += size;
 }
 
 void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner)

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -298,9 +299,12 @@ public:
     void RemoveAllFonts(bool shared = false);
     // To read: fonts added or removed here behind the manager's back cost a rebuild of the face lookup.
     CUIStringMap* GetFontMap(bool shared = false);
-    // Loads a font file (resource folder, archive or plain path) into this process.
+    // Loads a font file (resource folder, archive or plain path) into this process, once for this
+    // manager: the same file from the same place again adds nothing.
     void AddFontFile(LPCWSTR name);
     int GetFontFileCount() const { return m_aFontMemHandles.GetSize(); }
+    // The bytes of the font files this manager holds until it goes.
+    long long GetFontFileBytes() const { return m_fontFileBytes; }
 
     // --- resources: class defaults, styles, window attributes ---
     // Replaces an existing list of the class.
@@ -366,8 +370,9 @@ public:
     void SetPainting(bool painting) { m_bPainting = painting; }
     // The window's drop shadow; off until enabled.
     CShadowUI* GetShadow() { return &m_shadow; }
-    // What this window's layout and the files it pulled in have cost to build so far.
-    LayoutBudget& GetLayoutBudget() { return m_layoutBudget; }
+    // What this window holds of what its layouts built (controls alive and fonts), and the work of
+    // the build in progress. Controls keep a share of it until they go.
+    const std::shared_ptr<LayoutBudget>& GetLayoutBudget() const { return m_layoutBudget; }
     bool IsPainting() const { return m_bPainting; }
 
     // --- painting (the rendering side; see PaintManagerPaint.cpp) ---
@@ -518,8 +523,11 @@ private:
     };
     FreeFontIds m_freeFontIds;
     CUIPtrArray m_aFontMemHandles;
+    // Where each font file held was read from (archive, folder and name, in one spelling).
+    std::unordered_set<std::wstring> m_fontFiles;
+    long long m_fontFileBytes = 0;
     CUIStringMap m_mWindowCustomAttrHash;
-    LayoutBudget m_layoutBudget;
+    std::shared_ptr<LayoutBudget> m_layoutBudget;
     CDpiHelper* m_pDpiHelper = nullptr;
     ULONG_PTR m_gdiplusToken = 0;
 
