@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../support/AccessViolationWatch.h"
+#include "../../support/GuiObjectCount.h"
 #include "HostTestSupport.h"
 #include "activex/ActiveXUI.h"
 #include "activex/FlashUI.h"
@@ -344,18 +345,17 @@ TEST_F(ActiveXHost, ThousandCreationsLeaveNoHandlesOrObjectsBehind)
     HostWindow& wnd = Open(Layout(kCLSID_AxTestWindowed, L"AxTestServer.dll"));
     auto* host = wnd.Find<CActiveXUI>(L"ax");
     ASSERT_NE(host, nullptr);
-    HANDLE process = ::GetCurrentProcess();
     for (const CLSID& clsid : {kCLSID_AxTestWindowed, kCLSID_AxTestWindowless}) {
         host->SetClassId(clsid);
         ASSERT_TRUE(host->CreateHostedControl());
-        const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
-        const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
+        const DWORD gdi = guicount::GdiObjects();
+        const DWORD user = guicount::UserObjects();
         for (int i = 0; i < 1000; ++i)
             ASSERT_TRUE(host->CreateHostedControl()) << i;
         Pump(10);
         EXPECT_EQ(Live(), 1);
-        EXPECT_LE(::GetGuiResources(process, GR_GDIOBJECTS), gdi + 2);
-        EXPECT_LE(::GetGuiResources(process, GR_USEROBJECTS), user + 2);
+        EXPECT_LE(guicount::GdiObjects(), gdi + 2);
+        EXPECT_LE(guicount::UserObjects(), user + 2);
     }
 }
 

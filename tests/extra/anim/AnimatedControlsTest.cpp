@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "../../support/GuiObjectCount.h"
 #include "ControlHost.h"
 #include "anim/AnimationTabLayoutUI.h"
 #include "anim/FadeButtonUI.h"
@@ -248,8 +249,8 @@ TEST_F(Fade, DisabledButtonDoesNotFadeAndShowsItsDisabledImage)
 
 namespace {
 
-// Wine counts no GUI objects (GetGuiResources answers 0): there the committed bytes catch what a
-// leak holds on to, such as the palette's 400 x 360 bitmap when its DC was never deleted.
+// The committed bytes also catch what a leak holds on to, such as the palette's 400 x 360 bitmap
+// when its DC was never deleted.
 struct Counts {
     DWORD gdi;
     DWORD user;
@@ -262,8 +263,7 @@ Counts Now()
     memory.cb = sizeof(memory);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                            sizeof(memory));
-    return Counts{::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS),
-                  ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS), memory.PagefileUsage};
+    return Counts{guicount::GdiObjects(), guicount::UserObjects(), memory.PagefileUsage};
 }
 
 } // namespace
