@@ -626,6 +626,7 @@ struct HostedKind {
     const wchar_t* name;
     const wchar_t* element;
     const CLSID* clsid; // null for the system web browser
+    bool layered = false;
 };
 
 const HostedKind kHostedKinds[] = {
@@ -633,6 +634,7 @@ const HostedKind kHostedKinds[] = {
     {L"media-like", L"ActiveX", &kCLSID_AxTestMediaLike},
     {L"web browser", L"WebBrowser", nullptr},
     {L"windowless", L"ActiveX", &kCLSID_AxTestWindowless},
+    {L"windowed in a layered window", L"ActiveX", &kCLSID_AxTestWindowed, true},
 };
 
 // The object beside a tab-header-like button in a row that can give it up.
@@ -641,7 +643,8 @@ std::wstring RowLayout(const HostedKind& kind)
     std::wstring ax = std::wstring(L"<") + kind.element + L" name=\"ax\" width=\"200\"";
     if (kind.clsid != nullptr)
         ax += L" clsid=\"" + ClsidText(*kind.clsid) + L"\" modulename=\"AxTestServer.dll\"";
-    return L"<Window size=\"400,300\"><VerticalLayout><HorizontalLayout name=\"row\" height=\"100\">" + ax +
+    return std::wstring(L"<Window size=\"400,300\"") + (kind.layered ? L" layered=\"true\"" : L"") +
+           L"><VerticalLayout><HorizontalLayout name=\"row\" height=\"100\">" + ax +
            L"/><Button name=\"next\" width=\"100\"/></HorizontalLayout></VerticalLayout></Window>";
 }
 
@@ -724,6 +727,8 @@ TEST_F(ActiveXHost, ARemovedObjectHidesItsWindowAndLinesUpAgainWhenPutBack)
                 const RECT placed = PlacedIn(ax->GetHostWindow(), wnd);
                 EXPECT_TRUE(::EqualRect(&placed, &ax->GetPos()));
             }
+            if (kind.layered)
+                EXPECT_EQ(wnd.GetPaintManager().GetChildWindowCount(), 1) << "printed into the layered window";
             if (auto* web = static_cast<CWebBrowserUI*>(ax->GetInterface(L"WebBrowser")))
                 EXPECT_EQ(TranslatorRecords(wnd.GetPaintManager(), web), 1) << "the browser's keys";
 
