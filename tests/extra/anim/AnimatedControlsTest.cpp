@@ -177,6 +177,43 @@ TEST_F(SlidingTabs, APageTakenOutBeforeTheFirstTickIsLeftAlone)
     EXPECT_TRUE(::EqualRect(&tabs->GetPos(), &place));
 }
 
+// A relayout during the slide (a DPI change resizes the window) was undone by the next frame, which
+// placed the layout by the rectangles taken at the selection: old size, old place.
+TEST_F(SlidingTabs, ARelayoutMidSlidePlacesTheFramesByTheNewGeometry)
+{
+    const int changes[][2] = {{96, 216}, {216, 240}, {240, 288}, {288, 96}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::Message() << change[0] << " -> " << change[1] << " dpi");
+        Build(change[0]);
+        ASSERT_TRUE(tabs->SelectItem(1));
+        // One frame per WM_TIMER sent, none from the queue: no message is pumped meanwhile.
+        const auto tick = [&] {
+            for (int i = 0; i < host->Manager().GetTimerCount(); ++i) {
+                const ZvUI::UITimerInfo* timer = host->Manager().GetTimerInfo(i);
+                if (timer->control == tabs && static_cast<int>(timer->callerId) == kSlide && !timer->killed)
+                    ::SendMessageW(host->Handle(), WM_TIMER, timer->windowTimerId, 0);
+            }
+        };
+        for (int frame = 0; frame < 4; ++frame)
+            tick();
+        ::SendMessageW(host->Handle(), WM_DPICHANGED, MAKEWPARAM(change[1], change[1]), 0);
+        ::RedrawWindow(host->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT client = {};
+        ::GetClientRect(host->Handle(), &client);
+        LONG last = tabs->GetPos().left;
+        EXPECT_GT(last, 0) << "the slide goes on from where it was";
+        while (tabs->IsAnimating(kSlide)) {
+            EXPECT_EQ(tabs->GetPos().right - tabs->GetPos().left, client.right);
+            EXPECT_EQ(tabs->GetPos().bottom, client.bottom);
+            tick();
+            if (tabs->IsAnimating(kSlide)) // the end frame comes back from 52 pixels past the place
+                EXPECT_LT(tabs->GetPos().left, last);
+            last = tabs->GetPos().left;
+        }
+        EXPECT_TRUE(::EqualRect(&tabs->GetPos(), &client));
+    }
+}
+
 // --- fading button ---
 
 class Fade : public ::testing::Test {
