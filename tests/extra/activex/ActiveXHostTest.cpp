@@ -706,6 +706,9 @@ TEST_F(ActiveXHost, ARemovedObjectHidesItsWindowAndLinesUpAgainWhenPutBack)
             row->SetAutoDestroy(false);
             ASSERT_TRUE(row->Remove(ax));
             EXPECT_FALSE(!windowless && ::IsWindowVisible(own));
+            ax->SetVisible(false);
+            ax->SetVisible(true);
+            EXPECT_FALSE(!windowless && ::IsWindowVisible(own)) << "shown again while in no window";
 
             ::SendMessageW(wnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
             ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

@@ -185,7 +185,6 @@ TEST_F(SlidingTabs, ARelayoutMidSlidePlacesTheFramesByTheNewGeometry)
     for (const auto& change : changes) {
         SCOPED_TRACE(testing::Message() << change[0] << " -> " << change[1] << " dpi");
         Build(change[0]);
-        ASSERT_TRUE(tabs->SelectItem(1));
         // One frame per WM_TIMER sent, none from the queue: no message is pumped meanwhile.
         const auto tick = [&] {
             for (int i = 0; i < host->Manager().GetTimerCount(); ++i) {
@@ -194,17 +193,29 @@ TEST_F(SlidingTabs, ARelayoutMidSlidePlacesTheFramesByTheNewGeometry)
                     ::SendMessageW(host->Handle(), WM_TIMER, timer->windowTimerId, 0);
             }
         };
-        for (int frame = 0; frame < 4; ++frame)
+        const auto paint = [&] { ::RedrawWindow(host->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+        paint();
+        ASSERT_TRUE(tabs->SelectItem(1));
+        for (int frame = 0; frame < 4; ++frame) {
             tick();
-        ::SendMessageW(host->Handle(), WM_DPICHANGED, MAKEWPARAM(change[1], change[1]), 0);
-        ::RedrawWindow(host->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            paint();
+        }
         RECT client = {};
         ::GetClientRect(host->Handle(), &client);
+        const LONG way = tabs->GetPos().left;
+        const LONG width = client.right;
+        ::SendMessageW(host->Handle(), WM_DPICHANGED, MAKEWPARAM(change[1], change[1]), 0);
+        paint();
+        ::GetClientRect(host->Handle(), &client);
         LONG last = tabs->GetPos().left;
-        EXPECT_GT(last, 0) << "the slide goes on from where it was";
+        EXPECT_EQ(last, ::MulDiv(way, client.right, width)) << "as far along as it was";
         while (tabs->IsAnimating(kSlide)) {
             EXPECT_EQ(tabs->GetPos().right - tabs->GetPos().left, client.right);
             EXPECT_EQ(tabs->GetPos().bottom, client.bottom);
+            // Laid out again where it stands, as the manager does for a layout that asks, it stays.
+            const RECT here = tabs->GetPos();
+            tabs->SetPos(here);
+            EXPECT_TRUE(::EqualRect(&tabs->GetPos(), &here));
             tick();
             if (tabs->IsAnimating(kSlide)) // the end frame comes back from 52 pixels past the place
                 EXPECT_LT(tabs->GetPos().left, last);
