@@ -210,6 +210,23 @@ TEST_F(ComboTest, ComboRemovedAndKeptWhileOpenTakesItsRowsBack)
     EXPECT_EQ(combo->GetItemAt(0)->GetManager(), &host->Manager());
 }
 
+// Hidden with its drop-down open (its page switched away), the combo left the drop-down up.
+TEST_F(ComboTest, HidingTheComboOrItsParentClosesTheDropDownAtOnce)
+{
+    for (int dpi : {96, 216, 240, 288}) {
+        for (bool parent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << (parent ? "parent" : "combo") << " hidden");
+            Open(20, 20, dpi);
+            host->Click(CenterOf(combo));
+            ASSERT_NE(combo->GetDropWindow(), nullptr);
+            const HWND popup = combo->GetDropWindow()->GetHandle();
+            (parent ? combo->GetParent() : combo)->SetVisible(false);
+            EXPECT_FALSE(::IsWindow(popup));
+            EXPECT_EQ(combo->GetItemAt(0)->GetManager(), &host->Manager()) << "the rows came back";
+        }
+    }
+}
+
 TEST_F(ComboTest, KeysInThePopupMoveTheSelectionAndEscapeRestoresIt)
 {
     Open(20, 20);

@@ -10,6 +10,7 @@
 
 #include "archive/ZipArchive.h"
 #include "manager/DpiHelper.h"
+#include "manager/FontHandOver.h"
 #include "utils/UIConvert.h"
 
 namespace ZvUI {
@@ -298,6 +299,8 @@ HFONT CPaintManagerUI::AddFont(int id, LPCWSTR face, int size, bool bold, bool u
     if (old != nullptr) {
         fonts.Remove(key);
         set.fontTable.Removed(fonts, old);
+        // Windows that hold the old font take the new one before it goes.
+        CFontHandOver::HandOver(old->handle, font);
         if (old->handle != nullptr)
             ::DeleteObject(old->handle);
         delete old;
@@ -326,6 +329,7 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR face, int size, bool bold, bool und
     if (font == nullptr)
         return;
     UIFontInfo& info = GetResourceSet(shared).defaultFont;
+    CFontHandOver::HandOver(info.handle, font);
     if (info.handle != nullptr)
         ::DeleteObject(info.handle);
     info.handle = font;
@@ -461,6 +465,9 @@ void CPaintManagerUI::RemoveFont(int id, bool shared)
         return;
     fonts.Remove(key);
     GetResourceSet(shared).fontTable.Removed(fonts, info);
+    // The id now names the default font (or the shared one): windows holding the removed font
+    // take that one.
+    CFontHandOver::HandOver(info->handle, GetFont(id));
     if (info->handle != nullptr)
         ::DeleteObject(info->handle);
     delete info;
@@ -476,6 +483,7 @@ void CPaintManagerUI::RemoveFont(HFONT font, bool shared)
     auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
     fonts.Remove(key);
     GetResourceSet(shared).fontTable.Removed(fonts, info);
+    CFontHandOver::HandOver(info->handle, GetFont(_wtoi(key)));
     ::DeleteObject(info->handle);
     delete info;
 }

@@ -26,6 +26,7 @@ namespace ZvUI {
 struct ZipHandle;
 class CControlUI;
 class CDpiHelper;
+class CFontHandOver;
 struct UIDrawInfo;
 struct UIImageInfo;
 
@@ -420,8 +421,11 @@ public:
     // now, and every new root keeps it instead of the process DPI, which would rebuild the
     // shared fonts at another size. Called before the window is attached (the owner sized it).
     void BorrowDpiOf(CPaintManagerUI& owner);
+    // Native windows of this thread holding a rebuilt font take the new one at once.
     void RescaleFonts();
     void RebuildFont(UIFontInfo* info);
+    // The old handle and its replacement go to handOver, which gives the windows the new one.
+    void RebuildFont(UIFontInfo* info, CFontHandOver& handOver);
     // Nothing in the framework calls it.
     static RECT ScaleRectByFactor(RECT rc, double factor);
 
