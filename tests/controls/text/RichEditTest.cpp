@@ -631,3 +631,114 @@ TEST_F(RichEdit, PaddingsBeyondTheFieldLeaveAnEmptyTextRectangle)
         m_host->Settle();
     }
 }
+
+// --- sizes too small for the text ---
+
+namespace {
+
+// Six paragraphs of a kilobyte of words each.
+std::wstring SixKilobytes()
+{
+    std::wstring text;
+    for (int paragraph = 0; paragraph < 6; ++paragraph) {
+        std::wstring words;
+        while (words.size() < 1024)
+            words += L"velmora ";
+        text += words + (paragraph < 5 ? L"\r" : L"");
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(RichEdit, AWindowTooSmallToWrapInLaysEachParagraphOutOnce)
+{
+    // The text services wrap a paragraph to a width at a cost of its lines times its length: at
+    // one pixel, a line for each character, seconds and hundreds of megabytes for 6 KB.
+    const Watchdog watchdog("a 6 KB rich edit in a window of 1 x 1, 0 x 0 and 37 x 23");
+    const std::wstring text = SixKilobytes();
+    for (LPCWSTR scroll : {L"false", L"true"}) {
+        SCOPED_TRACE(std::wstring(L"vscrollbar ") + scroll);
+        ::SetWindowPos(m_host->Get(), nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
+        auto* edit = new CRichEditUI;
+        edit->SetAttribute(L"multiline", L"true");
+        edit->SetAttribute(L"vscrollbar", scroll);
+        edit->SetAttribute(L"text", text.c_str());
+        // It fills the window.
+        m_host->root->Add(edit);
+        m_host->Settle();
+        const int wrapped = edit->GetLineCount();
+        EXPECT_GT(wrapped, 60) << "wrapped at 420 pixels";
+        for (const SIZE size : {SIZE{1, 1}, SIZE{0, 0}, SIZE{37, 23}}) {
+            ::SetWindowPos(m_host->Get(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+            m_host->Settle();
+            EXPECT_EQ(edit->GetLineCount(), 6) << size.cx << " x " << size.cy << ": a line for each paragraph";
+            EXPECT_EQ(edit->GetTextLength(), static_cast<int>(text.size()));
+        }
+        ::SetWindowPos(m_host->Get(), nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetLineCount(), wrapped) << "wrapped again at 420 pixels";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, PaddingsAndInsetsThatLeaveNoRoomDoNotWrapTheText)
+{
+    const Watchdog watchdog("a 6 KB rich edit with no room left by its paddings");
+    const std::wstring text = SixKilobytes();
+    for (const auto& room : std::vector<std::pair<LPCWSTR, LPCWSTR>>{{L"textpadding", L"0,0,296,0"},
+                                                                      {L"inset", L"296,0,0,0"},
+                                                                      {L"textpadding", L"150,0,150,0"}}) {
+        SCOPED_TRACE(std::wstring(room.first) + L" " + room.second);
+        CRichEditUI* edit = AddEdit({room, {L"text", text.c_str()}}, RECT{10, 10, 310, 110});
+        EXPECT_EQ(edit->GetLineCount(), 6);
+        m_host->pm.ApplyDpi(192);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetLineCount(), 6) << "at 200 %";
+        m_host->pm.ApplyDpi(96);
+        m_host->Settle();
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, TextIsDrawnOnlyInItsRectangle)
+{
+    // Lines wider than the field: a field too narrow to wrap, and one that scrolls sideways.
+    struct Row {
+        const char* what;
+        std::vector<std::pair<LPCWSTR, LPCWSTR>> attributes;
+        RECT rc;
+    };
+    const Row rows[] = {
+        {"too narrow to wrap", {{L"textpadding", L"2,2,20,2"}}, RECT{40, 40, 100, 80}},
+        {"scrolling sideways", {{L"multiline", L"false"}, {L"autohscroll", L"true"}, {L"textpadding", L"2,2,40,2"}},
+         RECT{40, 40, 300, 70}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* edit = new CRichEditUI;
+        for (const auto& attribute : row.attributes)
+            edit->SetAttribute(attribute.first, attribute.second);
+        m_host->Add(edit, row.rc);
+        const std::vector<COLORREF> empty = m_host->Print();
+        edit->SetText(SixKilobytes().c_str());
+        m_host->Settle();
+        const std::vector<COLORREF> full = m_host->Print();
+        // Every pixel the text changed.
+        const RECT inside = edit->GetTextHost()->GetClientRect();
+        int drawn = 0;
+        int outside = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            if (full[i] == empty[i])
+                continue;
+            const POINT pt = {static_cast<LONG>(i % m_host->PrintWidth()), static_cast<LONG>(i / m_host->PrintWidth())};
+            ++(::PtInRect(&inside, pt) ? drawn : outside);
+        }
+        EXPECT_GT(drawn, 0) << "the text shows";
+        EXPECT_EQ(outside, 0) << "nothing beside it";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}

@@ -39,8 +39,6 @@ constexpr UINT kMenuRedo = 107;
 
 constexpr UINT kLastKeyMessage = 0x109;
 
-// The width the first text is wrapped to while the control has none of its own.
-constexpr LONG kFirstWrapWidth = 16384;
 // A padding side beyond this leaves no room for text anywhere, and the sum of two sides stays
 // far from overflowing once scaled.
 constexpr LONG kMaxTextPadding = 0xFFFF;
@@ -166,13 +164,9 @@ void CRichEditUI::DoInit()
         if (units < static_cast<size_t>(m_sText.GetLength()))
             m_sText = CUIString(m_sText.GetData(), static_cast<int>(units));
     }
-    // A control not laid out yet has an empty rectangle, and inactive services wrap a text to
-    // nothing: a line for every character or two, seconds for a few kilobytes of one paragraph,
-    // all undone by the first layout. The text comes once the services are active over a wide
-    // rectangle (each paragraph one line) or the control's own.
+    // A control not laid out yet has an empty rectangle, too narrow to wrap in: the first text
+    // is laid out a paragraph a line, and wrapped once the control has a width.
     info.client = GetTextRect();
-    if (info.client.right - info.client.left < kFirstWrapWidth)
-        info.client = RECT{0, 0, kFirstWrapWidth, kFirstWrapWidth};
     m_pTwh = CTxtWinHost::CreateHost(this, info);
     if (m_pTwh != nullptr) {
         m_pTwh->OnTxInPlaceActivate(&info.client);
@@ -1458,6 +1452,11 @@ bool CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
     if (m_pTwh != nullptr) {
         RECT client = m_pTwh->GetClientRect();
         RECT update = rcPaint;
+        // The services draw past their rectangle: a line too long to wrap, the last line half in.
+        RECT shown = {};
+        ::IntersectRect(&shown, &temp, &client);
+        CUIClipGuard textClip;
+        CUIClipGuard::GenerateClip(hDC, shown, textClip);
         m_pTwh->GetTextServices()->TxDraw(kDrawContent, 0, nullptr, nullptr, hDC, nullptr,
                                           reinterpret_cast<LPCRECTL>(&client), nullptr, &update, nullptr, 0,
                                           TXTVIEW_ACTIVE);

@@ -22,6 +22,10 @@ constexpr LONG kTwipsPerInch = 1440;
 // The content view of OLE drawing (value 1): the only one text services draw.
 constexpr DWORD kDrawContent = 1;
 constexpr LONG kHimetricPerInch = 2540;
+// A line narrower than this many characters of the default font (half its height each) does not
+// wrap: the services wrap a paragraph at a cost of its lines times its length, and at a pixel's
+// width that is a line for each character, seconds and hundreds of megabytes for 6 KB.
+constexpr LONG kMinWrapChars = 20;
 
 // The owner may be kept apart from any window for a while (removed, between two windows):
 // the text services then draw and measure on the screen and place nothing.
@@ -141,6 +145,7 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
     // The services take the layout rectangle as they are made and wrap the first text to it.
     if (info != nullptr && !::IsRectEmpty(&info->client))
         SetClientRect(info->client);
+    HoldWrapWhileTooNarrow();
     const PCreateTextServices create = FindCreateTextServices();
     if (create == nullptr)
         return false;
@@ -533,7 +538,7 @@ HRESULT CTxtWinHost::TxGetPropertyBits(DWORD mask, DWORD* bits)
         all |= TXTBIT_SAVESELECTION;
     if (m_bAutoWordSel)
         all |= TXTBIT_AUTOWORDSEL;
-    if (m_bWordWrap)
+    if (m_bWordWrap && !m_bWrapHeld)
         all |= TXTBIT_WORDWRAP;
     if (m_bAllowBeep)
         all |= TXTBIT_ALLOWBEEP;
@@ -578,7 +583,21 @@ void CTxtWinHost::SetClientRect(const RECT& rc)
     const MeasureDC dc(DcOf(m_pOwner));
     m_sizelExtent.cx = ::MulDiv(rc.right - rc.left, kHimetricPerInch, dc.LogPixels(LOGPIXELSX));
     m_sizelExtent.cy = ::MulDiv(rc.bottom - rc.top, kHimetricPerInch, dc.LogPixels(LOGPIXELSY));
+    // Before the services see the new width: they would wrap to it at once.
+    HoldWrapWhileTooNarrow();
     BitsChanged(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
+}
+
+void CTxtWinHost::HoldWrapWhileTooNarrow()
+{
+    const MeasureDC dc(DcOf(m_pOwner));
+    const LONG fontPixels = ::MulDiv(m_cf.yHeight, dc.LogPixels(LOGPIXELSY), kTwipsPerInch);
+    const bool held = m_rcClient.right - m_rcClient.left < kMinWrapChars * std::max<LONG>(fontPixels, 1) / 2;
+    if (held == m_bWrapHeld)
+        return;
+    m_bWrapHeld = held;
+    if (m_bWordWrap)
+        BitsChanged(TXTBIT_WORDWRAP, held ? 0 : TXTBIT_WORDWRAP);
 }
 
 void CTxtWinHost::SetColor(DWORD argb)
@@ -611,7 +630,15 @@ void CTxtWinHost::SetFont(HFONT font)
     m_cf.bCharSet = lf.lfCharSet;
     m_cf.bPitchAndFamily = lf.lfPitchAndFamily;
     CopyFace(m_cf.szFaceName, lf.lfFaceName);
+    // A larger font needs a wider line.
+    HoldWrapWhileTooNarrow();
     BitsChanged(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+}
+
+void CTxtWinHost::SetDefaultCharFormat(const CHARFORMAT2W& format)
+{
+    m_cf = format;
+    HoldWrapWhileTooNarrow();
 }
 
 void CTxtWinHost::SetDisabledEffect(bool on)
@@ -707,7 +734,7 @@ void CTxtWinHost::SetTransparent(bool transparent)
 void CTxtWinHost::SetWordWrap(bool wrap)
 {
     m_bWordWrap = wrap;
-    BitsChanged(TXTBIT_WORDWRAP, wrap ? TXTBIT_WORDWRAP : 0);
+    BitsChanged(TXTBIT_WORDWRAP, wrap && !m_bWrapHeld ? TXTBIT_WORDWRAP : 0);
 }
 
 void CTxtWinHost::SetAccelPos(LONG pos)

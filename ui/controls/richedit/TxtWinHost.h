@@ -103,7 +103,7 @@ public:
     void SetWordWrap(bool wrap);
     void SetAccelPos(LONG pos);
     void SetAllowBeep(bool allow);
-    void SetDefaultCharFormat(const CHARFORMAT2W& format) { m_cf = format; }
+    void SetDefaultCharFormat(const CHARFORMAT2W& format);
     void SetDefaultParaFormat(const PARAFORMAT2& format) { m_pf = format; }
 
     bool OnTxInPlaceActivate(const RECT* rc);
@@ -114,7 +114,9 @@ public:
     void GetControlRect(LPRECT rc) const { *rc = m_rcClient; }
 
     bool IsRich() const { return m_bRich; }
+    // As the style or SetWordWrap asks; the services do not wrap while the client is too narrow.
     bool IsWordWrap() const { return m_bWordWrap; }
+    bool IsWrapHeld() const { return m_bWrapHeld; }
     bool IsTransparent() const { return m_bTransparent; }
     // True while any of the text services' timers runs.
     bool IsTimerRunning() const { return !m_timers.empty(); }
@@ -133,6 +135,9 @@ private:
     void InitDefaultParaFormat();
     void BitsChanged(DWORD mask, DWORD bits);
     void ApplyMaxLength();
+    // Holds word wrap off while the client is narrower than a line must be to wrap in, and tells
+    // the services when that changes what they do.
+    void HoldWrapWhileTooNarrow();
 
     CRichEditUI* m_pOwner = nullptr;
     ULONG m_cRefs = 0;
@@ -141,6 +146,7 @@ private:
     DWORD m_dwStyle = 0;
     bool m_bAutoWordSel = false;
     bool m_bWordWrap = false;
+    bool m_bWrapHeld = false;
     bool m_bAllowBeep = false;
     bool m_bRich = false;
     bool m_bSaveSelection = false;
