@@ -551,6 +551,41 @@ TEST_F(RichEdit, ACutPasteKeepsPairsWhole)
     }
 }
 
+TEST_F(RichEdit, TheSkinsFirstTextIsHeldToTheLimit)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<LPCWSTR, LPCWSTR>> attributes;
+        std::wstring kept;
+    };
+    const std::wstring licence(33000, L'l');
+    const Row rows[] = {
+        {"the limit before the text", {{L"maxchar", L"5"}, {L"text", L"abcdefgh"}}, L"abcde"},
+        {"the text before the limit", {{L"text", L"abcdefgh"}, {L"maxchar", L"5"}}, L"abcde"},
+        {"a line break counts as one", {{L"maxchar", L"5"}, {L"text", L"abc\r\ndefg"}}, L"abc\rd"},
+        {"a surrogate pair is not split", {{L"maxchar", L"4"}, {L"text", L"abc\U0001F600z"}}, L"abc"},
+        {"no limit given: taken whole", {{L"text", licence.c_str()}}, licence},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // As the builder makes it: the attributes first, then a place in the tree.
+        auto* edit = new CRichEditUI;
+        for (const auto& attribute : row.attributes)
+            edit->SetAttribute(attribute.first, attribute.second);
+        m_host->Add(edit, RECT{10, 10, 300, 120});
+        EXPECT_EQ(Str(edit->GetText()), row.kept);
+        if (edit->GetLimitText() < 10) {
+            Focus(edit);
+            edit->SetSel(-1, -1);
+            Type(L"xyz");
+            EXPECT_EQ(edit->GetTextLength(), edit->GetLimitText()) << "typing fills the field and no more";
+            EXPECT_EQ(Str(edit->GetTextRange(0, static_cast<long>(row.kept.size()))), row.kept);
+        }
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
 TEST_F(RichEdit, AMegabytePasteIsCutAtOnceAndTheFieldStaysQuick)
 {
     const Watchdog watchdog("a megabyte pasted into a limited rich edit");

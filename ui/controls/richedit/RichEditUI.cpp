@@ -170,8 +170,12 @@ void CRichEditUI::DoInit()
     m_pTwh = CTxtWinHost::CreateHost(this, info);
     if (m_pTwh != nullptr) {
         m_pTwh->OnTxInPlaceActivate(&info.client);
-        if (!m_sText.IsEmpty())
+        if (!m_sText.IsEmpty()) {
             m_pTwh->GetTextServices()->TxSetText(m_sText.GetData());
+            // The services raised their limit to what they took ("\r\n" as two characters).
+            if (m_bLimitGiven)
+                TrimToLimit(true, 0);
+        }
     }
     if (m_pTwh != nullptr) {
         if (m_bTransparent)
