@@ -738,6 +738,19 @@ TEST_F(RichEdit, PaddingsAndInsetsThatLeaveNoRoomDoNotWrapTheText)
     }
 }
 
+TEST_F(RichEdit, ANegativeInsetLaysNoTextOutPastTheField)
+{
+    const std::wstring text = SixKilobytes();
+    CRichEditUI* plain = AddEdit({{L"text", text.c_str()}}, RECT{10, 10, 310, 110});
+    CRichEditUI* edit = AddEdit({{L"inset", L"-5000,-5000,-5000,-5000"}, {L"text", text.c_str()}}, RECT{10, 120, 310, 220});
+    const RECT client = edit->GetTextHost()->GetClientRect();
+    const RECT field = edit->GetPos();
+    EXPECT_TRUE(client.left >= field.left && client.right <= field.right && client.top >= field.top &&
+                client.bottom <= field.bottom)
+        << client.left << "," << client.top << "," << client.right << "," << client.bottom;
+    EXPECT_EQ(edit->GetLineCount(), plain->GetLineCount()) << "wrapped to the field";
+}
+
 TEST_F(RichEdit, TextIsDrawnOnlyInItsRectangle)
 {
     // Lines wider than the field: a field too narrow to wrap, and one that scrolls sideways.

@@ -1169,6 +1169,11 @@ RECT CRichEditUI::GetTextArea() const
         rc.right -= GetVScrollWidth();
     if (IsHScrollVisible())
         rc.bottom -= GetHScrollHeight();
+    // A negative inset would have the text laid out past the field.
+    rc.left = std::max(rc.left, m_rcItem.left);
+    rc.top = std::max(rc.top, m_rcItem.top);
+    rc.right = std::min(rc.right, m_rcItem.right);
+    rc.bottom = std::min(rc.bottom, m_rcItem.bottom);
     return rc;
 }
 
