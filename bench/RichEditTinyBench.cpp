@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostWindowSupport.h"
 #include "PeakMemory.h"
 #include "layout/ContainerUI.h"
 #include "manager/PaintManagerUI.h"
@@ -44,16 +45,6 @@ std::wstring SixKilobytes()
     while (text.size() < 6 * 1024)
         text += L"velmora ";
     return text;
-}
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* manager = reinterpret_cast<CPaintManagerUI*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->GetWindowHandle() == hwnd &&
-        manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // Runs the queue and paints until neither is left.
@@ -148,7 +139,7 @@ int main(int argc, char** argv)
         return 2;
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = HostProc;
+    wc.lpfnWndProc = host_support::ManagedWindowProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZvRichEditTiny";
     ::RegisterClassExW(&wc);

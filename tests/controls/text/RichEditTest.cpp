@@ -626,12 +626,7 @@ TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
         const DWORD start = ::GetTickCount();
         // As the builder makes it: attributes first, the text among them, then a place in a
         // layout that sizes it.
-        auto* edit = new CRichEditUI;
-        edit->SetAttribute(L"multiline", L"true");
-        edit->SetAttribute(L"autohscroll", scroll);
-        edit->SetAttribute(L"text", words.c_str());
-        m_host->root->Add(edit);
-        m_host->Settle();
+        CRichEditUI* edit = FillWindow({{L"multiline", L"true"}, {L"autohscroll", scroll}, {L"text", words.c_str()}});
         EXPECT_LT(::GetTickCount() - start, 1000u);
         EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size()));
         EXPECT_EQ(Str(edit->GetTextRange(0, 15)), L"velmora velmora");
@@ -695,13 +690,7 @@ TEST_F(RichEdit, AWindowTooSmallToWrapInLaysEachParagraphOutOnce)
     for (LPCWSTR scroll : {L"false", L"true"}) {
         SCOPED_TRACE(std::wstring(L"vscrollbar ") + scroll);
         ::SetWindowPos(m_host->Get(), nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
-        auto* edit = new CRichEditUI;
-        edit->SetAttribute(L"multiline", L"true");
-        edit->SetAttribute(L"vscrollbar", scroll);
-        edit->SetAttribute(L"text", text.c_str());
-        // It fills the window.
-        m_host->root->Add(edit);
-        m_host->Settle();
+        CRichEditUI* edit = FillWindow({{L"multiline", L"true"}, {L"vscrollbar", scroll}, {L"text", text.c_str()}});
         const int wrapped = edit->GetLineCount();
         EXPECT_GT(wrapped, 60) << "wrapped at 420 pixels";
         for (const SIZE size : {SIZE{1, 1}, SIZE{0, 0}, SIZE{37, 23}}) {

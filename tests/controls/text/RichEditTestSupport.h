@@ -38,6 +38,17 @@ protected:
     {
         return m_host->Add(new ZvUI::CRichEditUI, rc, attributes);
     }
+    // A rich edit that fills the window, its attributes set first as the builder does.
+    ZvUI::CRichEditUI* FillWindow(std::initializer_list<std::pair<LPCWSTR, LPCWSTR>> attributes)
+    {
+        auto* edit = new ZvUI::CRichEditUI;
+        for (const auto& a : attributes)
+            edit->SetAttribute(a.first, a.second);
+        // The root takes ownership of edit.
+        m_host->root->Add(edit);
+        m_host->Settle();
+        return edit;
+    }
     void Focus(ZvUI::CRichEditUI* edit)
     {
         const RECT rc = edit->GetPos();
