@@ -90,6 +90,13 @@ TEST_F(RichEditSizes, TripsThroughScalesGiveEveryRunItsSizeBack)
                      std::to_string(row.dpis[1]) + " dpi");
         CRichEditUI* edit = AddEdit({}, RECT{10, 10, 400, 280});
         const std::vector<long> starts = FillRuns(edit, row.runs, halfPoints);
+        // The final paragraph mark, which sizes an empty last line, at 10.5 pt.
+        const long mark = starts.back();
+        edit->SetSel(mark, mark + 1);
+        CHARFORMAT2W format = {};
+        format.dwMask = CFM_SIZE;
+        format.yHeight = 210;
+        ASSERT_TRUE(edit->SetSelectionCharFormat(format));
         for (int trip = 0; trip < 6; ++trip) {
             for (const int dpi : row.dpis) {
                 Scale(dpi);
@@ -107,6 +114,7 @@ TEST_F(RichEditSizes, TripsThroughScalesGiveEveryRunItsSizeBack)
                 }
                 EXPECT_EQ(wrong, 0) << "trip " << trip << ": " << first;
             }
+            EXPECT_EQ(Height(edit, mark, mark + 1), 210) << "the final mark, trip " << trip;
         }
         m_host->root->Remove(edit);
         m_host->Settle();

@@ -717,6 +717,9 @@ TEST_F(RichEdit, PaddingsAndInsetsThatLeaveNoRoomDoNotWrapTheText)
         SCOPED_TRACE(std::wstring(room.first) + L" " + room.second);
         CRichEditUI* edit = AddEdit({room, {L"text", text.c_str()}}, RECT{10, 10, 310, 110});
         EXPECT_EQ(edit->GetLineCount(), 6);
+        edit->SetWordWrap(true);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetLineCount(), 6) << "asked to wrap";
         m_host->pm.ApplyDpi(192);
         m_host->Settle();
         EXPECT_EQ(edit->GetLineCount(), 6) << "at 200 %";
@@ -725,6 +728,25 @@ TEST_F(RichEdit, PaddingsAndInsetsThatLeaveNoRoomDoNotWrapTheText)
         m_host->root->Remove(edit);
         m_host->Settle();
     }
+    // A font too large for the field: twenty of its characters are wider than 300 pixels.
+    CRichEditUI* edit = AddEdit({{L"text", text.c_str()}}, RECT{10, 10, 310, 110});
+    ASSERT_GT(edit->GetLineCount(), 6);
+    edit->SetFontFace(L"Tahoma", 40, false, false, false);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6);
+}
+
+TEST_F(RichEdit, WordWrapSetByTheProgramTakesEffectAtOnce)
+{
+    CRichEditUI* edit = AddEdit({{L"text", SixKilobytes().c_str()}}, RECT{10, 10, 310, 110});
+    const int wrapped = edit->GetLineCount();
+    ASSERT_GT(wrapped, 6);
+    edit->SetWordWrap(false);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6) << "a line a paragraph, without waiting for a resize";
+    edit->SetWordWrap(true);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), wrapped);
 }
 
 TEST_F(RichEdit, ANegativeInsetLaysNoTextOutPastTheField)

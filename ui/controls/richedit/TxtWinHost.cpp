@@ -145,7 +145,7 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
     // The services take the layout rectangle as they are made and wrap the first text to it.
     if (info != nullptr && !::IsRectEmpty(&info->client))
         SetClientRect(info->client);
-    HoldWrapWhileTooNarrow();
+    m_bWrapHeld = IsTooNarrowToWrap();
     const PCreateTextServices create = FindCreateTextServices();
     if (create == nullptr)
         return false;
@@ -583,21 +583,41 @@ void CTxtWinHost::SetClientRect(const RECT& rc)
     const MeasureDC dc(DcOf(m_pOwner));
     m_sizelExtent.cx = ::MulDiv(rc.right - rc.left, kHimetricPerInch, dc.LogPixels(LOGPIXELSX));
     m_sizelExtent.cy = ::MulDiv(rc.bottom - rc.top, kHimetricPerInch, dc.LogPixels(LOGPIXELSY));
-    // Before the services see the new width: they would wrap to it at once.
-    HoldWrapWhileTooNarrow();
+    // Wrapping stops before the services see a width too narrow for it. It starts again with the
+    // new width, which they take when they next lay out: laid out at once, the text would be
+    // wrapped to the width they knew.
+    const bool narrow = IsTooNarrowToWrap();
+    HoldWrap(narrow, narrow);
     BitsChanged(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
 }
 
-void CTxtWinHost::HoldWrapWhileTooNarrow()
+bool CTxtWinHost::IsTooNarrowToWrap() const
 {
     const MeasureDC dc(DcOf(m_pOwner));
     const LONG fontPixels = ::MulDiv(m_cf.yHeight, dc.LogPixels(LOGPIXELSY), kTwipsPerInch);
-    const bool held = m_rcClient.right - m_rcClient.left < kMinWrapChars * std::max<LONG>(fontPixels, 1) / 2;
+    return m_rcClient.right - m_rcClient.left < kMinWrapChars * std::max<LONG>(fontPixels, 1) / 2;
+}
+
+void CTxtWinHost::HoldWrap(bool held, bool layOutNow)
+{
     if (held == m_bWrapHeld)
         return;
     m_bWrapHeld = held;
     if (m_bWordWrap)
-        BitsChanged(TXTBIT_WORDWRAP, held ? 0 : TXTBIT_WORDWRAP);
+        ApplyWrap(layOutNow);
+}
+
+void CTxtWinHost::ApplyWrap(bool layOutNow)
+{
+    const bool wrap = m_bWordWrap && !m_bWrapHeld;
+    // Wine's services take a new wrap bit only at the next change of width; this lays the text
+    // out at once (0: wrapped to the client, 1: not wrapped). It goes first: once the bit is
+    // stored, it finds nothing to change.
+    if (layOutNow && m_pServices != nullptr) {
+        LRESULT result = 0;
+        m_pServices->TxSendMessage(EM_SETTARGETDEVICE, 0, wrap ? 0 : 1, &result);
+    }
+    BitsChanged(TXTBIT_WORDWRAP, wrap ? TXTBIT_WORDWRAP : 0);
 }
 
 void CTxtWinHost::SetColor(DWORD argb)
@@ -630,15 +650,9 @@ void CTxtWinHost::SetFont(HFONT font)
     m_cf.bCharSet = lf.lfCharSet;
     m_cf.bPitchAndFamily = lf.lfPitchAndFamily;
     CopyFace(m_cf.szFaceName, lf.lfFaceName);
-    // A larger font needs a wider line.
-    HoldWrapWhileTooNarrow();
+    // A larger font needs a wider line; the width stays as the services know it.
+    HoldWrap(IsTooNarrowToWrap(), true);
     BitsChanged(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
-}
-
-void CTxtWinHost::SetDefaultCharFormat(const CHARFORMAT2W& format)
-{
-    m_cf = format;
-    HoldWrapWhileTooNarrow();
 }
 
 void CTxtWinHost::SetDisabledEffect(bool on)
@@ -734,7 +748,7 @@ void CTxtWinHost::SetTransparent(bool transparent)
 void CTxtWinHost::SetWordWrap(bool wrap)
 {
     m_bWordWrap = wrap;
-    BitsChanged(TXTBIT_WORDWRAP, wrap && !m_bWrapHeld ? TXTBIT_WORDWRAP : 0);
+    ApplyWrap(true);
 }
 
 void CTxtWinHost::SetAccelPos(LONG pos)

@@ -103,7 +103,7 @@ public:
     void SetWordWrap(bool wrap);
     void SetAccelPos(LONG pos);
     void SetAllowBeep(bool allow);
-    void SetDefaultCharFormat(const CHARFORMAT2W& format);
+    void SetDefaultCharFormat(const CHARFORMAT2W& format) { m_cf = format; }
     void SetDefaultParaFormat(const PARAFORMAT2& format) { m_pf = format; }
 
     bool OnTxInPlaceActivate(const RECT* rc);
@@ -135,9 +135,13 @@ private:
     void InitDefaultParaFormat();
     void BitsChanged(DWORD mask, DWORD bits);
     void ApplyMaxLength();
-    // Holds word wrap off while the client is narrower than a line must be to wrap in, and tells
-    // the services when that changes what they do.
-    void HoldWrapWhileTooNarrow();
+    // True while the client is narrower than a line must be to wrap in.
+    bool IsTooNarrowToWrap() const;
+    // Holds word wrap off, or lets it go, and tells the services when that changes what they do.
+    void HoldWrap(bool held, bool layOutNow);
+    // Tells the services whether to wrap: as asked, unless held; laid out at once, or when they
+    // next lay out.
+    void ApplyWrap(bool layOutNow);
 
     CRichEditUI* m_pOwner = nullptr;
     ULONG m_cRefs = 0;
