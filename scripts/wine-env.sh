@@ -106,6 +106,11 @@ wine_env_start() {
     wine_reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f ||
       { wine_env_stop; return 2; }
   done
+  # A CD-ROM drive (Q:) over an empty folder, for the tests of the install folder's drive. Wine's
+  # mount manager reads drive types when its services start, which they do anew below.
+  mkdir -p "$ZV_WINE_TMP/cdrom/disc"
+  ln -sfn "$ZV_WINE_TMP/cdrom" "$WINEPREFIX/dosdevices/q:"
+  wine_reg add 'HKLM\Software\Wine\Drives' /v q: /d cdrom /f || { wine_env_stop; return 2; }
   # No window manager runs on Xvfb: unmanaged windows spare Wine its 2 s wait for one whenever
   # a captioned window is hidden.
   wine_reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f || { wine_env_stop; return 2; }

@@ -63,7 +63,7 @@ std::wstring NameInFolder(PCIDLIST_ABSOLUTE items)
 
 // Wine 8 cuts every path it reads from an ID list at MAX_PATH - 1 characters and still reports
 // success, whatever the buffer. A path that long is built from its parent's instead, whose own
-// cut is mended the same way, and must begin with what the shell read.
+// cut is mended the same way.
 std::wstring WholePath(PCIDLIST_ABSOLUTE items, int depth)
 {
     constexpr int kMaxDepth = 128; // more levels than a 32767-character path holds
@@ -73,15 +73,19 @@ std::wstring WholePath(PCIDLIST_ABSOLUTE items, int depth)
     ItemListPtr parent(ILClone(items));
     if (depth >= kMaxDepth || !parent || !ILRemoveLastID(parent.get()))
         return {};
-    const std::wstring parentPath = WholePath(parent.get(), depth + 1);
-    const std::wstring name = NameInFolder(items);
-    if (parentPath.empty() || name.empty() || name.find(L'\\') != std::wstring::npos)
-        return {};
-    const std::wstring whole = parentPath.back() == L'\\' ? parentPath + name : parentPath + L"\\" + name;
-    return whole.compare(0, read.size(), read) == 0 ? whole : std::wstring();
+    return JoinCutPath(read, WholePath(parent.get(), depth + 1), NameInFolder(items));
 }
 
 } // namespace
+
+std::wstring JoinCutPath(const std::wstring& read, const std::wstring& parentPath, const std::wstring& name)
+{
+    if (parentPath.empty() || name.empty() || name.find(L'\\') != std::wstring::npos)
+        return {};
+    const std::wstring whole = parentPath.back() == L'\\' ? parentPath + name : parentPath + L"\\" + name;
+    // Another spelling of the parent, or a name that is no file-system name, makes another folder.
+    return whole.compare(0, read.size(), read) == 0 ? whole : std::wstring();
+}
 
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data)
 {

@@ -30,6 +30,10 @@ enum class ChosenFolderCheck { kUsable, kTooLong, kNotAFolder, kNotWritable };
 [[nodiscard]] ChosenFolderCheck CheckChosenFolder(const std::wstring& chosen);
 // The whole file-system path of a shell item, whatever its length; empty when the item has none.
 [[nodiscard]] std::wstring PathFromItemList(PCIDLIST_ABSOLUTE items);
+// A path the shell read cut short, made whole from its parent's whole path and the item's own
+// name: taken only when it begins with what was read; empty otherwise.
+[[nodiscard]] std::wstring JoinCutPath(const std::wstring& read, const std::wstring& parentPath,
+                                       const std::wstring& name);
 // The folder picker's callback: selects the folder given as its data once the picker is ready.
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM data);
 // The folder picker opened at startFolder; empty when cancelled or when the chosen item is

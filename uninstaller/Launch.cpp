@@ -2,10 +2,11 @@
 
 #include "AppSettings.h"
 #include "FileFunctions.h"
+#include "ProcessLookup.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 
 #include <memory>
@@ -14,6 +15,12 @@
 #include <windows.h>
 #include <shellapi.h>
 #endif
+
+namespace {
+
+const char kRemoverName[] = "nuninst.exe";
+
+} // namespace
 
 bool needsUninstallReturn()
 {
@@ -74,21 +81,36 @@ bool openProgram(const QString &path)
 #endif
 }
 
+bool removerRunsIn(const QString &folder)
+{
+    const ProcessMap removers = findProcessesByName(QLatin1String(kRemoverName));
+    for (auto it = removers.cbegin(); it != removers.cend(); ++it) {
+        const QString image = processImagePath(it.key());
+        if (image.isEmpty() || isSameFile(QFileInfo(image).absolutePath(), folder))
+            return true;
+    }
+    return false;
+}
+
 RemoverStart startRemover()
 {
     const QString folder = installFolder();
     if (folder.isEmpty())
         return RemoverStart::NoInstallFolder;
-    const QString source = folder + QStringLiteral("/uninst.data");
-    const QString target = folder + QStringLiteral("/nuninst.exe");
+    // From the look at running removers to the start, no other copy may do the same.
+    const auto lock = takeLockFile(appDataDir() + QStringLiteral("/nuninst.lock"), kUpdateLockWaitMs);
+    if (!lock->isLocked())
+        return lock->error() == QLockFile::LockFailedError ? RemoverStart::AlreadyRunning : RemoverStart::NoLock;
+    if (removerRunsIn(folder))
+        return RemoverStart::AlreadyRunning;
 
+    const QString source = folder + QStringLiteral("/uninst.data");
+    const QString target = folder + QLatin1Char('/') + QLatin1String(kRemoverName);
     if (QFileInfo(source).isFile()) {
-        // The rename never overwrites. A nuninst.exe that cannot go (still running, or a
-        // folder) makes the move fail, and that is said; so does a rename that would have to
-        // copy, which could leave a cut remover and no uninst.data.
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-            QFile::remove(target);
-        if (!renameFile(source, target))
+        // One step, never remove-then-rename: at no moment is there no remover. A nuninst.exe
+        // that cannot go (a folder, a file that may not be replaced) fails the move, and that is
+        // said; so does a move that would have to copy.
+        if (!renameReplacing(source, target))
             return RemoverStart::MoveFailed;
     } else if (!QFileInfo(target).isFile()) {
         return RemoverStart::NoRemover;

@@ -29,11 +29,20 @@ enum class RemoverStart {
     Started,
     NoInstallFolder, // Install/exepath names no existing folder
     NoRemover,       // neither uninst.data nor nuninst.exe in the folder
-    MoveFailed,      // uninst.data could not become nuninst.exe
+    MoveFailed,      // uninst.data could not become nuninst.exe; both are as they were
     OpenFailed,      // nuninst.exe would not start
+    AlreadyRunning,  // a remover of this install folder runs, or another copy is starting one
+    NoLock,          // the lock that keeps two starts apart cannot be made in the data folder
 };
 
 // Moves the package's remover uninst.data in the install folder to nuninst.exe and opens it.
 // A nuninst.exe alone is the remover an earlier run moved there and did not see through: it
-// is opened as it is. Beside a uninst.data it is the previous package's, and is replaced.
+// is opened as it is. Beside a uninst.data it is the previous package's, and is replaced in
+// the same step as the rename, so that there is always one of the two. Nothing is moved or
+// opened while a nuninst.exe of this folder runs; one start at a time, under a lock in the
+// per-user data folder.
 [[nodiscard]] RemoverStart startRemover();
+
+// True when a process runs nuninst.exe from folder, or one of that name whose file cannot be
+// seen (it may be this folder's).
+bool removerRunsIn(const QString &folder);

@@ -171,6 +171,12 @@ void MainWindow::tellRemoverNotStarted(RemoverStart why)
     case RemoverStart::MoveFailed:
         tip = QStringLiteral("无法将 uninst.data 改名为 nuninst.exe");
         break;
+    case RemoverStart::AlreadyRunning:
+        tip = QStringLiteral("卸载程序正在运行，请等待其完成");
+        break;
+    case RemoverStart::NoLock:
+        tip = QStringLiteral("无法在用户数据目录中创建锁文件");
+        break;
     case RemoverStart::OpenFailed:
     case RemoverStart::Started:
         tip = QStringLiteral("无法运行 nuninst.exe");

@@ -2,9 +2,25 @@
 
 #include "Launch.h"
 #include "MainWindow.h"
+#include "MessageBoxDialog.h"
+#include "SingleInstance.h"
 #include "StyleSheets.h"
 
 #include <QApplication>
+
+namespace {
+
+// The second copy says so in its own box and ends; the first goes on undisturbed.
+void tellAnotherRuns()
+{
+    MessageBoxDialog box;
+    // The first copy's window stays on top; the box must not hide behind it.
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setNotice(QStringLiteral("卸载程序已在运行"), QStringLiteral("请在已打开的卸载程序中继续"));
+    box.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +35,14 @@ int main(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication app(argc, argv);
     initUninstallerResources();
+
+    // One removal at a time: a second copy would start the application's screen and the
+    // remover again.
+    const SingleInstance instance;
+    if (instance.anotherRuns()) {
+        tellAnotherRuns();
+        return 0;
+    }
 
     if (needsUninstallReturn() && runRetentionHandOff(kRetentionWaitMs))
         return 0;

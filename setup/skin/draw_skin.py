@@ -188,9 +188,28 @@ def strip(cw, ch, n, s, cell):
     return c.result()
 
 
+def beside(left, right):
+    """Two strips side by side. A look added to a strip is drawn on its own, so that the
+    reduction of one cell never reaches into its neighbour and the older cells stay as they were."""
+    img = Image.new("RGBA", (left.width + right.width, left.height), (0, 0, 0, 0))
+    img.paste(left, (0, 0))
+    img.paste(right, (left.width, 0))
+    return img
+
+
+# Keyboard focus: a ring in the accent blue, or a white one inside a button filled with it.
+FOCUS_RING = 1.2
+
+
 def btn_primary(s):
     cols = (ACCENT, ACCENT_HOT, ACCENT_PUSHED, ACCENT_DISABLED)
-    return strip(208, 44, 4, s, lambda c, i, x: c.rrect(x, 0, x + 208, 44, 8, fill=cols[i] + (255,)))
+
+    def focused(c, i, x):
+        c.rrect(x, 0, x + 208, 44, 8, fill=ACCENT + (255,))
+        c.rrect(x + 3, 3, x + 205, 41, 5.5, outline=WHITE + (255,), width=1.5)
+    # normal, hot, pushed, disabled | focused
+    return beside(strip(208, 44, 4, s, lambda c, i, x: c.rrect(x, 0, x + 208, 44, 8, fill=cols[i] + (255,))),
+                  strip(208, 44, 1, s, focused))
 
 
 def btn_secondary(s):
@@ -199,33 +218,54 @@ def btn_secondary(s):
     def cell(c, i, x):
         fill, border = looks[i]
         c.rrect(x, 0, x + 92, 38, 6, fill=fill + (255,), outline=border + (255,), width=1)
-    return strip(92, 38, 3, s, cell)
+
+    def focused(c, i, x):
+        c.rrect(x, 0, x + 92, 38, 6, fill=WHITE + (255,), outline=ACCENT + (255,), width=2)
+    # normal, hot, pushed | focused
+    return beside(strip(92, 38, 3, s, cell), strip(92, 38, 1, s, focused))
+
+
+def caption_button(s, glyph):
+    """normal, hot, pushed | focused: a 20 x 20 caption button; glyph(c, x, colour) draws its sign."""
+    def cell(c, i, x):
+        if i:
+            c.rrect(x, 0, x + 20, 20, 4, fill=(31, 38, 51, 20 if i == 1 else 36))
+        glyph(c, x, (INK if i else (92, 102, 119)) + (255,))
+
+    def focused(c, i, x):
+        c.rrect(x, 0, x + 20, 20, 4, outline=ACCENT + (255,), width=FOCUS_RING)
+        glyph(c, x, INK + (255,))
+    return beside(strip(20, 20, 3, s, cell), strip(20, 20, 1, s, focused))
 
 
 def btn_min(s):
-    def cell(c, i, x):
-        if i:
-            c.rrect(x, 0, x + 20, 20, 4, fill=(31, 38, 51, 20 if i == 1 else 36))
-        col = (INK if i else (92, 102, 119)) + (255,)
-        c.line([(x + 5.5, 10), (x + 14.5, 10)], col, 1.4)
-    return strip(20, 20, 3, s, cell)
+    return caption_button(s, lambda c, x, col: c.line([(x + 5.5, 10), (x + 14.5, 10)], col, 1.4))
 
 
 def btn_close(s):
-    def cell(c, i, x):
-        if i:
-            c.rrect(x, 0, x + 20, 20, 4, fill=(31, 38, 51, 20 if i == 1 else 36))
-        col = (INK if i else (92, 102, 119)) + (255,)
+    def cross(c, x, col):
         c.line([(x + 6, 6), (x + 14, 14)], col, 1.4)
         c.line([(x + 14, 6), (x + 6, 14)], col, 1.4)
-    return strip(20, 20, 3, s, cell)
+    return caption_button(s, cross)
 
 
 def btn_back(s):
-    def cell(c, i, x):
-        col = ((92, 102, 119) if i == 0 else ACCENT) + (255,)
+    def arrow(c, x, col):
         c.line([(x + 14, 6), (x + 8, 12), (x + 14, 18)], col, 1.6)
-    return strip(24, 24, 2, s, cell)
+
+    def focused(c, i, x):
+        c.rrect(x, 0, x + 24, 24, 5, outline=ACCENT + (255,), width=FOCUS_RING)
+        arrow(c, x, ACCENT + (255,))
+    # normal, hot | focused (the arrow ringed)
+    return beside(strip(24, 24, 2, s, lambda c, i, x: arrow(c, x, ((92, 102, 119) if i == 0 else ACCENT) + (255,))),
+                  strip(24, 24, 1, s, focused))
+
+
+def focus_ring(s):
+    """Nine-slice ring, corners 6: drawn around a text link that has the focus."""
+    c = Canvas(24, 24, s)
+    c.rrect(0, 0, 24, 24, 5, outline=ACCENT + (255,), width=FOCUS_RING)
+    return c.result()
 
 
 def checkbox(s):
@@ -313,6 +353,7 @@ IMAGES = {
     "btn_close.png": btn_close,
     "btn_back.png": btn_back,
     "checkbox.png": checkbox,
+    "focus_ring.png": focus_ring,
     "input_bg.png": input_bg,
     "progress_bk.png": progress_bk,
     "progress_fore.png": progress_fore,

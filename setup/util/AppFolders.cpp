@@ -37,15 +37,14 @@ bool IsDotEntry(const wchar_t* name)
 }
 
 // Removes a file or a link even when it is read-only.
-void DeleteEntry(const std::wstring& path, DWORD attributes)
+bool DeleteEntry(const std::wstring& path, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     // A junction or a folder link: only the link goes, its target stays.
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveDirectoryW(path.c_str());
-    else
-        DeleteFileW(path.c_str());
+        return RemoveDirectoryW(path.c_str()) != FALSE;
+    return DeleteFileW(path.c_str()) != FALSE;
 }
 
 // Empties folder (which ends in "\") depth first; false when nothing matched.
@@ -108,14 +107,12 @@ bool DeleteFolderTree(const std::wstring& path)
         folder += L'\\';
     // The folder given may itself be a link: then only the link goes.
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        DeleteEntry(path, attributes);
-        return true;
-    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return DeleteEntry(path, attributes);
     if (!DeleteContents(folder))
         return false;
-    RemoveDirectoryW(path.c_str());
-    return true;
+    // A file still open elsewhere keeps its folder: that is no deleted tree.
+    return RemoveDirectoryW(path.c_str()) != FALSE;
 }
 
 ProgressRecord ReadProgressFile(const std::wstring& path)

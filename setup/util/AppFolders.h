@@ -24,8 +24,8 @@ namespace ZVCore {
 // True when the file cannot be opened for reading and writing with sharing denied.
 [[nodiscard]] bool IsFileLocked(const std::wstring& path);
 // Deletes the folder with everything in it. Junctions and symbolic links inside are removed
-// as links: what they point to is never entered. False for a path shorter than 2 characters or
-// one that matches nothing; single deletions that fail are skipped.
+// as links: what they point to is never entered. False for a path shorter than 2 characters, one
+// that matches nothing, or a folder still there afterwards; single deletions that fail are skipped.
 bool DeleteFolderTree(const std::wstring& path);
 
 struct ProgressRecord {

@@ -36,6 +36,32 @@ bool RunVerb(const wchar_t* verb, const std::wstring& file, int show)
     return result > 32;
 }
 
+// A link's texts are read back into buffers of limit characters, the terminator included.
+bool FitsInLink(const std::wstring& text, size_t limit)
+{
+    return text.size() < limit && text.find(L'\0') == std::wstring::npos;
+}
+
+// The target of the link saved at file, read back by a fresh link object; the shell may have
+// made a relative target whole, so both are compared as full paths, ignoring case.
+bool SavedTargetIs(const std::wstring& file, const std::wstring& target)
+{
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> persist;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link.p))) ||
+        FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist.p))) ||
+        FAILED(persist.p->Load(file.c_str(), STGM_READ)))
+        return false;
+    wchar_t saved[MAX_PATH] = {};
+    if (FAILED(link.p->GetPath(saved, MAX_PATH, nullptr, SLGP_RAWPATH)))
+        return false;
+    wchar_t full[MAX_PATH] = {};
+    const DWORD fullLength = GetFullPathNameW(target.c_str(), MAX_PATH, full, nullptr);
+    const bool whole = fullLength > 0 && fullLength < MAX_PATH;
+    return _wcsicmp(saved, target.c_str()) == 0 || (whole && _wcsicmp(saved, full) == 0);
+}
+
 } // namespace
 
 bool CreateShortcut(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& description,
@@ -49,18 +75,31 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& workingFolde
         std::wprintf(L"ERRO 1\n");
         return false;
     }
-    link.p->SetPath(target.c_str());
-    link.p->SetDescription(description.c_str());
     wchar_t shortPath[MAX_PATH] = {};
     const DWORD shortLength = GetShortPathNameW(iconFile.c_str(), shortPath, MAX_PATH);
-    link.p->SetIconLocation(shortLength > 0 && shortLength < MAX_PATH ? shortPath : iconFile.c_str(), iconIndex);
-    link.p->SetWorkingDirectory(workingFolder.c_str());
+    const std::wstring icon = shortLength > 0 && shortLength < MAX_PATH ? std::wstring(shortPath) : iconFile;
+    // A link keeps only this much of each text: the shell saves a longer target as a path of its
+    // own making (Wine reads it back as "?!"), so such a link would start the wrong thing.
+    if (!FitsInLink(target, MAX_PATH) || !FitsInLink(workingFolder, MAX_PATH) || !FitsInLink(icon, MAX_PATH) ||
+        !FitsInLink(description, INFOTIPSIZE))
+        return false;
+    if (FAILED(link.p->SetPath(target.c_str())) || FAILED(link.p->SetDescription(description.c_str())) ||
+        FAILED(link.p->SetIconLocation(icon.c_str(), iconIndex)) ||
+        FAILED(link.p->SetWorkingDirectory(workingFolder.c_str())))
+        return false;
     ComPtr<IPersistFile> file;
     if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) || file.p == nullptr) {
         std::wprintf(L"ERRO 2\n");
         return false;
     }
-    return SUCCEEDED(file.p->Save(shortcutFile.c_str(), TRUE));
+    if (FAILED(file.p->Save(shortcutFile.c_str(), TRUE)))
+        return false;
+    // What was saved is what a user starts: a link that names another target goes.
+    if (!SavedTargetIs(shortcutFile, target)) {
+        DeleteFileW(shortcutFile.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CreateShortcutFile(const std::wstring& target, const std::wstring& workingFolder,
@@ -79,7 +118,8 @@ bool CreateShortcutsIn(const std::wstring& folder, const std::wstring& program, 
     if (uninstallLink.size() >= MAX_PATH)
         return false;
     if (!PathIsDirectoryW(folder.c_str())) {
-        CreateDirectoryW(folder.c_str(), nullptr);
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && !PathIsDirectoryW(folder.c_str()))
+            return false;
         AnnounceFolder(folder);
     }
     const bool programDone = CreateShortcut(program, workingFolder, description, program, 0, programLink);
@@ -112,17 +152,22 @@ bool PinToTaskbar(const std::wstring& target, const std::wstring& workingFolder,
         std::fwprintf(stderr, L"%ls\n", L"指定的可执行文件路径或图标名称太长！");
         return false;
     }
-    const bool created = CreateShortcut(target, workingFolder, description, target, iconIndex, link);
-    if (!RunVerb(L"TaskbarPin", link, SW_SHOW))
+    if (!CreateShortcut(target, workingFolder, description, target, iconIndex, link))
+        return false;
+    const bool pinned = RunVerb(L"TaskbarPin", link, SW_SHOW);
+    if (!pinned)
         std::fwprintf(stderr, L"%ls\n", L"无法将快捷方式固定到任务栏！");
     DeleteFileW(link.c_str());
-    return created;
+    // A link made but not pinned is no pin.
+    return pinned;
 }
 
 bool UnpinFromTaskbar(const std::wstring& name)
 {
     wchar_t roaming[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, roaming, CSIDL_APPDATA, FALSE);
+    // Without the folder the name would be looked for at the root of the current drive.
+    if (!SHGetSpecialFolderPathW(nullptr, roaming, CSIDL_APPDATA, FALSE))
+        return false;
     const std::wstring link =
         std::wstring(roaming) + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar\\" + name + L".lnk";
     if (link.size() > MAX_PATH) {

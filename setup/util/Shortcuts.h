@@ -6,7 +6,10 @@
 namespace ZVCore {
 
 // Writes a shell link at shortcutFile; the icon location is the short form of iconFile when it
-// exists. COM must be initialised on the calling thread.
+// exists. False when the link would not hold the target, working folder, icon or description as
+// given (a target of MAX_PATH characters or more, say) or cannot be saved; a link saved with
+// another target than the one given is deleted.
+// COM must be initialised on the calling thread.
 bool CreateShortcut(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& description,
                     const std::wstring& iconFile, int iconIndex, const std::wstring& shortcutFile);
 // The same writer under its second name.
@@ -14,7 +17,8 @@ bool CreateShortcutFile(const std::wstring& target, const std::wstring& workingF
                         const std::wstring& description, const std::wstring& iconFile, int iconIndex,
                         const std::wstring& shortcutFile);
 // Creates folder (made when missing and announced to the shell) with "<name>.lnk" for program and
-// "卸载<name>.lnk" for uninstaller. False when a path is too long or a link cannot be written.
+// "卸载<name>.lnk" for uninstaller. False when a path is too long, the folder cannot be made or
+// either link cannot be written whole.
 bool CreateShortcutsIn(const std::wstring& folder, const std::wstring& program, const std::wstring& uninstaller,
                        const std::wstring& workingFolder, const std::wstring& name,
                        const std::wstring& description);
@@ -23,6 +27,7 @@ bool CreateStartMenuShortcuts(const std::wstring& program, const std::wstring& u
                               const std::wstring& workingFolder, const std::wstring& name,
                               const std::wstring& description);
 
+// Pins target through a temporary link; true only when the shell pinned it.
 bool PinToTaskbar(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& description,
                   const std::wstring& name, int iconIndex);
 bool UnpinFromTaskbar(const std::wstring& name);

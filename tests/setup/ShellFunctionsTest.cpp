@@ -184,6 +184,11 @@ TEST(ShellFunctions, AChosenFolderIsCheckedForLengthExistenceAndDrive)
     EXPECT_EQ(CheckChosenFolder(file), ChosenFolderCheck::kNotAFolder);
     EXPECT_EQ(CheckChosenFolder(root.Sub(L"missing")), ChosenFolderCheck::kNotAFolder);
     EXPECT_EQ(CheckChosenFolder(L""), ChosenFolderCheck::kNotAFolder);
+    // A folder on a CD-ROM drive exists but takes nothing.
+    const std::wstring disc = CdromTestFolder();
+    ASSERT_FALSE(disc.empty()) << "no CD-ROM drive with a \\disc folder in this prefix";
+    EXPECT_EQ(CheckChosenFolder(disc), ChosenFolderCheck::kNotWritable);
+    EXPECT_EQ(CheckChosenFolder(disc.substr(0, 3)), ChosenFolderCheck::kNotWritable);
     EXPECT_EQ(ProductFolderIn(L"D:\\"), L"D:\\Velmora");
     EXPECT_EQ(ProductFolderIn(L"D:\\Apps"), L"D:\\Apps\\Velmora");
 }
@@ -253,6 +258,30 @@ TEST(ShellFunctions, PathFromItemListReadsALongPathWhole)
         EXPECT_EQ(_wcsicmp(PathFromItemList(chosen.items).c_str(), (parent + L"\\" + name).c_str()), 0)
             << PathFromItemList(chosen.items).size() << " characters read";
     }
+}
+
+// What the picker's long-path mend may take: only a path that begins with what the shell read.
+TEST(ShellFunctions, ACutPathIsMadeWholeOnlyWhereItBeginsWithWhatWasRead)
+{
+    const std::wstring parent = L"C:\\Program Files\\" + std::wstring(230, L'p');
+    const std::wstring whole = parent + L"\\" + std::wstring(40, L'n');
+    const std::wstring read = whole.substr(0, MAX_PATH - 1); // as Wine cuts it
+    const struct {
+        const char* what;
+        std::wstring parentPath, name, result;
+    } cases[] = {
+        {"the parent and the name", parent, std::wstring(40, L'n'), whole},
+        {"the parent in its short spelling", L"C:\\PROGRA~1\\" + std::wstring(230, L'p'), std::wstring(40, L'n'), L""},
+        {"another parent", L"D:\\Program Files\\" + std::wstring(230, L'p'), std::wstring(40, L'n'), L""},
+        {"a name that is a path", parent, L"x\\" + std::wstring(40, L'n'), L""},
+        {"no parent", L"", std::wstring(40, L'n'), L""},
+        {"no name", parent, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JoinCutPath(read, c.parentPath, c.name), c.result);
+    }
+    EXPECT_EQ(JoinCutPath(L"C:\\ab", L"C:\\", L"abc"), L"C:\\abc"); // a drive root keeps one separator
 }
 
 TEST(ShellFunctions, BrowseForFolderOpensAtTheStartFolder)

@@ -42,3 +42,17 @@ inline bool FolderExists(const std::wstring& path)
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// The "disc" folder on the first CD-ROM drive, or empty. The test environment (scripts/wine-env.sh)
+// maps a drive of that type over an empty folder holding it.
+inline std::wstring CdromTestFolder()
+{
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+        if ((drives & (1u << (letter - L'A'))) && GetDriveTypeW(root) == DRIVE_CDROM &&
+            FolderExists(std::wstring(root) + L"disc"))
+            return std::wstring(root) + L"disc";
+    }
+    return {};
+}

@@ -1,13 +1,40 @@
-// The start-up decisions in-process: which install folders may be used, and how the wait
-// for the application's retention screen ends.
+// The start-up decisions in-process: which install folders may be used, how the wait for the
+// application's retention screen ends, and how the remover is moved and started, also by two
+// processes at once.
 
+#include "FileFunctions.h"
 #include "Launch.h"
+#include "ProcessLookup.h"
+#include "RunAtOnce.h"
 #include "TestProfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QScopeGuard>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#endif
+
+namespace {
+
+// The fake removers that run from folder.
+int removersRunningIn(const QString &folder)
+{
+    const QString wanted = QFileInfo(folder).canonicalFilePath();
+    int count = 0;
+    const ProcessMap removers = findProcessesByName(QStringLiteral("nuninst.exe"));
+    for (auto it = removers.cbegin(); it != removers.cend(); ++it) {
+        if (QFileInfo(processImagePath(it.key())).absolutePath() == wanted)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 class LaunchTest : public QObject
 {
@@ -24,6 +51,11 @@ private slots:
     void handOffWaitsForTheApplication();
     void handOffLeavesApplicationRunningWhenTheWaitEnds();
     void startFailureGoesOnToTheWindow();
+    void moveThatCannotTakePlaceLeavesBothNames_data();
+    void moveThatCannotTakePlaceLeavesBothNames();
+    void twoStartsAtOnceStartOneRemover();
+    void startWaitsWhileAnotherCopyStarts();
+    void noLockNoStart();
 
 private:
     QString installDir() const { return m_profile.root() + QStringLiteral("/安装目录/Velmora"); }
@@ -42,7 +74,8 @@ void LaunchTest::init()
 {
     QVERIFY(QDir().mkpath(installDir()));
     QFile::remove(marker());
-    QFile::remove(m_profile.root() + QStringLiteral("/velmora.log"));
+    for (const char *name : {"/velmora.log", "/remover.log", "/old.log"})
+        QFile::remove(m_profile.root() + QLatin1String(name));
     QDir::setCurrent(m_profile.root());
 }
 
@@ -115,6 +148,157 @@ void LaunchTest::startFailureGoesOnToTheWindow()
     clock.start();
     QVERIFY(!runRetentionHandOff(20000));
     QVERIFY(clock.elapsed() < 5000);
+}
+
+// A rename that cannot take place leaves uninst.data and nuninst.exe as they were: it does not
+// turn into a copy (a nuninst.exe would appear beside the uninst.data that could not go), and
+// the old nuninst.exe is not removed first (no remover would be left).
+void LaunchTest::moveThatCannotTakePlaceLeavesBothNames_data()
+{
+    QTest::addColumn<bool>("immutableSource");
+    QTest::addColumn<bool>("oldRemover");
+    QTest::newRow("the folder takes no renames") << false << false;
+    QTest::newRow("uninst.data may not move, an old nuninst.exe beside it") << true << true;
+}
+
+void LaunchTest::moveThatCannotTakePlaceLeavesBothNames()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("inode flags are Linux's");
+#else
+    QFETCH(bool, immutableSource);
+    QFETCH(bool, oldRemover);
+    writeIni(installDir(), QStringLiteral("0"));
+    const QString source = installDir() + QStringLiteral("/uninst.data");
+    const QString target = installDir() + QStringLiteral("/nuninst.exe");
+    writeFakeProgram(source, m_profile.root() + QStringLiteral("/remover.log"));
+    QFile::remove(target);
+    if (oldRemover)
+        writeFakeProgram(target, m_profile.root() + QStringLiteral("/old.log"));
+    const auto bytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray remover = bytes(source);
+    const QByteArray old = bytes(target);
+    const QString barred = immutableSource ? source : installDir();
+    const int flag = immutableSource ? FS_IMMUTABLE_FL : FS_APPEND_FL;
+    if (!setInodeFlag(barred, flag, true))
+        QSKIP("inode flags cannot be set here (root on a file system that has them)");
+    const auto restore = qScopeGuard([&] { setInodeFlag(barred, flag, false); });
+
+    QCOMPARE(startRemover(), RemoverStart::MoveFailed);
+    QCOMPARE(bytes(source), remover);
+    QCOMPARE(bytes(target), old);
+    QVERIFY(loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty());
+    QVERIFY(loggedRuns(m_profile.root() + QStringLiteral("/old.log")).isEmpty());
+#endif
+}
+
+// Two removal steps at the same moment, in two processes, each round in a fresh folder: one
+// starts the remover, the other sees it running; the remover is never lost.
+void LaunchTest::twoStartsAtOnceStartOneRemover()
+{
+    constexpr int kRounds = 100;
+    QStringList faults;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString folder = m_profile.root() + QStringLiteral("/round%1").arg(round);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_REMOVER), folder + QStringLiteral("/uninst.data")));
+        writeIni(folder, QStringLiteral("0"));
+        QProcessEnvironment environment = m_profile.environment();
+        const QString log = folder + QStringLiteral("/remover.log");
+        const QString release = folder + QStringLiteral("/release");
+        environment.insert(QStringLiteral("ZV_FAKE_REMOVER_LOG"), log);
+        environment.insert(QStringLiteral("ZV_FAKE_REMOVER_RELEASE"), release);
+
+        const QVector<QByteArray> outputs =
+            runAtOnce(QStringLiteral(REMOVER_STARTER), {{}, {}}, environment, 30000);
+        QCOMPARE(outputs.size(), 2);
+        QList<int> outcomes{outputs.at(0).trimmed().toInt(), outputs.at(1).trimmed().toInt()};
+        std::sort(outcomes.begin(), outcomes.end());
+        const bool left = QFileInfo(folder + QStringLiteral("/nuninst.exe")).isFile()
+                          && !QFileInfo::exists(folder + QStringLiteral("/uninst.data"));
+        // Each remover started runs until released, and both starters have ended: every start
+        // shows as a process now.
+        const int runs = removersRunningIn(folder);
+        const QList<int> expected{int(RemoverStart::Started), int(RemoverStart::AlreadyRunning)};
+        if (outcomes != expected || !left || runs != 1) {
+            faults << QStringLiteral("round %1: outcomes %2 %3, remover %4, %5 running")
+                          .arg(round)
+                          .arg(outcomes.at(0))
+                          .arg(outcomes.at(1))
+                          .arg(left ? QStringLiteral("in place") : QStringLiteral("lost"))
+                          .arg(runs);
+        }
+        QFile(release).open(QIODevice::WriteOnly);
+        QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 0; }, 10000));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 of %2 rounds: %3")
+                                              .arg(faults.size())
+                                              .arg(kRounds)
+                                              .arg(faults.mid(0, 4).join(QStringLiteral("; ")))));
+}
+
+// A start while another copy is between its look at the running removers and its own start
+// waits for it, and then sees that copy's remover running.
+void LaunchTest::startWaitsWhileAnotherCopyStarts()
+{
+    const QString folder = m_profile.root() + QStringLiteral("/waiting");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_REMOVER), folder + QStringLiteral("/uninst.data")));
+    writeIni(folder, QStringLiteral("0"));
+    QProcessEnvironment environment = m_profile.environment();
+    environment.insert(QStringLiteral("ZV_FAKE_REMOVER_LOG"), folder + QStringLiteral("/remover.log"));
+    environment.insert(QStringLiteral("ZV_FAKE_REMOVER_RELEASE"), folder + QStringLiteral("/release"));
+
+    // This test is the other copy: it holds the lock the removal step takes.
+    QLockFile other(m_profile.dataDir() + QStringLiteral("/nuninst.lock"));
+    QVERIFY(other.tryLock(0));
+    QProcess starter;
+    starter.setProcessEnvironment(environment);
+    starter.start(QStringLiteral(REMOVER_STARTER), QStringList());
+    QVERIFY(starter.waitForStarted(10000));
+    QVERIFY(waitUntil([&] { return starter.canReadLine(); }, 10000));
+    starter.readLine();
+    starter.write("go\n");
+    QVERIFY(starter.waitForBytesWritten(10000));
+    // Time for a start that did not wait to be done; one that waits is still waiting after it.
+    starter.waitForFinished(500);
+    QVERIFY(renameFile(folder + QStringLiteral("/uninst.data"), folder + QStringLiteral("/nuninst.exe")));
+    QProcess remover;
+    remover.setProcessEnvironment(environment);
+    remover.setProgram(folder + QStringLiteral("/nuninst.exe"));
+    QVERIFY(remover.startDetached());
+    QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 1; }, 10000));
+    other.unlock();
+
+    QVERIFY(starter.waitForFinished(10000));
+    QCOMPARE(starter.readAll().trimmed().toInt(), int(RemoverStart::AlreadyRunning));
+    QCOMPARE(removersRunningIn(folder), 1);
+    QFile(folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
+    QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 0; }, 10000));
+}
+
+// Where the lock that keeps two starts apart cannot be made, nothing is moved or started.
+void LaunchTest::noLockNoStart()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("inode flags are Linux's");
+#else
+    writeIni(installDir(), QStringLiteral("0"));
+    const QString source = installDir() + QStringLiteral("/uninst.data");
+    writeFakeProgram(source, m_profile.root() + QStringLiteral("/remover.log"));
+    QFile::remove(installDir() + QStringLiteral("/nuninst.exe"));
+    if (!setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, true))
+        QSKIP("inode flags cannot be set here (root on a file system that has them)");
+    const auto restore = qScopeGuard([this] { setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, false); });
+
+    QCOMPARE(startRemover(), RemoverStart::NoLock);
+    QVERIFY(QFileInfo::exists(source));
+    QVERIFY(!QFileInfo::exists(installDir() + QStringLiteral("/nuninst.exe")));
+    QVERIFY(loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty());
+#endif
 }
 
 int main(int argc, char *argv[])

@@ -3,8 +3,10 @@
 
 #include "MainWindow.h"
 #include "MessageBoxDialog.h"
+#include "ProcessLookup.h"
 #include "StyleSheets.h"
 #include "TestProfile.h"
+#include "WindowTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -69,6 +72,9 @@ private:
     QString installDir() const { return m_profile.root() + QStringLiteral("/程序/Velmora"); }
     QString log(const char *name) const { return m_profile.root() + QLatin1Char('/') + QLatin1String(name); }
     void writeIni(const QString &exepath) const;
+    // Runs the fake remover program as nuninst.exe of folder until cleanup() lets it end; it
+    // logs to running.log.
+    void runRemoverIn(const QString &folder);
     struct BoxSeen
     {
         bool shown = false;
@@ -84,6 +90,7 @@ private:
 
     const TestProfile &m_profile;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QProcess> m_running;
 };
 
 void MainWindowTest::writeIni(const QString &exepath) const
@@ -92,11 +99,26 @@ void MainWindowTest::writeIni(const QString &exepath) const
                            {QStringLiteral("user/uninstreturn"), QStringLiteral("1")}});
 }
 
+void MainWindowTest::runRemoverIn(const QString &folder)
+{
+    const QString program = folder + QStringLiteral("/nuninst.exe");
+    QFile::remove(program);
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_REMOVER), program));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZV_FAKE_REMOVER_LOG"), log("running.log"));
+    environment.insert(QStringLiteral("ZV_FAKE_REMOVER_RELEASE"), log("release"));
+    m_running = std::make_unique<QProcess>();
+    m_running->setProcessEnvironment(environment);
+    m_running->start(program, QStringList());
+    QVERIFY(m_running->waitForStarted(5000));
+    QVERIFY(waitUntil([&] { return loggedRuns(log("running.log")).size() == 1; }, 5000));
+}
+
 void MainWindowTest::init()
 {
     QDir(m_profile.root() + QStringLiteral("/程序")).removeRecursively();
     QVERIFY(QDir().mkpath(installDir()));
-    for (const char *name : {"remover.log", "installer.log"})
+    for (const char *name : {"remover.log", "installer.log", "running.log", "release"})
         QFile::remove(log(name));
     QFile::remove(m_profile.dataDir() + QStringLiteral("/installer.exe"));
     writeIni(installDir());
@@ -110,6 +132,11 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     m_window.reset();
+    if (m_running) {
+        QFile(log("release")).open(QIODevice::WriteOnly);
+        m_running->waitForFinished(10000);
+        m_running.reset();
+    }
     QDir::setCurrent(m_profile.root());
 }
 
@@ -255,6 +282,8 @@ void MainWindowTest::continueMovesRemoverAndStartsItOnce_data()
     QTest::newRow("nuninst.exe left by an earlier run") << QStringLiteral("@INSTALL@") << false << true << true;
     // Kept as written, as a Windows program writes its path; here "\n" is part of the name.
     QTest::newRow("single backslash in the folder") << QStringLiteral("@INSTALL@\\new") << true << false << true;
+    // Only a remover of this install folder keeps another from starting.
+    QTest::newRow("a remover of another folder runs") << QStringLiteral("@INSTALL@") << true << false << true;
     QTest::newRow("empty exepath") << QString() << true << false << false;
     QTest::newRow("relative exepath") << QStringLiteral("程序/Velmora") << true << false << false;
     QTest::newRow("missing folder") << QStringLiteral("@ROOT@/gone") << true << false << false;
@@ -282,6 +311,10 @@ void MainWindowTest::continueMovesRemoverAndStartsItOnce()
         writeFakeProgram(sourcePath, log("remover.log"));
     if (stale)
         writeFakeProgram(target, log(source ? "stale.log" : "remover.log"));
+    if (QTest::currentDataTag() == QLatin1String("a remover of another folder runs")) {
+        QVERIFY(QDir().mkpath(m_profile.root() + QStringLiteral("/other")));
+        runRemoverIn(m_profile.root() + QStringLiteral("/other"));
+    }
 
     const BoxSeen box = clickContinue();
     QCOMPARE(box.shown, !starts);
@@ -315,6 +348,11 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished_data()
     QTest::newRow("move to nuninst.exe fails")
         << QStringLiteral("move") << QStringLiteral("无法将 uninst.data 改名为 nuninst.exe");
     QTest::newRow("remover will not start") << QStringLiteral("start") << QStringLiteral("无法运行 nuninst.exe");
+    // A second run of the program after the first ended, while the remover it started goes on.
+    QTest::newRow("remover of this folder runs") << QStringLiteral("running")
+                                                 << QStringLiteral("卸载程序正在运行，请等待其完成");
+    QTest::newRow("remover runs, a new uninst.data beside it")
+        << QStringLiteral("running beside new") << QStringLiteral("卸载程序正在运行，请等待其完成");
 }
 
 void MainWindowTest::removerThatCannotStartIsToldNotFinished()
@@ -329,6 +367,10 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
     } else if (fault == QLatin1String("move")) {
         // A folder that is not empty cannot be replaced by a file.
         QVERIFY(QDir().mkpath(installDir() + QStringLiteral("/nuninst.exe/keep")));
+    } else if (fault.startsWith(QLatin1String("running"))) {
+        if (fault == QLatin1String("running"))
+            QVERIFY(QFile::remove(source));
+        runRemoverIn(installDir());
     } else {
         QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
@@ -351,6 +393,13 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
     QCOMPARE(child<QSlider>("horizontalSlider")->value(), 0);
     QVERIFY(m_window->isVisible());
     QVERIFY(loggedRuns(log("remover.log")).isEmpty());
+    if (m_running) {
+        // The running remover was neither started again nor replaced.
+        QCOMPARE(loggedRuns(log("running.log")).size(), 1);
+        QCOMPARE(QFileInfo::exists(source), fault != QLatin1String("running"));
+        QCOMPARE(processImagePath(quint32(m_running->processId())),
+                 QFileInfo(installDir() + QStringLiteral("/nuninst.exe")).canonicalFilePath());
+    }
 }
 
 // --- closing ---
@@ -557,15 +606,7 @@ void MainWindowTest::boxDragsByTopRowOnly()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestProfile profile;
-    profile.applyToThisProcess();
-    QApplication app(argc, argv);
-    initUninstallerResources();
-    QDir::setCurrent(profile.root());
-    MainWindowTest test(profile);
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest(argc, argv, [](const TestProfile &profile) { return MainWindowTest(profile); });
 }
 
 #include "MainWindowTest.moc"

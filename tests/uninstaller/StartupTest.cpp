@@ -7,7 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#endif
 
 #include <memory>
 
@@ -36,9 +41,14 @@ private slots:
     void unusableInstallFolderStartsNothing_data();
     void unusableInstallFolderStartsNothing();
     void missingAppIniGoesStraightToTheWindow();
+    void secondCopyStartsNothing_data();
+    void secondCopyStartsNothing();
+    void killedCopyLeavesNothingInTheWay();
+    void dataFolderWithoutRoomForTheLockStillStarts();
 
 private:
     void startUninstaller();
+    std::unique_ptr<QProcess> startCopy();
     // True when the program ended by itself with exit code 0.
     bool endsWithoutWindow(int timeoutMs);
     // True when the program is still up after the grace period and made its own folder,
@@ -53,6 +63,7 @@ private:
 
     std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QProcess> m_second;
 };
 
 void StartupTest::init()
@@ -64,22 +75,31 @@ void StartupTest::init()
 
 void StartupTest::cleanup()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished(5000);
+    for (const auto &process : {&m_process, &m_second}) {
+        if (*process && (*process)->state() != QProcess::NotRunning) {
+            (*process)->kill();
+            (*process)->waitForFinished(5000);
+        }
+        process->reset();
     }
-    m_process.reset();
     m_profile.reset();
 }
 
 void StartupTest::startUninstaller()
 {
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(m_profile->environment());
-    m_process->setWorkingDirectory(m_profile->root());
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->start(QStringLiteral(ZVUNINSTALL_EXE), QStringList());
-    QVERIFY2(m_process->waitForStarted(5000), qPrintable(m_process->errorString()));
+    m_process = startCopy();
+    QVERIFY2(m_process->state() != QProcess::NotRunning, qPrintable(m_process->errorString()));
+}
+
+std::unique_ptr<QProcess> StartupTest::startCopy()
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_profile->environment());
+    process->setWorkingDirectory(m_profile->root());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral(ZVUNINSTALL_EXE), QStringList());
+    process->waitForStarted(5000);
+    return process;
 }
 
 bool StartupTest::endsWithoutWindow(int timeoutMs)
@@ -307,6 +327,86 @@ void StartupTest::missingAppIniGoesStraightToTheWindow()
     QVERIFY(!QFileInfo::exists(m_profile->appIniPath()));
     startUninstaller();
     QVERIFY(showsWindow());
+}
+
+// --- one removal at a time ---
+
+// A second copy, opened while the first waits for the application's screen or shows its window,
+// neither starts the application again nor shows a window of its own: it stays up with its box
+// until the user answers it.
+void StartupTest::secondCopyStartsNothing_data()
+{
+    QTest::addColumn<bool>("inHandOff");
+    QTest::newRow("first copy in the hand-off") << true;
+    QTest::newRow("first copy shows its window") << false;
+}
+
+void StartupTest::secondCopyStartsNothing()
+{
+    QFETCH(bool, inHandOff);
+    m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
+                            {QStringLiteral("user/uninstreturn"), inHandOff ? QStringLiteral("0") : QStringLiteral("1")},
+                            {QStringLiteral("user/type"), QStringLiteral("0")}});
+    const QString release = m_profile->root() + QStringLiteral("/release");
+    writeFakeProgram(installDir() + QStringLiteral("/Velmora.exe"), velmoraLog(),
+                     QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done").arg(release));
+
+    startUninstaller();
+    if (inHandOff) {
+        QVERIFY(waitUntil([&] { return loggedRuns(velmoraLog()).size() == 1; }, 10000));
+    } else {
+        QVERIFY(showsWindow());
+        // Made again only by a second main window.
+        QVERIFY(QDir(m_profile->ownDataDir()).removeRecursively());
+    }
+
+    m_second = startCopy();
+    QVERIFY(m_second->state() != QProcess::NotRunning);
+    QVERIFY2(!m_second->waitForFinished(kWindowGraceMs), "the second copy ended without a word");
+    QCOMPARE(loggedRuns(velmoraLog()).size(), inHandOff ? 1 : 0);
+    QVERIFY(!QFileInfo::exists(m_profile->ownDataDir()));
+
+    // The first copy goes on as if nothing happened.
+    m_second->kill();
+    m_second->waitForFinished(5000);
+    QFile(release).open(QIODevice::WriteOnly);
+    if (inHandOff)
+        QVERIFY(showsWindow());
+    else
+        QCOMPARE(m_process->state(), QProcess::Running);
+}
+
+// A copy killed by the user or the system leaves its lock file; the next copy takes it over.
+void StartupTest::killedCopyLeavesNothingInTheWay()
+{
+    m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
+                            {QStringLiteral("user/uninstreturn"), QStringLiteral("1")}});
+    startUninstaller();
+    QVERIFY(showsWindow());
+    m_process->kill();
+    QVERIFY(m_process->waitForFinished(5000));
+    QVERIFY(QFileInfo::exists(m_profile->dataDir() + QStringLiteral("/ZVUnInstall.lock")));
+    QVERIFY(QDir(m_profile->ownDataDir()).removeRecursively());
+
+    startUninstaller();
+    QVERIFY(showsWindow());
+}
+
+// Where no lock file can be made, nothing says that another copy runs: the program goes on (the
+// remover's start has a lock of its own and refuses then).
+void StartupTest::dataFolderWithoutRoomForTheLockStillStarts()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("inode flags are Linux's");
+#else
+    m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
+                            {QStringLiteral("user/uninstreturn"), QStringLiteral("1")}});
+    if (!setInodeFlag(m_profile->dataDir(), FS_IMMUTABLE_FL, true))
+        QSKIP("inode flags cannot be set here (root on a file system that has them)");
+    const auto restore = qScopeGuard([this] { setInodeFlag(m_profile->dataDir(), FS_IMMUTABLE_FL, false); });
+    startUninstaller();
+    QVERIFY(showsWindow());
+#endif
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -3,6 +3,13 @@
 #include <QDir>
 #include <QFile>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString shellQuote(const QString &text)
@@ -94,4 +101,24 @@ QVector<QStringList> loggedRuns(const QString &logPath)
             runs.last().append(line.mid(4));
     }
     return runs;
+}
+
+bool setInodeFlag(const QString &path, int flag, bool on)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag : flags & ~flag;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(flag);
+    Q_UNUSED(on);
+    return false;
+#endif
 }

@@ -47,6 +47,11 @@ void writeFakeProgram(const QString &path, const QString &logPath, const QString
 // The argument lists of the runs a fake program logged, in order; empty when it never ran.
 QVector<QStringList> loggedRuns(const QString &logPath);
 
+// Sets or clears an inode flag of a file or folder (FS_APPEND_FL: names may be added to a
+// folder, none removed or renamed; FS_IMMUTABLE_FL: nothing in it changes). False where the file
+// system or the user cannot (it needs root and a file system that has the flags).
+bool setInodeFlag(const QString &path, int flag, bool on);
+
 // Polls until cond holds or timeoutMs passes, processing events meanwhile.
 template <typename Cond>
 bool waitUntil(Cond cond, int timeoutMs)

@@ -119,30 +119,42 @@ def background(name, variant):
 
 # --- title-row icons, 48 x 48 ---
 
-def cross_icon(folder, name, colour):
+def focus_ring(d, box, radius, colour=BLUE, width=3):
+    """The keyboard focus: a ring inside the shape it marks."""
+    rounded(d, box, radius, outline=colour + (255,), width=width)
+
+
+def cross_icon(folder, name, colour, focused=False):
     img, d = canvas(48, 48)
+    if focused:
+        focus_ring(d, (1, 1, 46, 46), 9)
     d.line(s(15, 15, 33, 33), fill=colour + (255,), width=3 * SS)
     d.line(s(33, 15, 15, 33), fill=colour + (255,), width=3 * SS)
     save(img, folder, name)
 
 
-def hide_icon(name, colour):
+def hide_icon(name, colour, focused=False):
     img, d = canvas(48, 48)
+    if focused:
+        focus_ring(d, (1, 1, 46, 46), 9)
     rounded(d, (14, 29, 34, 32), 1, fill=colour + (255,))
     save(img, "home", name)
 
 
 # --- buttons ---
 
-def filled_button(folder, name, w, h, colour):
+def filled_button(folder, name, w, h, colour, radius=None, focused=False):
+    radius = h // 2 if radius is None else radius
     img, d = canvas(w, h)
-    rounded(d, (0, 0, w - 1, h - 1), h // 2, fill=colour + (255,))
+    rounded(d, (0, 0, w - 1, h - 1), radius, fill=colour + (255,))
+    if focused:
+        focus_ring(d, (6, 6, w - 7, h - 7), max(1, radius - 6), WHITE)
     save(img, folder, name)
 
 
-def outlined_button(folder, name, w, h, border, fill=WHITE):
+def outlined_button(folder, name, w, h, border, fill=WHITE, width=2):
     img, d = canvas(w, h)
-    rounded(d, (1, 1, w - 2, h - 2), h // 2, fill=fill + (255,), outline=border + (255,), width=2)
+    rounded(d, (1, 1, w - 2, h - 2), h // 2, fill=fill + (255,), outline=border + (255,), width=width)
     save(img, folder, name)
 
 
@@ -208,6 +220,8 @@ def main():
     for suffix, colour in (("", GREY), ("_hover", BLUE_HOVER), ("_press", BLUE_PRESS)):
         cross_icon("home", "icon_public_close%s.png" % suffix, colour)
         hide_icon("icon_public_hide%s.png" % suffix, colour)
+    cross_icon("home", "icon_public_close_focus.png", GREY, focused=True)
+    hide_icon("icon_public_hide_focus.png", GREY, focused=True)
 
     for i, (border, fill) in enumerate(((GREY_LIGHT, WHITE), (BLUE_HOVER, WHITE),
                                         (BLUE_PRESS, (240, 247, 255))), start=1):
@@ -215,6 +229,9 @@ def main():
         outlined_button("home", "thinkBtn%d.png" % i, 416, 88, border, fill)
     for i, colour in enumerate((BLUE, BLUE_HOVER, BLUE_PRESS), start=1):
         filled_button("home", "installBtn%d.png" % i, 416, 88, colour)
+    # Keyboard focus (4: after normal, hover, pressed).
+    outlined_button("home", "finishBtn4.png", 292, 88, BLUE, width=4)
+    filled_button("home", "installBtn4.png", 416, 88, BLUE, focused=True)
 
     progress_piece("installPrg1.png", BLUE_LIGHT)
     progress_piece("installPrg2.png", BLUE)
@@ -234,6 +251,8 @@ def main():
     for suffix, colour in (("", BLUE), ("_hover", BLUE_HOVER), ("_press", BLUE_PRESS)):
         filled_button("Popup", "btn_cancel%s.png" % suffix, 192, 72, colour)
         trash_icon("btn_delete%s.png" % suffix, colour if suffix else GREY)
+    # The box's "取消" is a style-sheet rectangle (radius 4, rgb(56, 155, 253)); focused, it takes this.
+    filled_button("Popup", "btn_cancel_focus.png", 192, 72, (56, 155, 253), radius=8, focused=True)
     filled_button("Popup", "btn_open.png", 192, 72, BLUE)
     filled_button("Popup", "btn_open_disabled.png", 192, 72, GREY_LIGHT)
     chevron_icon("btn_set_up_put_away.png")

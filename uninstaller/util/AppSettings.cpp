@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPoint>
 #include <QSettings>
 #include <QStandardPaths>
@@ -14,6 +15,8 @@
 #include <QUuid>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -46,18 +49,28 @@ QString readIniText(const QString &path, const QString &key)
     return settings.value(key, QVariant()).toString();
 }
 
+// Reads, changes and replaces an INI file of QSettings' own. change gets every key with its value
+// and says whether anything is to be stored. The whole of it runs under the file's lock, which
+// QSettings' own writers take too, so that two writers each keep their keys.
 // QSettings reports success when its file could not be written and leaves it empty (its save
 // ignores a failed flush). So the change is made in a copy in a scratch folder, and the copy's
 // bytes replace the file only when every key reads back from them.
-bool writeIniText(const QString &path, const QString &group, const QString &key, const QString &value)
+bool updateIniFile(const QString &path, const std::function<bool(QVariantMap &)> &change)
 {
-    const QSettings current(path, QSettings::IniFormat);
-    if (current.status() != QSettings::NoError)
-        return false; // unreadable or not QSettings' own: rewriting it would lose what it holds
+    QString file;
+    const auto lock = lockForUpdate(path, &file);
+    if (!lock)
+        return false;
     QVariantMap expected;
-    for (const QString &name : current.allKeys())
-        expected.insert(name, current.value(name));
-    expected.insert(group + QLatin1Char('/') + key, value);
+    {
+        const QSettings current(file, QSettings::IniFormat);
+        if (current.status() != QSettings::NoError)
+            return false; // unreadable or not QSettings' own: rewriting it would lose what it holds
+        for (const QString &name : current.allKeys())
+            expected.insert(name, current.value(name));
+    }
+    if (!change(expected))
+        return true;
 
     const QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -86,10 +99,15 @@ bool writeIniText(const QString &path, const QString &group, const QString &key,
     QFile copied(checkPath);
     if (!copied.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = copied.readAll();
-    // QSettings made a missing folder; callers rely on that.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return replaceFileContents(path, bytes);
+    return replaceFileContents(file, copied.readAll());
+}
+
+bool writeIniText(const QString &path, const QString &group, const QString &key, const QString &value)
+{
+    return updateIniFile(path, [&](QVariantMap &keys) {
+        keys.insert(group + QLatin1Char('/') + key, value);
+        return true;
+    });
 }
 
 // --- a folder path in APP.ini ---
@@ -251,13 +269,23 @@ QString newUuidText()
 
 QString userUuid()
 {
-    QString uuid = readConfigValue(QStringLiteral("user/uuid"));
-    if (uuid.isEmpty()) {
-        uuid = newUuidText();
-        // Unstored, the id is still this run's: the next run makes another.
-        static_cast<void>(writeConfigValue(QStringLiteral("user"), QStringLiteral("uuid"), uuid));
-    }
-    return uuid;
+    const QString key = QStringLiteral("user/uuid");
+    const QString uuid = readConfigValue(key);
+    if (!uuid.isEmpty())
+        return uuid;
+    // Two first uses at once must agree on one id: it is looked for again under the file's lock
+    // and made only when still missing.
+    const QString made = newUuidText();
+    QString stored;
+    static_cast<void>(updateIniFile(configFilePath(), [&](QVariantMap &keys) {
+        stored = keys.value(key).toString();
+        if (!stored.isEmpty())
+            return false;
+        keys.insert(key, made);
+        return true;
+    }));
+    // Unstored, the id is still this run's: the next run makes another.
+    return stored.isEmpty() ? made : stored;
 }
 
 // --- the program's own APP.ini ---

@@ -32,7 +32,8 @@ int readAppIntSetting(const QString &key);
 QString readAppPathSetting(const QString &key);
 
 // Stores value under group/key in APP.ini so that the profile functions read it back
-// (writeProfileString); false when it could not be stored.
+// (writeProfileString: under the file's lock, the file kept as it was to everyone else); false
+// when it could not be stored.
 bool writeAppSetting(const QString &group, const QString &key, const QString &value);
 
 // --- CONFIG.dat in the running program's own AppDataLocation (QSettings' own file) ---
@@ -40,14 +41,18 @@ bool writeAppSetting(const QString &group, const QString &key, const QString &va
 QString configFilePath();
 QString readConfigValue(const QString &key);
 int readConfigInt(const QString &group, const QString &key);
-// False, and CONFIG.dat as it was, when the value could not be stored.
+// Read, changed and replaced under the file's lock (lockForUpdate), which QSettings' own writers
+// take too, through links resolved once; the new file keeps the old one's owner, mode and
+// attributes (replaceFileContents). False, and CONFIG.dat as it was, when the value could not
+// be stored, or the file could not be read first.
 bool writeConfigValue(const QString &group, const QString &key, const QString &value);
 
 // Whether init/activity (seconds since 1970, UTC) lies less than one day before now.
 // A stamp equal to now or in the future is not recent.
 bool isActivityRecent();
 
-// The stored user/uuid; a new one is made and stored on first use.
+// The stored user/uuid; a new one is made and stored on first use. Two first uses at once get
+// the same one.
 QString userUuid();
 
 // A new random UUID as 32 lower-case hexadecimal digits.

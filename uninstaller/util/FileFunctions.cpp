@@ -4,17 +4,26 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 #include <QUuid>
+#include <QVector>
 
 #ifdef Q_OS_WIN
+#include "WinFileReplace.h"
+
 #include <windows.h>
 #else
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -72,11 +81,6 @@ bool isSameOrInside(const QString &path, const QString &folder)
     return path.startsWith(prefix, kPathCase);
 }
 
-bool isSameFile(const QString &a, const QString &b)
-{
-    return resolvedPath(a).compare(resolvedPath(b), kPathCase) == 0;
-}
-
 bool isLink(const QFileInfo &info)
 {
 #ifdef Q_OS_WIN
@@ -88,17 +92,171 @@ bool isLink(const QFileInfo &info)
 
 // --- single files ---
 
-// Some file systems take the space for written data only when it goes to the disk, and say so
-// only to fsync. On Windows the write itself takes the space, so a failed flush tells already.
-bool syncedToDisk(QFileDevice &file)
+#ifndef Q_OS_WIN
+
+// --- replacing a file as it was (POSIX) ---
+
+class Descriptor
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(file);
-    return true;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now, for the result: some file systems report a lost write only here.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A new file beside target, under a name nothing has yet; -1 when none can be made.
+int createBeside(const QByteArray &target, mode_t mode, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray candidate =
+            target + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
+
+struct Attribute
+{
+    QByteArray name;
+    QByteArray value;
+};
+
+// Every extended attribute of the file this process can read; ACLs are among them. False when
+// they cannot be listed or read (a file system without them has none).
+bool readAttributes(const QByteArray &path, QVector<Attribute> *attributes)
+{
+    const ssize_t listed = ::listxattr(path.constData(), nullptr, 0);
+    if (listed < 0)
+        return errno == ENOTSUP;
+    QByteArray names(static_cast<int>(listed), '\0');
+    const ssize_t size = ::listxattr(path.constData(), names.data(), static_cast<size_t>(names.size()));
+    if (size < 0)
+        return false;
+    names.truncate(static_cast<int>(size));
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(path.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            return false;
+        QByteArray value(static_cast<int>(length), '\0');
+        const ssize_t read = ::getxattr(path.constData(), name.constData(), value.data(),
+                                        static_cast<size_t>(value.size()));
+        if (read < 0)
+            return false;
+        value.truncate(static_cast<int>(read));
+        attributes->append({name, value});
+    }
+    return true;
+}
+
+bool hasAttribute(int fd, const Attribute &attribute)
+{
+    QByteArray value(attribute.value.size() + 1, '\0');
+    const ssize_t read = ::fgetxattr(fd, attribute.name.constData(), value.data(), static_cast<size_t>(value.size()));
+    return read >= 0 && value.left(static_cast<int>(read)) == attribute.value;
+}
+
+// Gives the new file what the old one was to everyone else. Owner and group first: changing
+// them clears set-id bits, which the mode then puts back; the mode last, so that an ACL the
+// folder handed down cannot widen it.
+bool takeOver(int fd, const struct stat &old, const QVector<Attribute> &attributes)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false; // the owner would lose the file to us
+    static const char kAccessAcl[] = "system.posix_acl_access";
+    bool hadAcl = false;
+    for (const Attribute &attribute : attributes) {
+        hadAcl = hadAcl || attribute.name == kAccessAcl;
+        if (::fsetxattr(fd, attribute.name.constData(), attribute.value.constData(),
+                        static_cast<size_t>(attribute.value.size()), 0)
+                != 0
+            && !hasAttribute(fd, attribute))
+            return false;
+    }
+    if (!hadAcl && ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Some file systems take the space for written data only when it goes to the disk, and say so
+// only to fsync.
+bool syncedToDisk(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+bool replaceKeeping(const QByteArray &target, const QByteArray &bytes)
+{
+    struct stat old;
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    QVector<Attribute> attributes;
+    if (exists) {
+        // As the profile functions meet it: a file this process may not write stays as it is.
+        if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            return false;
+        if (!readAttributes(target, &attributes))
+            return false;
+    }
+    QByteArray name;
+    // Nobody else may read it before it is the old file's.
+    Descriptor file(createBeside(target, exists ? 0600 : 0666, &name));
+    if (file.get() < 0)
+        return false;
+    const bool ready = (!exists || takeOver(file.get(), old, attributes)) && writeAll(file.get(), bytes)
+                       && syncedToDisk(file.get()) && file.close();
+    if (!ready || ::rename(name.constData(), target.constData()) != 0) {
+        ::unlink(name.constData());
+        return false;
+    }
+    return true;
+}
+
+#endif
 
 // Replaces an existing destination by a copy of source. The old file is moved aside
 // first so that a failed copy can put it back instead of losing it.
@@ -302,19 +460,64 @@ qint64 fileSizeOf(const QString &path)
 
 // --- replacing and moving ---
 
+bool resolveLinkChain(const QString &path, QString *file)
+{
+    // The system gives up after 40 links; so does every reader here.
+    constexpr int kMaxLinks = 40;
+    QString current = path;
+    for (int links = 0;; ++links) {
+        const QFileInfo info(current);
+        if (!info.isSymbolicLink()) {
+            *file = current;
+            return true;
+        }
+        if (links == kMaxLinks)
+            return false;
+        current = info.symLinkTarget();
+        if (current.isEmpty())
+            return false;
+    }
+}
+
+std::unique_ptr<QLockFile> takeLockFile(const QString &lockPath, int waitMs)
+{
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    QElapsedTimer clock;
+    clock.start();
+    while (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError || clock.elapsed() >= waitMs)
+            break;
+        QThread::msleep(1);
+    }
+    return lock;
+}
+
+std::unique_ptr<QLockFile> lockForUpdate(const QString &path, QString *file, int waitMs)
+{
+    if (!resolveLinkChain(path, file))
+        return nullptr;
+    QDir().mkpath(QFileInfo(*file).absolutePath());
+    auto lock = takeLockFile(*file + QStringLiteral(".lock"), waitMs);
+    return lock->isLocked() ? std::move(lock) : nullptr;
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    return resolvedPath(a).compare(resolvedPath(b), kPathCase) == 0;
+}
+
 bool replaceFileContents(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Replacing a link would cut it off from the file it names, which keeps the old bytes.
+    if (QFileInfo(path).isSymbolicLink())
         return false;
-    // commit() flushes without looking at the result and then puts whatever reached the volume
-    // (nothing, when it was full) in the file's place, so every step is checked before it.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !syncedToDisk(file)) {
-        file.cancelWriting(); // the new file is removed, the old one stays
-        return false;
-    }
-    return file.commit();
+#ifdef Q_OS_WIN
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return replaceFileBytes(reinterpret_cast<const wchar_t *>(native.utf16()), bytes.constData(),
+                            static_cast<size_t>(bytes.size()));
+#else
+    return replaceKeeping(QFile::encodeName(QFileInfo(path).absoluteFilePath()), bytes);
+#endif
 }
 
 bool renameFile(const QString &source, const QString &destination)
@@ -330,6 +533,22 @@ bool renameFile(const QString &source, const QString &destination)
     if (target.exists() || target.isSymLink())
         return false;
     return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
+#endif
+}
+
+bool renameReplacing(const QString &source, const QString &destination)
+{
+#ifdef Q_OS_WIN
+    // MOVEFILE_REPLACE_EXISTING swaps the name in one step; without MOVEFILE_COPY_ALLOWED it
+    // never copies.
+    const QString from = QDir::toNativeSeparators(source);
+    const QString to = QDir::toNativeSeparators(destination);
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(from.utf16()), reinterpret_cast<LPCWSTR>(to.utf16()),
+                       MOVEFILE_REPLACE_EXISTING);
+#else
+    // rename(2) replaces a file in one step and fails, changing nothing, for a folder or across
+    // volumes.
+    return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0;
 #endif
 }
 

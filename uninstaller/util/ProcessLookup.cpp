@@ -1,10 +1,13 @@
 #include "ProcessLookup.h"
 
+#include <QDir>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <tlhelp32.h>
+
+#include <vector>
 #else
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -33,7 +36,35 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
+class ProcessHandle
+{
+public:
+    explicit ProcessHandle(HANDLE handle) : m_handle(handle) {}
+    ~ProcessHandle()
+    {
+        if (m_handle)
+            CloseHandle(m_handle);
+    }
+    ProcessHandle(const ProcessHandle &) = delete;
+    ProcessHandle &operator=(const ProcessHandle &) = delete;
+
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle = nullptr;
+};
+
 #else
+
+// The link's target without the mark the kernel adds for a file deleted since.
+QString exeLinkTarget(const QString &procDir)
+{
+    QString target = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return target;
+}
 
 QByteArray readProcFile(const QString &path)
 {
@@ -46,10 +77,7 @@ QByteArray readProcFile(const QString &path)
 // The executable's file name as the Windows snapshot would give it: the file, not the path.
 QString executableName(const QString &procDir)
 {
-    QString target = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
-    const QString deleted = QStringLiteral(" (deleted)");
-    if (target.endsWith(deleted))
-        target.chop(deleted.size());
+    const QString target = exeLinkTarget(procDir);
     if (!target.isEmpty())
         return QFileInfo(target).fileName();
 
@@ -66,7 +94,9 @@ QString executableName(const QString &procDir)
     return QString();
 }
 
-bool parentProcessId(const QString &procDir, quint32 *parent)
+// The parent of a process that still runs; false for one that ended and waits to be reaped (a
+// zombie), which keeps its name but runs nothing.
+bool runningParent(const QString &procDir, quint32 *parent)
 {
     // "pid (comm) state ppid ...": the command name may hold blanks and ")", so read after the last one.
     const QByteArray stat = readProcFile(procDir + QStringLiteral("/stat"));
@@ -74,7 +104,7 @@ bool parentProcessId(const QString &procDir, quint32 *parent)
     if (close < 0)
         return false;
     const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
-    if (fields.size() < 2)
+    if (fields.size() < 2 || fields.at(0) == "Z" || fields.at(0) == "X")
         return false;
     bool ok = false;
     *parent = fields.at(1).toUInt(&ok);
@@ -101,7 +131,8 @@ ProcessMap findProcessesByName(const QString &name)
     if (!Process32FirstW(snapshot.Get(), &entry))
         return processes;
     do {
-        if (QString::fromWCharArray(entry.szExeFile) == name)
+        // A process that ended but is still held open by a handle stays listed, without threads.
+        if (entry.cntThreads > 0 && QString::fromWCharArray(entry.szExeFile) == name)
             processes[entry.th32ProcessID] = entry.th32ParentProcessID;
     } while (Process32NextW(snapshot.Get(), &entry));
 #else
@@ -114,9 +145,27 @@ ProcessMap findProcessesByName(const QString &name)
         const QString procDir = QStringLiteral("/proc/") + idText;
         // A process may end while it is read; it then simply drops out.
         quint32 parent = 0;
-        if (executableName(procDir) == name && parentProcessId(procDir, &parent))
+        if (executableName(procDir) == name && runningParent(procDir, &parent))
             processes[id] = parent;
     }
 #endif
     return processes;
+}
+
+QString processImagePath(quint32 id)
+{
+#ifdef Q_OS_WIN
+    // The limited right is granted across integrity levels: a plain copy may look at an elevated
+    // process.
+    const ProcessHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process.Get())
+        return QString();
+    std::vector<wchar_t> path(32768);
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process.Get(), 0, path.data(), &size))
+        return QString();
+    return QDir::fromNativeSeparators(QString::fromWCharArray(path.data(), static_cast<int>(size)));
+#else
+    return exeLinkTarget(QStringLiteral("/proc/") + QString::number(id));
+#endif
 }

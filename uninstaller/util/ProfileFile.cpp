@@ -2,9 +2,9 @@
 
 #include "FileFunctions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTextCodec>
 #include <QVector>
 
@@ -457,8 +457,13 @@ bool writeProfileString(const QString &path, const QString &section, const QStri
         || entryKey.startsWith(QLatin1Char('[')))
         return false;
 
+    // One name for the read and the write, and one writer at a time from reading to replacing.
+    QString file;
+    const auto lock = lockForUpdate(path, &file);
+    if (!lock)
+        return false;
     Profile profile;
-    if (!readProfile(path, &profile))
+    if (!readProfile(file, &profile))
         return false;
     const QString stored = storedValue(value);
     Edit edit = planEdit(profile, sectionName, entryKey, stored);
@@ -475,8 +480,5 @@ bool writeProfileString(const QString &path, const QString &section, const QStri
     }
     if (!readsBack(bytes, sectionName, entryKey, value))
         return false;
-
-    // QSettings, which kept these files before, made a missing folder; callers rely on that.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return replaceFileContents(path, bytes);
+    return replaceFileContents(file, bytes);
 }

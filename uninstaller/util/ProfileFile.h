@@ -46,11 +46,15 @@ int profileInt(const QString &value);
 // would not (a character the code page lacks, or code-page bytes that also pass as UTF-8), the
 // whole file is rewritten as UTF-16LE with a byte-order mark, each line as readProfileString
 // decodes it, so that nothing is lost.
-// A missing folder is made. The new bytes go to a file beside the old one and replace it only
-// once they are all on the volume (replaceFileContents); the file is never written in place, so
-// a folder where no file can be made beside it refuses the write. False, and the file as it
-// was byte for byte, when the file cannot be read or replaced (a full volume, a size limit, no
-// right to write it), or when the text cannot stand in an INI line: an empty section or name, a
-// line break anywhere, a NUL, or a name that holds "=" or starts with "[".
+// A missing folder is made. A name reached through links is resolved once (resolveLinkChain),
+// and that file is read and written. Every writer holds the file's lock (lockForUpdate) from its
+// read to its replace, so that two writers each keep their entries. The new bytes go to a file
+// beside the old one and replace it only once they are all on the volume, keeping its owner,
+// mode and attributes (replaceFileContents); the file is never written in place, so a folder
+// where no file can be made beside it refuses the write. False, and the file as it was byte for
+// byte, when the lock is not had within a few seconds, when the file cannot be read or replaced
+// as it was (a full volume, a size limit, no right to write it, an owner that cannot be kept, a
+// chain of more than 40 links), or when the text cannot stand in an INI line: an empty section
+// or name, a line break anywhere, a NUL, or a name that holds "=" or starts with "[".
 [[nodiscard]] bool writeProfileString(const QString &path, const QString &section, const QString &name,
                                       const QString &value);

@@ -5,9 +5,11 @@
 #include "PopupHost.h"
 #include "combo/ComboBoxUI.h"
 #include "combo/ComboWnd.h"
+#include "control/ScrollBarUI.h"
 #include "layout/VerticalLayoutUI.h"
 #include "list/ListElementUI.h"
 #include "manager/DpiHelper.h"
+#include "manager/UIResources.h"
 
 using namespace ZvUI;
 
@@ -208,6 +210,23 @@ TEST_F(ComboTest, ComboRemovedAndKeptWhileOpenTakesItsRowsBack)
     EXPECT_EQ(combo->GetItemAt(0)->GetManager(), &host->Manager());
 }
 
+// Hidden with its drop-down open (its page switched away), the combo left the drop-down up.
+TEST_F(ComboTest, HidingTheComboOrItsParentClosesTheDropDownAtOnce)
+{
+    for (int dpi : {96, 216, 240, 288}) {
+        for (bool parent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << (parent ? "parent" : "combo") << " hidden");
+            Open(20, 20, dpi);
+            host->Click(CenterOf(combo));
+            ASSERT_NE(combo->GetDropWindow(), nullptr);
+            const HWND popup = combo->GetDropWindow()->GetHandle();
+            (parent ? combo->GetParent() : combo)->SetVisible(false);
+            EXPECT_FALSE(::IsWindow(popup));
+            EXPECT_EQ(combo->GetItemAt(0)->GetManager(), &host->Manager()) << "the rows came back";
+        }
+    }
+}
+
 TEST_F(ComboTest, KeysInThePopupMoveTheSelectionAndEscapeRestoresIt)
 {
     Open(20, 20);
@@ -305,6 +324,41 @@ TEST_F(ComboTest, PopupAfterALiveDpiChangeTakesTheOwnersScaleForLayoutAndFonts)
     KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
     PumpMessages();
     host->Manager().ApplyDpi(96);
+}
+
+// The pop-up's manager adds to the shared set while it uses it: copied there, the field's own
+// fonts replaced the shared fonts of the same id for every other window.
+TEST_F(ComboTest, PopupLeavesTheSharedFontsAsTheyWere)
+{
+    Open(20, 20);
+    host->Manager().AddFont(7, L"Times New Roman", 20, false, false, false, true);
+    host->Manager().AddFont(7, L"Arial", 11, true, false, false);
+    host->Click(CenterOf(combo));
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    const auto* inPopup = combo->GetDropWindow()->GetManager().GetFontInfo(7);
+    EXPECT_STREQ(inPopup->faceName.GetData(), L"Arial") << "the rows find the field's own font";
+    KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+    PumpMessages();
+    const auto* shared = static_cast<UIFontInfo*>(host->Manager().GetFontMap(true)->Find(L"7"));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_STREQ(shared->faceName.GetData(), L"Times New Roman");
+    EXPECT_EQ(shared->size, 20);
+    host->Manager().RemoveFont(7, true);
+}
+
+// The pop-up's scroll bar looks as the skin of the field's window says, also where it says so in
+// that window's own layout rather than in the shared set.
+TEST_F(ComboTest, PopupScrollBarTakesTheFieldWindowsClassDefaults)
+{
+    Open(20, 20, 192);
+    host->Manager().AddClassDefaults(L"VScrollBar", L"width=\"7\"");
+    host->Click(CenterOf(combo));
+    ASSERT_NE(combo->GetDropWindow(), nullptr);
+    CScrollBarUI* bar = combo->GetDropWindow()->GetLayout()->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetFixedWidth(), 14);
+    KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
+    PumpMessages();
 }
 
 TEST_F(ComboTest, ComboBoxCutsItsArrowFromAFiveFrameStrip)

@@ -144,13 +144,3 @@ RECT WorkArea()
     ::GetMonitorInfoW(::MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &info);
     return info.rcWork;
 }
-
-DWORD GdiObjects()
-{
-    return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-}
-
-DWORD UserObjects()
-{
-    return ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-}

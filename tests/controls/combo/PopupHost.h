@@ -12,6 +12,7 @@
 #include "control/ControlUI.h"
 #include "manager/PaintManagerUI.h"
 
+#include "../../support/GuiObjectCount.h"
 #include "HostWindowSupport.h"
 
 
@@ -55,5 +56,5 @@ void KeyWindow(HWND hwnd, UINT vk);
 POINT CenterOf(const ZvUI::CControlUI* control);
 RECT WorkArea();
 // GDI and USER object counts of the process.
-DWORD GdiObjects();
-DWORD UserObjects();
+using guicount::GdiObjects;
+using guicount::UserObjects;

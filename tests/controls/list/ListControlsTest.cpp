@@ -348,6 +348,28 @@ TEST_P(ListTest, TextRowsFollowTheHeaderColumns)
     PixelAt(w->Handle(), 0, 0);
 }
 
+// Columns taken away through the header itself, as code does with GetHeader(): the rows stop
+// taking text for them at once, before any layout.
+TEST_P(ListTest, ColumnsRemovedThroughTheHeaderTakeNoMoreText)
+{
+    CListUI* list = w->textList;
+    CListHeaderUI* header = list->GetHeader();
+    ASSERT_TRUE(header->Remove(w->Find(L"coltype")));
+    EXPECT_EQ(list->GetListInfo()->columnCount, 2);
+    auto* row = new CListTextElementUI;
+    ASSERT_TRUE(list->Add(row));
+    row->SetText(2, L"gone");
+    EXPECT_EQ(row->GetText(2), nullptr) << "a text for the removed column";
+    row->SetText(1, L"kept");
+    EXPECT_STREQ(row->GetText(1), L"kept");
+
+    header->RemoveAll();
+    EXPECT_EQ(list->GetListInfo()->columnCount, 0);
+    row->SetText(0, L"none");
+    EXPECT_EQ(row->GetText(0), nullptr);
+    w->Update();
+}
+
 TEST_P(ListTest, ARemovedHeaderIsForgotten)
 {
     CListUI* list = w->boxList;

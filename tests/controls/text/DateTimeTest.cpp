@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/RealInput.h"
 #include "TextInputTestSupport.h"
 
 using texttest::HostWindow;
@@ -83,6 +84,20 @@ TEST_F(DateTime, EscapeRestoresTheValueAtOpening)
     HostWindow::Pump();
     EXPECT_EQ(Text(), L"2024-02-28 13:05:09");
     EXPECT_EQ(m_dt->GetNativeWindow(), nullptr);
+}
+
+TEST_F(DateTime, RealKeysReachThePickerAndEscapeRestores)
+{
+    const HWND hwnd = Open();
+    ASSERT_NE(hwnd, nullptr);
+    RECT rc = {};
+    ::GetWindowRect(hwnd, &rc);
+    real_input::Click(POINT{rc.left + 8, rc.top + 10});
+    real_input::Key(VK_DOWN);
+    EXPECT_EQ(m_dt->GetTime()->wYear, 2023) << "the picker has the keys";
+    real_input::Key(VK_ESCAPE);
+    EXPECT_TRUE(real_input::PumpUntil([this] { return m_dt->GetNativeWindow() == nullptr; }));
+    EXPECT_EQ(Text(), L"2024-02-28 13:05:09");
 }
 
 TEST_F(DateTime, EmptiedTextStartsFromNowAndShowTimeWaitsForTheNextUpdate)

@@ -3,15 +3,16 @@
 // rectangle, a message pump that runs the framework's preview, and a notification log.
 
 #include <windows.h>
-#include <intrin.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/ContainerUI.h"
 #include "manager/PaintManagerUI.h"
 
+#include "../../support/GuiObjectCount.h"
 #include "HostWindowSupport.h"
 
 namespace texttest {
@@ -213,54 +214,10 @@ inline bool PutOnClipboard(HWND owner, const std::wstring& text)
     return put;
 }
 
-namespace detail {
-
-// Live GDI objects, counted in the process's GDI handle table (the PEB's GdiSharedHandleTable,
-// 24-byte entries on 64-bit) and confirmed one by one with GetObjectType: Wine answers 0 from
-// GetGuiResources.
-inline DWORD CountGdiHandles()
-{
-#if defined(_WIN64)
-    const auto* peb = reinterpret_cast<const BYTE*>(__readgsqword(0x60));
-    const BYTE* table = *reinterpret_cast<const BYTE* const*>(peb + 0xF8);
-    if (table == nullptr)
-        return 0;
-    DWORD count = 0;
-    for (ULONG_PTR index = 0; index < 0x10000; ++index) {
-        const BYTE* entry = table + index * 24;
-        if (entry[14] == 0)
-            continue;
-        const ULONG_PTR unique = *reinterpret_cast<const USHORT*>(entry + 12);
-        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index | (unique << 16))) != 0)
-            ++count;
-    }
-    return count;
-#else
-    return 0;
-#endif
-}
-
-inline BOOL CALLBACK CountWindow(HWND hwnd, LPARAM counter)
-{
-    ++*reinterpret_cast<DWORD*>(counter);
-    ::EnumChildWindows(hwnd, CountWindow, counter);
-    return TRUE;
-}
-
-} // namespace detail
-
-// GDI and USER object counts of this process: GetGuiResources where it answers, else the GDI
-// handle table and this thread's windows.
+// GDI and USER object counts of this process.
 inline std::pair<DWORD, DWORD> GuiObjects()
 {
-    const HANDLE self = ::GetCurrentProcess();
-    DWORD gdi = ::GetGuiResources(self, GR_GDIOBJECTS);
-    DWORD user = ::GetGuiResources(self, GR_USEROBJECTS);
-    if (gdi == 0)
-        gdi = detail::CountGdiHandles();
-    if (user == 0)
-        ::EnumThreadWindows(::GetCurrentThreadId(), detail::CountWindow, reinterpret_cast<LPARAM>(&user));
-    return {gdi, user};
+    return {guicount::GdiObjects(), guicount::UserObjects()};
 }
 
 } // namespace texttest

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../support/BmpFile.h"
+#include "../../support/GuiObjectCount.h"
 #include "ManagerTestSupport.h"
 #include "dragdrop/DataObject.h"
 #include "dragdrop/DropTarget.h"
@@ -150,28 +151,6 @@ DWORD DropOn(TestWindow& window, IDataObject* data, DWORD keys, DWORD offered)
     effect = offered;
     pm.Drop(data, keys, POINTL{0, 0}, &effect);
     return effect;
-}
-
-// Live GDI objects of this process, from its GDI handle table (the PEB's GdiSharedHandleTable,
-// 24-byte entries on 64-bit), each confirmed with GetObjectType: Wine answers 0 from GetGuiResources.
-DWORD GdiObjects()
-{
-    if (const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS))
-        return counted;
-#if defined(_WIN64)
-    const auto* peb = reinterpret_cast<const BYTE*>(__readgsqword(0x60));
-    const BYTE* table = *reinterpret_cast<const BYTE* const*>(peb + 0xF8);
-    DWORD count = 0;
-    for (ULONG_PTR index = 0; table != nullptr && index < 0x10000; ++index) {
-        const BYTE* entry = table + index * 24;
-        const ULONG_PTR unique = *reinterpret_cast<const USHORT*>(entry + 12);
-        if (entry[14] != 0 && ::GetObjectType(reinterpret_cast<HGDIOBJ>(index | (unique << 16))) != 0)
-            ++count;
-    }
-    return count;
-#else
-    return 0;
-#endif
 }
 
 // Counts its references; the medium's release object of a source that owns its data.
@@ -790,11 +769,11 @@ TEST(ManagerDropTarget, EveryDroppedMediumAndImageIsReleased)
     // The manager's own window keeps no image.
     TestWindow plain(200, 40, 120, 80);
     ASSERT_TRUE(plain.manager().EnableDragDrop(true));
-    const DWORD before = GdiObjects();
+    const DWORD before = guicount::GdiObjects();
     for (int i = 0; i < 40; ++i) {
         DataObjectRef data;
         SetGlobal(data.object, CF_DIB, MakeDib());
         DropOn(plain, data.object, 0, DROPEFFECT_COPY);
     }
-    EXPECT_LT(GdiObjects(), before + 10) << "dropped images the window does not keep were leaked";
+    EXPECT_LT(guicount::GdiObjects(), before + 10) << "dropped images the window does not keep were leaked";
 }

@@ -60,13 +60,14 @@ DebugLog::~DebugLog()
     ::RemoveVectoredExceptionHandler(m_handler);
 }
 
-bool DebugLog::Has(const std::wstring& part) const
+int DebugLog::Count(const std::wstring& part) const
 {
+    int count = 0;
     for (const std::wstring& line : Lines()) {
         if (line.find(part) != std::wstring::npos && line.find(L"refused") != std::wstring::npos)
-            return true;
+            ++count;
     }
-    return false;
+    return count;
 }
 
 std::vector<std::wstring>& DebugLog::Lines()

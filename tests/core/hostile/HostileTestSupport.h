@@ -54,7 +54,9 @@ public:
     ~DebugLog();
 
     // A line that names a refusal and holds `part`.
-    bool Has(const std::wstring& part) const;
+    bool Has(const std::wstring& part) const { return Count(part) > 0; }
+    // The lines that do (a line may come in its wide and its narrow form).
+    int Count(const std::wstring& part) const;
 
 private:
     static std::vector<std::wstring>& Lines();

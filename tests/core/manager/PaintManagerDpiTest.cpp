@@ -1,10 +1,12 @@
 // Applying a DPI to a manager: the window keeps its corner and scales its size, fonts are rebuilt
-// at the new scale, images and draw infos are dropped; and a process started at 144 DPI sees it.
+// at the new scale, images and draw infos are dropped; a process started at 144 DPI sees it, and
+// the shared default font is the system's GUI text size at every screen DPI.
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "../../support/ScaledChild.h"
 #include "ManagedWindow.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
@@ -163,6 +165,27 @@ TEST(ApplyDpi, ARoundTripEndsAtTheSkinsSize)
     }
 }
 
+// Scaled while minimised past its largest size, the window comes back held to that size by the
+// system: still the size the framework gave it, so back at 100 % it is the skin's size again.
+TEST(ApplyDpi, ARestoreHeldToTheLargestSizeStillScalesFromTheSkin)
+{
+    CPaintManagerUI::SetGlobalDpi(96);
+    CPaintManagerUI manager;
+    ManagedWindow window(manager, 100, 100, 0, WS_POPUP | WS_THICKFRAME);
+    manager.SetMaxInfo(1600, 1200);
+    manager.SetInitialSize(700, 420);
+    ::ShowWindow(window.Get(), SW_SHOWNOACTIVATE);
+    ::ShowWindow(window.Get(), SW_MINIMIZE);
+    ManagedWindow::Pump();
+    SendDpiChange(window.Get(), 240);
+    ::ShowWindow(window.Get(), SW_RESTORE);
+    ManagedWindow::Pump();
+    ASSERT_EQ(WindowSize(window.Get()).cx, 1600) << "the system holds the restore to the largest size";
+    SendDpiChange(window.Get(), 96);
+    EXPECT_EQ(WindowSize(window.Get()).cx, 700);
+    EXPECT_EQ(WindowSize(window.Get()).cy, 420);
+}
+
 TEST(ApplyDpi, AWindowTheUserResizedScalesFromThatSize)
 {
     CPaintManagerUI::SetGlobalDpi(96);
@@ -265,7 +288,7 @@ TEST(DpiHelperAwareness, UnawareScalesNothing)
 // Runs in a child process started after LogPixels was set to 144.
 TEST(ScreenDpi, ChildSeesTheScreenDpiAndScalesAWindow)
 {
-    if (std::getenv("ZV_DPI_CHILD") == nullptr)
+    if (scaled_child::Dpi() != 144)
         GTEST_SKIP() << "runs in the child process only";
     const int dpi = CDpiHelper::GetMainMonitorDpi();
     ASSERT_EQ(dpi, 144);
@@ -282,40 +305,38 @@ TEST(ScreenDpi, ChildSeesTheScreenDpiAndScalesAWindow)
 
 TEST(ScreenDpi, ProcessStartedAt144Dpi)
 {
-    if (std::getenv("ZV_DPI_CHILD") != nullptr)
+    if (scaled_child::Dpi() != 0)
         GTEST_SKIP();
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    DWORD old = 96;
-    DWORD size = sizeof(old);
-    const bool hadOld = ::RegQueryValueExW(key, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old),
-                                           &size) == ERROR_SUCCESS;
-    DWORD value = 144;
-    ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    EXPECT_EQ(scaled_child::Run(144, L"ScreenDpi.ChildSeesTheScreenDpiAndScalesAWindow"), 0);
+}
 
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=ScreenDpi.ChildSeesTheScreenDpiAndScalesAWindow";
-    ::SetEnvironmentVariableW(L"ZV_DPI_CHILD", L"1");
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    ::SetEnvironmentVariableW(L"ZV_DPI_CHILD", nullptr);
-    DWORD code = 1;
-    if (started) {
-        ::WaitForSingleObject(pi.hProcess, 60000);
-        ::GetExitCodeProcess(pi.hProcess, &code);
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
+// Runs in the child processes of the test below, one for each screen DPI.
+TEST(SharedDefaultFontAtScreenDpi, IsTheSystemsGuiTextSizeScaledOnce)
+{
+    const int screen = scaled_child::Dpi();
+    if (screen == 0)
+        GTEST_SKIP() << "runs in the child processes only";
+    // The system's own GUI text at this screen's DPI, and the same brought back to 100 %.
+    LOGFONTW stock = {};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    const int at100 = ::MulDiv(-stock.lfHeight, 96, screen);
+    CPaintManagerUI::SetGlobalDpi(screen);
+    CPaintManagerUI manager;
+    ManagedWindow window(manager, 300, 200);
+    EXPECT_NEAR(FontHeight(manager.GetDefaultFontInfo()->handle), stock.lfHeight, 1)
+        << "at the screen's own DPI, the size the system gives its GUI text";
+    // A live change rebuilds it at the new scale, for the window and a window made after it.
+    for (const int dpi : scaled_child::kDpis) {
+        SendDpiChange(window.Get(), dpi);
+        const int expected = -::MulDiv(at100, ::MulDiv(dpi, 100, 96), 100);
+        EXPECT_NEAR(FontHeight(manager.GetDefaultFontInfo()->handle), expected, 1) << dpi;
+        CPaintManagerUI later;
+        later.BorrowDpiOf(manager);
+        EXPECT_NEAR(FontHeight(later.GetDefaultFontInfo()->handle), expected, 1) << dpi;
     }
-    if (hadOld)
-        ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old), sizeof(old));
-    else
-        ::RegDeleteValueW(key, L"LogPixels");
-    ::RegCloseKey(key);
-    ASSERT_TRUE(started);
-    EXPECT_EQ(code, 0u);
+}
+
+TEST(SharedDefaultFont, IsTheSystemsGuiTextSizeScaledOnceAtEveryScreenDpi)
+{
+    scaled_child::ExpectPassAtEveryDpi(L"SharedDefaultFontAtScreenDpi.*");
 }

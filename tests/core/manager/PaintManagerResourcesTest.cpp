@@ -2,11 +2,14 @@
 // class defaults, styles and window attributes, per manager and process-wide.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <string>
 
 #include "ManagerTestSupport.h"
 #include "ReusedBlock.h"
+#include "builder/DialogBuilder.h"
+#include "control/LayoutCost.h"
 #include "manager/DpiHelper.h"
 
 using namespace ZvUI;
@@ -283,6 +286,31 @@ TEST(Fonts, FaceLookupNeverAnswersAFreedRecordsAddress)
     EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 10, false, false, false), mono);
 }
 
+// A record replaced by hand under its id, and a change by hand that the manager's own next change
+// follows at once: the face lookup answers what the map holds after each. The records taken out
+// stay alive, so a stale answer shows as their handle.
+TEST(Fonts, FaceLookupSeesEveryChangeByHand)
+{
+    TestWindow window;
+    CPaintManagerUI& m = window.manager();
+    const HFONT sans = m.AddFont(1, L"DejaVu Sans", 10, false, false, false);
+    ASSERT_EQ(m.GetFont(L"DejaVu Sans", 10, false, false, false), sans);
+    CUIStringMap* fonts = m.GetFontMap();
+    std::unique_ptr<UIFontInfo> replaced(static_cast<UIFontInfo*>(fonts->Set(L"1", FontByHand(L"DejaVu Serif", 11))));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans", 10, false, false, false), nullptr) << "replaced with Set";
+    const HFONT serif = m.GetFont(L"DejaVu Serif", 11, false, false, false);
+    EXPECT_EQ(serif, m.GetFont(1));
+
+    std::unique_ptr<UIFontInfo> removed(static_cast<UIFontInfo*>(fonts->Find(L"1", false)));
+    ASSERT_TRUE(fonts->Remove(L"1"));
+    const HFONT mono = m.AddFont(2, L"DejaVu Sans Mono", 9, false, false, false);
+    EXPECT_EQ(m.GetFont(L"DejaVu Serif", 11, false, false, false), nullptr) << "removed by hand before AddFont";
+    EXPECT_EQ(m.GetFont(L"DejaVu Sans Mono", 9, false, false, false), mono);
+    ::DeleteObject(replaced->handle);
+    ::DeleteObject(removed->handle);
+}
+
 TEST(Fonts, FindFontInfoTakesTheFaceAsAddFontKeepsIt)
 {
     TestWindow window;
@@ -367,6 +395,40 @@ TEST(Fonts, FontFileFromTheResourceFolderAndFromAZip)
     }
     // The manager hands its font files back with RemoveFontMemResourceEx when it goes; Wine 8
     // keeps memory fonts until the process ends, so the face stays findable here.
+}
+
+// A page built again and again that imports its font holds the file once, and the window's
+// layout budget counts the file's bytes while it holds them.
+TEST(Fonts, AFontFileImportedAgainIsHeldOnce)
+{
+    TestWindow window;
+    CPaintManagerUI& m = window.manager();
+    CPaintManagerUI::SetResourceFolder(FontDir().c_str());
+    CPaintManagerUI::SetResourceArchive(L"");
+    const long long before = m.GetLayoutBudget()->Total();
+    for (int i = 0; i < 3; ++i) {
+        CLayoutBuilder builder;
+        CControlUI* page = builder.Create(L"<Window><Import fontfile=\"zvplain.ttf\"/><Label/></Window>", nullptr,
+                                          nullptr, &m, nullptr);
+        ASSERT_NE(page, nullptr);
+        delete page;
+    }
+    EXPECT_EQ(m.GetFontFileCount(), 1);
+    EXPECT_GT(m.GetFontFileBytes(), 0);
+    EXPECT_EQ(m.GetLayoutBudget()->Total() - before, m.GetFontFileBytes() / layout_cost::kFontFileBytesPerUnit);
+
+    // The same name in another folder is another file.
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring other = std::wstring(temp) + L"zvfontcopy\\";
+    ::CreateDirectoryW(other.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW((FontDir() + L"\\zvplain.ttf").c_str(), (other + L"zvplain.ttf").c_str(), FALSE));
+    CPaintManagerUI::SetResourceFolder(other.c_str());
+    m.AddFontFile(L"zvplain.ttf");
+    EXPECT_EQ(m.GetFontFileCount(), 2);
+    CPaintManagerUI::SetResourceFolder(L"");
+    ::DeleteFileW((other + L"zvplain.ttf").c_str());
+    ::RemoveDirectoryW(other.c_str());
 }
 
 TEST(Fonts, FontFileFromACachedArchive)

@@ -130,6 +130,37 @@ TEST_F(DrawAtScale, OnlyTheNamedFrameOfAStripIsDrawn)
     });
 }
 
+// Frames of 3 pixels in twins at 1.25, 1.5 and 2.25 (300 % takes the 2.25 twin): a frame's edges
+// are scaled, not its width, so frames meet and each one shows its own colour alone.
+TEST_F(DrawAtScale, FramesOfAStripMeetInEveryTwin)
+{
+    const struct {
+        int percent;
+        double factor;
+    } rows[] = {{125, 1.25}, {150, 1.5}, {225, 2.25}, {300, 2.25}};
+    for (const auto& row : rows) {
+        AtPercent(row.percent);
+        for (int frame = 0; frame < 4; ++frame) {
+            for (const bool fade : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "frame " << frame << " at " << row.percent << " %"
+                                                  << (fade ? " faded" : ""));
+                const std::wstring descriptor = L"file='fine_strip.png' source='" + std::to_wstring(3 * frame) +
+                                                L",0," + std::to_wstring(3 * frame + 3) + L",4'" +
+                                                (fade ? L" fade='254'" : L"");
+                const UIDrawInfo* info = m_manager->GetCachedDrawInfo(descriptor.c_str());
+                ASSERT_NE(info, nullptr);
+                ASSERT_EQ(info->imageFactor, row.factor) << "the twin drawn";
+                const RECT item = {2, 2, 2 + Scale(12), 2 + Scale(8)};
+                RenderCanvas canvas(item.right + 2, item.bottom + 2, kWhite);
+                ASSERT_TRUE(CUIRender::DrawImageString(canvas.DC(), m_manager, item,
+                                                       RECT{0, 0, canvas.Width(), canvas.Height()},
+                                                       descriptor.c_str()));
+                EXPECT_TRUE(Check(canvas, item, [&](int, int) { return Faded(kStrip[frame], fade); }, fade ? 2 : 0));
+            }
+        }
+    }
+}
+
 TEST_F(DrawAtScale, NineSliceEdgesStayWhereTheyBelong)
 {
     AtEveryScale([&](const FileRow& file) {

@@ -9,6 +9,7 @@
 #include "RenderCanvas.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
+#include "render/UIImageDrawCache.h"
 #include "render/UIImageInfo.h"
 
 using namespace ZvUI;
@@ -359,3 +360,43 @@ TEST_F(ImageDrawCache, KeptImagePastTheTargetBitmapTouchesOnlyItsPixels)
 }
 
 } // namespace
+
+// Two draws are one kept copy only when nothing that changes their pixels differs: a key apart in
+// any one of those things is another key, whatever its hash (the bitmap is named by its
+// generation, which is compared instead).
+TEST(ImageDrawKey, KeysApartInAnythingThatChangesThePixelsAreApart)
+{
+    UIImageDrawKey base;
+    base.bitmap = reinterpret_cast<HBITMAP>(0x10);
+    base.generation = 7;
+    base.source = RECT{0, 0, 48, 40};
+    base.sourceCorner = RECT{12, 10, 12, 10};
+    base.corner = RECT{12, 10, 12, 10};
+    base.width = 120;
+    base.height = 100;
+    const struct {
+        const char* what;
+        void (*change)(UIImageDrawKey&);
+    } rows[] = {
+        {"generation", [](UIImageDrawKey& k) { k.generation = 8; }},
+        {"source", [](UIImageDrawKey& k) { k.source.left = 1; }},
+        {"source insets", [](UIImageDrawKey& k) { k.sourceCorner.right = 18; }},
+        {"insets", [](UIImageDrawKey& k) { k.corner.top = 4; }},
+        {"width", [](UIImageDrawKey& k) { k.width = 121; }},
+        {"height", [](UIImageDrawKey& k) { k.height = 99; }},
+        {"fade", [](UIImageDrawKey& k) { k.fade = 90; }},
+        {"alpha", [](UIImageDrawKey& k) { k.alpha = true; }},
+        {"hole", [](UIImageDrawKey& k) { k.hole = true; }},
+        {"xtiled", [](UIImageDrawKey& k) { k.xtiled = true; }},
+        {"ytiled", [](UIImageDrawKey& k) { k.ytiled = true; }},
+    };
+    for (const auto& row : rows) {
+        UIImageDrawKey other = base;
+        row.change(other);
+        EXPECT_FALSE(other == base) << row.what;
+    }
+    UIImageDrawKey sameGeneration = base;
+    sameGeneration.bitmap = reinterpret_cast<HBITMAP>(0x20);
+    EXPECT_TRUE(sameGeneration == base);
+    EXPECT_EQ(UIImageDrawKeyHash()(sameGeneration), UIImageDrawKeyHash()(base));
+}

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <vector>
+
 #include "ImageTestSupport.h"
 #include "RenderCanvas.h"
 #include "control/ControlUI.h"
 #include "manager/DpiHelper.h"
 #include "render/UIDrawInfo.h"
+#include "utils/UIGeometry.h"
 
 using namespace ZvUI;
 
@@ -210,6 +215,18 @@ TEST_F(ImageDraw, DestIsRelativeToTheItemAndClippedByPaint)
     EXPECT_TRUE(CUIRender::DrawImageString(partial.DC(), m_manager, RECT{0, 0, 40, 40}, paint, L"grid.png"));
     EXPECT_EQ(partial.Rgb(19, 10), Grid(19, 10));
     EXPECT_EQ(partial.Rgb(20, 10), kWhite);
+
+    // A dest given by a caller's own record, reaching the end of an int: it ends where GDI's
+    // coordinates end, it does not wrap round to before the item.
+    UIDrawInfo reaching;
+    reaching.Parse(L"file='grid.png' source='0,0,1,1'", nullptr, m_manager);
+    reaching.dest = RECT{0, 0, INT_MAX, INT_MAX};
+    RenderCanvas huge(50, 50, kWhite);
+    EXPECT_TRUE(
+        CUIRender::DrawImageInfo(huge.DC(), m_manager, RECT{10, 10, 40, 40}, RECT{0, 0, 50, 50}, &reaching));
+    EXPECT_EQ(huge.Rgb(10, 10), Grid(0, 0));
+    EXPECT_EQ(huge.Rgb(39, 39), Grid(0, 0));
+    EXPECT_EQ(huge.Rgb(9, 9), kWhite);
 }
 
 TEST_F(ImageDraw, NineSliceKeepsCornersAndStretchesTheMiddle)
@@ -297,6 +314,74 @@ TEST_F(ImageDraw, TilesKeepTheirPhaseInsideAPartOfTheItem)
     for (int x = 0; x < 199; ++x)
         ASSERT_EQ(across.Rgb(x, 1), Tile((x + 1) % 4, 1)) << x;
     EXPECT_EQ(across.Rgb(199, 1), kWhite);
+}
+
+namespace {
+
+int CALLBACK CollectBlit(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM out)
+{
+    if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT || record->iType == EMR_ALPHABLEND) {
+        // The three records share their layout up to the destination's size.
+        const auto* blit = reinterpret_cast<const EMRBITBLT*>(record);
+        reinterpret_cast<std::vector<RECT>*>(out)->push_back(
+            RECT{blit->xDest, blit->yDest, blit->xDest + blit->cxDest, blit->yDest + blit->cyDest});
+    }
+    return 1;
+}
+
+// Where each blit of one draw lands, read back from a metafile the draw was recorded into.
+std::vector<RECT> BlitsOf(const std::function<void(HDC)>& draw)
+{
+    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    draw(recorder);
+    HENHMETAFILE file = ::CloseEnhMetaFile(recorder);
+    std::vector<RECT> blits;
+    ::EnumEnhMetaFile(nullptr, file, CollectBlit, &blits, nullptr);
+    ::DeleteEnhMetaFile(file);
+    return blits;
+}
+
+} // namespace
+
+// However large the item, GDI is handed only what the paint rectangle shows, in few blits:
+// stretched pieces of two million pixels are cut to it and small tiles go in bricks. The tiles
+// of an item reaching GDI's far corners are found from the paint rectangle: walked to from the
+// corner across both sides, the draw would not end.
+TEST_F(ImageDraw, GdiIsHandedOnlyWhatThePaintRectangleShows)
+{
+    m_manager->GetImageDrawCache().SetMemoryLimit(0);
+    const RECT paint = {37, 29, 437, 329};
+    constexpr int kFar = kMaxGdiCoordinate - 7;
+    const struct {
+        const char* what;
+        RECT item;
+        const wchar_t* descriptor;
+        size_t most;
+    } rows[] = {
+        {"nine-slice, copied", {100, 100, 2000100, 2000100}, L"file='grid.png' corner='10,10,10,10'", 4},
+        {"nine-slice, blended", {100, 100, 2000100, 2000100}, L"file='grid.png' corner='10,10,10,10' fade='128'", 4},
+        {"stretched from far outside", {-1000000, -1000000, 1000000, 1000000}, L"file='grid.png'", 1},
+        // 4 x 3 tiles go in bricks of 64 x 66: at most 8 across and 6 down.
+        {"tiled both ways", {-1000003, -1000005, 1000000, 1000000}, L"file='tile.png' xtiled='true' ytiled='true'",
+         48},
+        {"tiled across, stretched down", {-1000003, -1000005, 1000000, 1000000}, L"file='tile.png' xtiled='true'",
+         8},
+        {"tiled from GDI's far corner", {-kFar, -kFar, kFar, kFar}, L"file='tile.png' xtiled='true' ytiled='true'",
+         48},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<RECT> blits = BlitsOf([&](HDC dc) {
+            ASSERT_TRUE(CUIRender::DrawImageString(dc, m_manager, row.item, paint, row.descriptor, nullptr));
+        });
+        EXPECT_FALSE(blits.empty());
+        EXPECT_LE(blits.size(), row.most);
+        for (const RECT& blit : blits) {
+            EXPECT_TRUE(blit.left >= paint.left && blit.top >= paint.top && blit.right <= paint.right &&
+                        blit.bottom <= paint.bottom)
+                << blit.left << "," << blit.top << "," << blit.right << "," << blit.bottom;
+        }
+    }
 }
 
 TEST_F(ImageDraw, FadeAndTranslucentPixelsBlendPremultiplied)

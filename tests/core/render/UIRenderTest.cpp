@@ -237,6 +237,22 @@ TEST(RenderOutline, RoundRectUsesOnlyTheCornerWidth)
     EXPECT_EQ(0xFFFFFFu, a.Rgb(15, 15));
 }
 
+// A corner wider than the rectangle draws the outline of the widest corner the rectangle holds.
+TEST(RenderOutline, RoundRectCornerIsHeldToTheRectangle)
+{
+    const RECT rc = {2, 2, 28, 22};
+    RenderCanvas held(30, 30);
+    CUIRender::DrawRoundRect(held.DC(), rc, 1, 20, 20, 0xFF000000);
+    for (const int corner : {21, 1000, 1000000}) {
+        RenderCanvas wide(30, 30);
+        CUIRender::DrawRoundRect(wide.DC(), rc, 1, corner, corner, 0xFF000000);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(held.Rgb(x, y), wide.Rgb(x, y)) << corner << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(RenderOutline, DashedRectLeavesGapsOnTheEdge)
 {
     RenderCanvas canvas(40, 20);

@@ -61,6 +61,7 @@ def scale_strips(out):
     png(os.path.join(out, "twin_nine.png"), 36, 12, nine(1))
     png(os.path.join(out, "twin_nine@2x.png"), 72, 24, nine(2))
     png(os.path.join(out, "refused.png"), 40, 8, strip(1))
+    fine_strips(out)
     whole = png(os.path.join(out, "refused@2x.png"), 80, 16, strip(2))
     idat = whole.index(b"IDAT") - 4
     length = struct.unpack(">I", whole[idat:idat + 4])[0]
@@ -70,6 +71,25 @@ def scale_strips(out):
     cut += struct.pack(">I", 0) + b"IEND" + struct.pack(">I", zlib.crc32(b"IEND") & 0xFFFFFFFF)
     with open(os.path.join(out, "refused@2x.png"), "wb") as f:
         f.write(cut)
+
+
+def half_up(value):
+    """Rounded as the framework rounds a scaled length: halves away from zero."""
+    return int(value + 0.5)
+
+
+def fine_strips(out):
+    """A strip of 4 frames of 3 x 4, plain and drawn again at the factors 1.25, 1.5 and 2.25, each
+    frame from its scaled left edge to its scaled right edge: at these factors a frame's scaled
+    width is not the distance between its scaled edges."""
+    png(os.path.join(out, "fine_strip.png"), 12, 4, lambda x, y: STRIP_COLOURS[x // 3] + (255,))
+    for factor, suffix in ((1.25, "@1.25x"), (1.5, "@1.5x"), (2.25, "@2.25x")):
+        edges = [half_up(3 * i * factor) for i in range(5)]
+
+        def pixel(x, y, edges=edges):
+            frame = max(i for i in range(4) if edges[i] <= x)
+            return STRIP_COLOURS[frame] + (255,)
+        png(os.path.join(out, "fine_strip" + suffix + ".png"), edges[4], half_up(4 * factor), pixel)
 
 
 def main():

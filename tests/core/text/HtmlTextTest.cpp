@@ -385,6 +385,70 @@ TEST_F(HtmlText, WrappedLinkGivesTwoEntriesWithinCapacity)
     EXPECT_EQ(none, 0);
 }
 
+// A paint clipped to a band that cuts two lines through their middles (a part of the window
+// invalidated) draws inside the band what a whole paint draws there, and nothing outside it.
+TEST_F(HtmlText, AClippedPaintDrawsTheLinesItCutsAsAWholePaintDoes)
+{
+    const wchar_t* text = L"<b>one</b> two\nthree <i>four</i>\nfive six\nseven";
+    const int line = LineHeight(m_pm, kBig);
+    const RECT band = {0, line + line / 2, 200, 2 * line + line / 2};
+    RenderCanvas whole(200, 5 * line, 0x00FFFFFF);
+    Draw(whole, text, 0xFF000000, 0, RECT{0, 0, 200, 5 * line}, kBig);
+    RenderCanvas part(200, 5 * line, 0x00FFFFFF);
+    ::IntersectClipRect(part.DC(), band.left, band.top, band.right, band.bottom);
+    Draw(part, text, 0xFF000000, 0, RECT{0, 0, 200, 5 * line}, kBig);
+    ASSERT_GT(CountColor(whole, 0x000000, band), 0);
+    for (int y = 0; y < part.Height(); ++y) {
+        for (int x = 0; x < part.Width(); ++x) {
+            const POINT p = {x, y};
+            ASSERT_EQ(part.Rgb(x, y), ::PtInRect(&band, p) ? whole.Rgb(x, y) : 0xFFFFFFu) << x << "," << y;
+        }
+    }
+}
+
+// A paint of the top line only (the DC clipped to it) records the links below it as a whole paint
+// does: a later link, and the rest of a link that wraps past the clip.
+TEST_F(HtmlText, LinksBelowTheClipAreRecordedAsAWholePaintRecordsThem)
+{
+    std::wstring lines = L"top <a one>first</a>\n";
+    for (int i = 0; i < 20; ++i)
+        lines += L"line\n";
+    lines += L"<a two>second</a> end";
+    const int narrow = Plain(L"see the") + 2;
+    const struct {
+        const char* what;
+        std::wstring text;
+        int width;
+    } rows[] = {
+        {"a link far below", lines, 300},
+        {"a link wrapping past the clip", L"see <a wrap>the long agreement that wraps</a>", narrow},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto draw = [&](bool clipped, RECT* rects, CUIString* texts) {
+            RenderCanvas canvas(300, 400, 0x00FFFFFF);
+            if (clipped)
+                ::IntersectClipRect(canvas.DC(), 0, 0, 300, LineHeight(m_pm, kFont));
+            int count = 8;
+            RECT rc = {0, 0, row.width, 400};
+            CUIRender::DrawHtmlText(canvas.DC(), &m_pm, rc, row.text.c_str(), 0xFF000000, rects, texts, count, kFont,
+                                    DT_WORDBREAK);
+            return count;
+        };
+        RECT whole[8] = {};
+        CUIString wholeTexts[8];
+        const int links = draw(false, whole, wholeTexts);
+        ASSERT_GE(links, 2);
+        RECT top[8] = {};
+        CUIString topTexts[8];
+        ASSERT_EQ(draw(true, top, topTexts), links);
+        for (int i = 0; i < links; ++i) {
+            EXPECT_TRUE(::EqualRect(&top[i], &whole[i])) << "link " << i;
+            EXPECT_STREQ(topTexts[i], wholeTexts[i]) << "link " << i;
+        }
+    }
+}
+
 // --- inline images ---
 
 class HtmlImages : public HtmlText {

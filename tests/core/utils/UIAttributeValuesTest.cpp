@@ -53,6 +53,10 @@ const RectCase kRects[] = {
     {L"7", {7, 0, 0, 0}},
     {L"", {0, 0, 0, 0}},
     {nullptr, {0, 0, 0, 0}},
+    // Each number is held within +-kMaxNumber, however large the text.
+    {L"2147483647,-2147483648,99999999999,16777217",
+     {attr::kMaxNumber, -attr::kMaxNumber, attr::kMaxNumber, attr::kMaxNumber}},
+    {L"16777216,-16777216,16777215,-16777215", {16777216, -16777216, 16777215, -16777215}},
 };
 
 } // namespace
@@ -92,6 +96,9 @@ TEST(AttributeValues, BooleansNumbersAndNames)
     EXPECT_EQ(-3, attr::ParseInt(L" -3"));
     EXPECT_EQ(0, attr::ParseInt(L"abc"));
     EXPECT_EQ(0, attr::ParseInt(nullptr));
+    EXPECT_EQ(attr::kMaxNumber, attr::ParseInt(L"2147483647"));
+    EXPECT_EQ(-attr::kMaxNumber, attr::ParseInt(L"-99999999999"));
+    EXPECT_EQ(attr::kMaxNumber, attr::ParseInt(L"16777216"));
     EXPECT_TRUE(attr::Is(L"TextColor", L"textcolor"));
     EXPECT_FALSE(attr::Is(nullptr, L"textcolor"));
     EXPECT_FALSE(attr::Is(L"textcolor", nullptr));

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+using ZvUI::ClampCoordinate;
+using ZvUI::ClampCorner;
 using ZvUI::CUIPoint;
 using ZvUI::CUIRect;
 using ZvUI::CUISize;
+using ZvUI::kMaxCornerSide;
+using ZvUI::kMaxGdiCoordinate;
 
 namespace {
 
@@ -115,4 +119,36 @@ TEST(UIPoint, MouseLParamWordsAreSigned)
     EXPECT_EQ(3, CUIPoint(raw).x);
     EXPECT_EQ(4, CUIPoint(9, 4).y);
     EXPECT_EQ(0, CUIPoint().x);
+}
+
+// Coordinates past what GDI takes, and corners past their rectangle or past kMaxCornerSide, are
+// held to those bounds.
+TEST(GeometryBounds, CoordinatesAndCornersAreHeld)
+{
+    struct CoordinateRow { long long value; int held; };
+    const CoordinateRow coordinates[] = {
+        {0, 0},
+        {-5, -5},
+        {kMaxGdiCoordinate, kMaxGdiCoordinate},
+        {kMaxGdiCoordinate + 1LL, kMaxGdiCoordinate},
+        {10LL + 2147483647LL, kMaxGdiCoordinate},
+        {-(1LL << 40), -kMaxGdiCoordinate},
+    };
+    for (const CoordinateRow& row : coordinates)
+        EXPECT_EQ(row.held, ClampCoordinate(row.value)) << row.value;
+
+    struct CornerRow { RECT rc; int width; int height; LONG cx; LONG cy; };
+    const CornerRow corners[] = {
+        {{0, 0, 100, 50}, 30, 20, 30, 20},
+        {{0, 0, 100, 50}, 1000000, 1000000, 100, 50},
+        {{0, 0, 100, 50}, -4, 2147483647, 0, 50},
+        {{0, 0, 10000, 9000}, 1000000, 5000, kMaxCornerSide, kMaxCornerSide},
+        {{-2147483647, 0, 2147483647, 8}, 2147483647, 8, kMaxCornerSide, 8},
+        {{50, 50, 10, 10}, 8, 8, 0, 0},
+    };
+    for (const CornerRow& row : corners) {
+        const SIZE held = ClampCorner(row.rc, row.width, row.height);
+        EXPECT_EQ(row.cx, held.cx) << row.width;
+        EXPECT_EQ(row.cy, held.cy) << row.height;
+    }
 }

@@ -320,3 +320,36 @@ TEST(UIStringMap, AWalkByIndexFollowsChanges)
     EXPECT_STREQ(L"e", map.GetAt(0));
     EXPECT_STREQ(L"a", map.GetAt(1));
 }
+
+// Readers that keep what they built from a map (the font table) know it unchanged only by its
+// change count: every change moves it, a value stored again at the same address included; reads
+// and refusals do not.
+TEST(UIStringMap, EveryChangeMovesTheChangeCount)
+{
+    CUIStringMap map;
+    unsigned last = map.GetChangeCount();
+    const auto changed = [&] {
+        const bool moved = map.GetChangeCount() != last;
+        last = map.GetChangeCount();
+        return moved;
+    };
+    ASSERT_TRUE(map.Insert(L"a", P(1)));
+    EXPECT_TRUE(changed()) << "insert";
+    EXPECT_EQ(P(1), map.Set(L"a", P(2)));
+    EXPECT_TRUE(changed()) << "set";
+    EXPECT_EQ(P(2), map.Set(L"a", P(2)));
+    EXPECT_TRUE(changed()) << "set at the same address";
+    EXPECT_EQ(nullptr, map.Set(L"b", P(3)));
+    EXPECT_TRUE(changed()) << "set of a new key";
+    ASSERT_TRUE(map.Remove(L"a"));
+    EXPECT_TRUE(changed()) << "remove";
+    map.RemoveAll();
+    EXPECT_TRUE(changed()) << "remove all";
+
+    ASSERT_TRUE(map.Insert(L"c", P(4)));
+    (void)changed();
+    EXPECT_FALSE(map.Insert(L"c", P(5)));
+    EXPECT_FALSE(map.Remove(L"absent"));
+    EXPECT_EQ(P(4), map.Find(L"c"));
+    EXPECT_FALSE(changed()) << "reads and refusals";
+}

@@ -5,14 +5,17 @@
 #include <ocidl.h>
 #include <ole2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "../../support/AccessViolationWatch.h"
+#include "../../support/GuiObjectCount.h"
 #include "HostTestSupport.h"
 #include "activex/ActiveXUI.h"
 #include "activex/FlashUI.h"
 #include "activex/WebBrowserUI.h"
+#include "layout/ContainerUI.h"
 
 using namespace ZvUI;
 
@@ -344,18 +347,17 @@ TEST_F(ActiveXHost, ThousandCreationsLeaveNoHandlesOrObjectsBehind)
     HostWindow& wnd = Open(Layout(kCLSID_AxTestWindowed, L"AxTestServer.dll"));
     auto* host = wnd.Find<CActiveXUI>(L"ax");
     ASSERT_NE(host, nullptr);
-    HANDLE process = ::GetCurrentProcess();
     for (const CLSID& clsid : {kCLSID_AxTestWindowed, kCLSID_AxTestWindowless}) {
         host->SetClassId(clsid);
         ASSERT_TRUE(host->CreateHostedControl());
-        const DWORD gdi = ::GetGuiResources(process, GR_GDIOBJECTS);
-        const DWORD user = ::GetGuiResources(process, GR_USEROBJECTS);
+        const DWORD gdi = guicount::GdiObjects();
+        const DWORD user = guicount::UserObjects();
         for (int i = 0; i < 1000; ++i)
             ASSERT_TRUE(host->CreateHostedControl()) << i;
         Pump(10);
         EXPECT_EQ(Live(), 1);
-        EXPECT_LE(::GetGuiResources(process, GR_GDIOBJECTS), gdi + 2);
-        EXPECT_LE(::GetGuiResources(process, GR_USEROBJECTS), user + 2);
+        EXPECT_LE(guicount::GdiObjects(), gdi + 2);
+        EXPECT_LE(guicount::UserObjects(), user + 2);
     }
 }
 
@@ -614,4 +616,161 @@ TEST_F(ActiveXHost, ShowHandlerThatReplacesTheObjectLeavesOnlyTheNewOne)
     Close();
     EXPECT_EQ(Live(), 0);
     EXPECT_EQ(watch.Count(), 0) << std::hex << watch.FirstAddress();
+}
+
+// --- a control that leaves its window and comes back ---
+
+namespace {
+
+struct HostedKind {
+    const wchar_t* name;
+    const wchar_t* element;
+    const CLSID* clsid; // null for the system web browser
+    bool layered = false;
+};
+
+const HostedKind kHostedKinds[] = {
+    {L"windowed", L"ActiveX", &kCLSID_AxTestWindowed},
+    {L"media-like", L"ActiveX", &kCLSID_AxTestMediaLike},
+    {L"web browser", L"WebBrowser", nullptr},
+    {L"windowless", L"ActiveX", &kCLSID_AxTestWindowless},
+    {L"windowed in a layered window", L"ActiveX", &kCLSID_AxTestWindowed, true},
+};
+
+// The object beside a tab-header-like button in a row that can give it up.
+std::wstring RowLayout(const HostedKind& kind)
+{
+    std::wstring ax = std::wstring(L"<") + kind.element + L" name=\"ax\" width=\"200\"";
+    if (kind.clsid != nullptr)
+        ax += L" clsid=\"" + ClsidText(*kind.clsid) + L"\" modulename=\"AxTestServer.dll\"";
+    return std::wstring(L"<Window size=\"400,300\"") + (kind.layered ? L" layered=\"true\"" : L"") +
+           L"><VerticalLayout><HorizontalLayout name=\"row\" height=\"100\">" + ax +
+           L"/><Button name=\"next\" width=\"100\"/></HorizontalLayout></VerticalLayout></Window>";
+}
+
+POINT Centre(const RECT& rc)
+{
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// A real click (SendInput) at a client point; true once done holds.
+bool RealClick(HWND window, POINT pt, const std::function<bool()>& done)
+{
+    ::ClientToScreen(window, &pt);
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = pt.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = pt.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    ::SendInput(3, inputs, sizeof(INPUT));
+    return PumpUntil(done, 3000);
+}
+
+RECT PlacedIn(HWND child, HWND parent)
+{
+    RECT rc = {};
+    ::GetWindowRect(child, &rc);
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+int TranslatorRecords(CPaintManagerUI& pm, ITranslateAccelerator* translator)
+{
+    int count = 0;
+    pm.ForEachRecord([&](const char* kind, const void* pointer) {
+        count += std::string(kind) == "accelerator translator" && pointer == translator ? 1 : 0;
+    });
+    return count;
+}
+
+} // namespace
+
+// Removed and kept, the control was unbound but its window stayed at its old place and scale,
+// over the button that took that place, and took its clicks.
+TEST_F(ActiveXHost, ARemovedObjectHidesItsWindowAndLinesUpAgainWhenPutBack)
+{
+    for (const HostedKind& kind : kHostedKinds) {
+        for (int dpi : {96, 216, 240, 288}) {
+            SCOPED_TRACE(testing::Message() << kind.name << " at " << dpi << " dpi");
+            ResetTestStats();
+            HostWindow& wnd = Open(RowLayout(kind));
+            auto* row = wnd.Find<CContainerUI>(L"row");
+            auto* ax = wnd.Find<CActiveXUI>(L"ax");
+            ASSERT_NE(ax->GetHostWindow(), nullptr);
+            const bool windowless = ax->GetHostWindow() == static_cast<HWND>(wnd);
+            const HWND own = ax->GetHostWindow();
+            row->SetAutoDestroy(false);
+            ASSERT_TRUE(row->Remove(ax));
+            EXPECT_FALSE(!windowless && ::IsWindowVisible(own));
+            ax->SetVisible(false);
+            ax->SetVisible(true);
+            EXPECT_FALSE(!windowless && ::IsWindowVisible(own)) << "shown again while in no window";
+
+            ::SendMessageW(wnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            const int clicks = wnd.Count(L"click");
+            const RECT next = wnd.Find<CControlUI>(L"next")->GetPos();
+            EXPECT_TRUE(RealClick(wnd, POINT{next.left + 10, next.top + 10}, [&] { return wnd.Count(L"click") > clicks; }))
+                << "the button in the object's old place takes the click";
+
+            ASSERT_TRUE(row->AddAt(ax, 0));
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            EXPECT_EQ(ax->GetPos().right - ax->GetPos().left, ::MulDiv(200, dpi, 96));
+            if (windowless) {
+                const POINT at = Centre(ax->GetPos());
+                ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+                EXPECT_EQ(TestStats()->clicks, 1) << "the object's input comes through the manager again";
+            } else {
+                EXPECT_TRUE(::IsWindowVisible(ax->GetHostWindow()));
+                const RECT placed = PlacedIn(ax->GetHostWindow(), wnd);
+                EXPECT_TRUE(::EqualRect(&placed, &ax->GetPos()));
+            }
+            if (kind.layered)
+                EXPECT_EQ(wnd.GetPaintManager().GetChildWindowCount(), 1) << "printed into the layered window";
+            if (auto* web = static_cast<CWebBrowserUI*>(ax->GetInterface(L"WebBrowser")))
+                EXPECT_EQ(TranslatorRecords(wnd.GetPaintManager(), web), 1) << "the browser's keys";
+
+            row->SetAutoDestroy(true);
+            ASSERT_TRUE(row->Remove(ax));
+            EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(own) || windowless; }, 2000)) << "freed, it goes";
+            Close();
+        }
+    }
+}
+
+// Moved into another window, the object kept its window in the first one (and, once the first
+// window was gone, the handle of the window gone with it).
+TEST_F(ActiveXHost, AnObjectMovedToAnotherWindowIsMadeAgainThere)
+{
+    for (int dpi : {96, 216, 240, 288}) {
+        for (bool firstGone : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi" << (firstGone ? ", first window gone" : ""));
+            HostWindow& first = Open(RowLayout(kHostedKinds[0]));
+            HostWindow second(L"<Window size=\"400,300\"><VerticalLayout><HorizontalLayout name=\"row\" "
+                              L"height=\"100\"><Button width=\"100\"/></HorizontalLayout></VerticalLayout></Window>");
+            ASSERT_TRUE(second.Open());
+            ::SendMessageW(second, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+            auto* ax = first.Find<CActiveXUI>(L"ax");
+            first.Find<CContainerUI>(L"row")->SetAutoDestroy(false);
+            ASSERT_TRUE(first.Find<CContainerUI>(L"row")->Remove(ax));
+            if (firstGone) {
+                ::DestroyWindow(first);
+                EXPECT_EQ(ax->GetHostWindow(), nullptr);
+            }
+            ASSERT_TRUE(second.Find<CContainerUI>(L"row")->Add(ax));
+            ::RedrawWindow(second, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            ASSERT_NE(ax->GetHostWindow(), nullptr);
+            EXPECT_EQ(::GetParent(ax->GetHostWindow()), static_cast<HWND>(second));
+            const RECT placed = PlacedIn(ax->GetHostWindow(), second);
+            EXPECT_TRUE(::EqualRect(&placed, &ax->GetPos()));
+            EXPECT_EQ(Live(), 1);
+            ::DestroyWindow(second);
+            Close();
+        }
+    }
 }

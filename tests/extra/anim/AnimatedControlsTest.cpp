@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "../../support/GuiObjectCount.h"
 #include "ControlHost.h"
 #include "anim/AnimationTabLayoutUI.h"
 #include "anim/FadeButtonUI.h"
@@ -176,6 +177,54 @@ TEST_F(SlidingTabs, APageTakenOutBeforeTheFirstTickIsLeftAlone)
     EXPECT_TRUE(::EqualRect(&tabs->GetPos(), &place));
 }
 
+// A relayout during the slide (a DPI change resizes the window) was undone by the next frame, which
+// placed the layout by the rectangles taken at the selection: old size, old place.
+TEST_F(SlidingTabs, ARelayoutMidSlidePlacesTheFramesByTheNewGeometry)
+{
+    const int changes[][2] = {{96, 216}, {216, 240}, {240, 288}, {288, 96}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::Message() << change[0] << " -> " << change[1] << " dpi");
+        Build(change[0]);
+        // One frame per WM_TIMER sent, none from the queue: no message is pumped meanwhile.
+        const auto tick = [&] {
+            for (int i = 0; i < host->Manager().GetTimerCount(); ++i) {
+                const ZvUI::UITimerInfo* timer = host->Manager().GetTimerInfo(i);
+                if (timer->control == tabs && static_cast<int>(timer->callerId) == kSlide && !timer->killed)
+                    ::SendMessageW(host->Handle(), WM_TIMER, timer->windowTimerId, 0);
+            }
+        };
+        const auto paint = [&] { ::RedrawWindow(host->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+        paint();
+        ASSERT_TRUE(tabs->SelectItem(1));
+        for (int frame = 0; frame < 4; ++frame) {
+            tick();
+            paint();
+        }
+        RECT client = {};
+        ::GetClientRect(host->Handle(), &client);
+        const LONG way = tabs->GetPos().left;
+        const LONG width = client.right;
+        ::SendMessageW(host->Handle(), WM_DPICHANGED, MAKEWPARAM(change[1], change[1]), 0);
+        paint();
+        ::GetClientRect(host->Handle(), &client);
+        LONG last = tabs->GetPos().left;
+        EXPECT_EQ(last, ::MulDiv(way, client.right, width)) << "as far along as it was";
+        while (tabs->IsAnimating(kSlide)) {
+            EXPECT_EQ(tabs->GetPos().right - tabs->GetPos().left, client.right);
+            EXPECT_EQ(tabs->GetPos().bottom, client.bottom);
+            // Laid out again where it stands, as the manager does for a layout that asks, it stays.
+            const RECT here = tabs->GetPos();
+            tabs->SetPos(here);
+            EXPECT_TRUE(::EqualRect(&tabs->GetPos(), &here));
+            tick();
+            if (tabs->IsAnimating(kSlide)) // the end frame comes back from 52 pixels past the place
+                EXPECT_LT(tabs->GetPos().left, last);
+            last = tabs->GetPos().left;
+        }
+        EXPECT_TRUE(::EqualRect(&tabs->GetPos(), &client));
+    }
+}
+
 // --- fading button ---
 
 class Fade : public ::testing::Test {
@@ -248,8 +297,8 @@ TEST_F(Fade, DisabledButtonDoesNotFadeAndShowsItsDisabledImage)
 
 namespace {
 
-// Wine counts no GUI objects (GetGuiResources answers 0): there the committed bytes catch what a
-// leak holds on to, such as the palette's 400 x 360 bitmap when its DC was never deleted.
+// The committed bytes also catch what a leak holds on to, such as the palette's 400 x 360 bitmap
+// when its DC was never deleted.
 struct Counts {
     DWORD gdi;
     DWORD user;
@@ -262,8 +311,7 @@ Counts Now()
     memory.cb = sizeof(memory);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                            sizeof(memory));
-    return Counts{::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS),
-                  ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS), memory.PagefileUsage};
+    return Counts{guicount::GdiObjects(), guicount::UserObjects(), memory.PagefileUsage};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../support/AccessViolationWatch.h"
+#include "MenuCommandLog.h"
 #include "PopupHost.h"
 #include "menu/MenuElementUI.h"
 #include "menu/MenuUI.h"
@@ -32,26 +33,6 @@ constexpr wchar_t kMenu[] =
     L"<MenuElement text=\"Disabled\" enabled=\"false\"/>"
     L"</Menu></Window>";
 
-// Commands the owner window received; it frees each record as the receiver must.
-struct Received {
-    std::wstring name;
-    std::wstring userData;
-    int checked;
-};
-std::vector<Received> g_received;
-WNDPROC g_hostProc = nullptr;
-
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_MENUCLICK) {
-        auto* info = reinterpret_cast<MenuCommandInfo*>(wParam);
-        g_received.push_back({info->name, info->userData, info->checked});
-        delete info;
-        return 0;
-    }
-    return ::CallWindowProcW(g_hostProc, hwnd, msg, wParam, lParam);
-}
-
 int OpenMenuCount()
 {
     int count = 0;
@@ -66,13 +47,12 @@ protected:
     void SetUp() override
     {
         NewHost();
-        g_received.clear();
+        ReceivedCommands().clear();
     }
     void NewHost()
     {
         host = std::make_unique<PopupHost>(kHostSkin, RECT{0, 0, 300, 200});
-        g_hostProc = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrW(host->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OwnerProc)));
+        LogMenuCommands(host->Handle());
     }
     void TearDown() override
     {
@@ -345,8 +325,8 @@ TEST_F(MenuTest, OwnerAndItsTableAreForgottenWithTheOwnerWindow)
     ClickWindow(root->GetHandle(), CenterOf(wrap));
     PumpMessages();
     EXPECT_EQ(GetMenuCheckInfo(L"wrap"), nullptr);
-    ASSERT_EQ(g_received.size(), 1u);
-    EXPECT_EQ(g_received[0].checked, 0);
+    ASSERT_EQ(ReceivedCommands().size(), 1u);
+    EXPECT_EQ(ReceivedCommands()[0].checked, 0);
     EXPECT_EQ(watch.Count(), 0) << std::hex << watch.FirstAddress();
 }
 
@@ -414,11 +394,11 @@ TEST_F(MenuTest, ChosenLeafPostsItsCommandAndClosesEveryMenu)
     ASSERT_NE(leaf, nullptr);
     ClickWindow(third->GetHandle(), CenterOf(leaf));
     PumpMessages();
-    ASSERT_EQ(g_received.size(), 1u);
-    EXPECT_EQ(g_received[0].name, L"a.pdf");
-    EXPECT_EQ(g_received[0].userData, L"path-a");
+    ASSERT_EQ(ReceivedCommands().size(), 1u);
+    EXPECT_EQ(ReceivedCommands()[0].name, L"a.pdf");
+    EXPECT_EQ(ReceivedCommands()[0].userData, L"path-a");
     // A leaf toggles its check state; it had none, so it is now checked.
-    EXPECT_EQ(g_received[0].checked, 1);
+    EXPECT_EQ(ReceivedCommands()[0].checked, 1);
     EXPECT_EQ(OpenMenuCount(), 0);
 }
 
@@ -440,8 +420,8 @@ TEST_F(MenuTest, CheckItemsKeepTheirStateInTheOwnersTable)
     EXPECT_TRUE(wrap->IsChecked());
     ClickWindow(root->GetHandle(), CenterOf(wrap));
     PumpMessages();
-    ASSERT_EQ(g_received.size(), 1u);
-    EXPECT_EQ(g_received[0].checked, 0);
+    ASSERT_EQ(ReceivedCommands().size(), 1u);
+    EXPECT_EQ(ReceivedCommands()[0].checked, 0);
     ASSERT_NE(GetMenuCheckInfo(L"wrap"), nullptr);
     EXPECT_FALSE(GetMenuCheckInfo(L"wrap")->checked);
 
@@ -452,7 +432,7 @@ TEST_F(MenuTest, CheckItemsKeepTheirStateInTheOwnersTable)
     CControlUI* disabled = static_cast<CMenuUI*>(root->GetManager().GetRoot())->GetItemAt(4);
     ClickWindow(root->GetHandle(), CenterOf(disabled));
     PumpMessages();
-    EXPECT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(ReceivedCommands().size(), 1u);
     EXPECT_EQ(OpenMenuCount(), 1);
 }
 
@@ -464,8 +444,8 @@ TEST_F(MenuTest, LongNamesReachTheOwnerCut)
     CControlUI* item = static_cast<CMenuUI*>(root->GetManager().GetRoot())->GetItemAt(0);
     ClickWindow(root->GetHandle(), CenterOf(item));
     PumpMessages();
-    ASSERT_EQ(g_received.size(), 1u);
-    EXPECT_EQ(g_received[0].name, longName.substr(0, 255));
+    ASSERT_EQ(ReceivedCommands().size(), 1u);
+    EXPECT_EQ(ReceivedCommands()[0].name, longName.substr(0, 255));
 }
 
 TEST_F(MenuTest, OpeningAndClosingLeavesNoHandlesBehind)

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "../../support/BmpFile.h"
 
 #include "PopupHost.h"
 #include "combo/ComboUI.h"
@@ -33,16 +36,29 @@ constexpr wchar_t kSkin[] =
     L"<ListTextExtElement height=\"24\"/><ListTextExtElement height=\"24\"/><ListTextExtElement height=\"24\"/>"
     L"</ListEx></VerticalLayout></Window>";
 
-constexpr wchar_t kMenu[] =
-    L"<Window><Default shared=\"true\" name=\"Menu\" value=\"bkcolor=&quot;#FFFFFFFF&quot; bordersize=&quot;1&quot; "
-    L"bordercolor=&quot;#FF888888&quot; itemtextpadding=&quot;30,0,0,0&quot;\"/><Menu bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF888888\" itemtextpadding=\"30,0,0,0\" "
-    L"itemhotbkcolor=\"#FFE9F5FF\" itemselectedbkcolor=\"#FFC1E3FF\">"
-    L"<MenuElement name=\"open\" text=\"Open\"/>"
-    L"<MenuElement name=\"recent\" text=\"Recent\">"
-    L"<MenuElement name=\"files\" text=\"Files\"><MenuElement name=\"a\" text=\"a.pdf\"/>"
-    L"<MenuElement name=\"b\" text=\"b.pdf\"/></MenuElement><MenuElement name=\"clear\" text=\"Clear\"/>"
-    L"</MenuElement><MenuElement linetype=\"true\"/><MenuElement name=\"quit\" text=\"Quit\"/>"
-    L"</Menu></Window>";
+// The look of the sub-menus and the expand arrow are the menu layout's own class defaults, as a
+// skin writes them; the arrow image is written at start.
+std::wstring MenuLayout()
+{
+    const std::wstring arrow = WriteBmp(L"zv_viewer_arrow.bmp", 6, 9, [](int x, int y) {
+        return (y < 4 ? x <= y : x <= 8 - y) ? 0x404040 : 0xFFFFFF;
+    });
+    return L"<Window><Default name=\"SubMenu\" value=\"bkcolor=&quot;#FFFFFFFF&quot; bordersize=&quot;1&quot; "
+           L"bordercolor=&quot;#FF888888&quot; itemtextpadding=&quot;30,0,0,0&quot; "
+           L"itemhotbkcolor=&quot;#FFE9F5FF&quot; itemselectedbkcolor=&quot;#FFC1E3FF&quot;\"/>"
+           L"<Default name=\"ExplandIcon\" value=\"file='" + arrow + L"'\"/>"
+           L"<Menu bkcolor=\"#FFFFFFFF\" bordersize=\"1\" bordercolor=\"#FF888888\" itemtextpadding=\"30,0,0,0\" "
+           L"itemhotbkcolor=\"#FFE9F5FF\" itemselectedbkcolor=\"#FFC1E3FF\">"
+           L"<MenuElement name=\"open\" text=\"Open a document\"/>"
+           L"<MenuElement name=\"recent\" text=\"Recent\" expland=\"true\">"
+           L"<MenuElement name=\"files\" text=\"Files\" expland=\"true\"><MenuElement name=\"a\" text=\"a.pdf\"/>"
+           L"<MenuElement name=\"b\" text=\"b.pdf\"/></MenuElement><MenuElement name=\"clear\" text=\"Clear the list\"/>"
+           L"</MenuElement><MenuElement linetype=\"true\"/>"
+           L"<MenuElement name=\"wrap\" text=\"Wrap lines\" checkitem=\"true\"/>"
+           L"<MenuElement name=\"off\" text=\"Disabled\" enabled=\"false\"/>"
+           L"<MenuElement name=\"quit\" text=\"Quit\"/>"
+           L"</Menu></Window>";
+}
 
 void Hover(HWND window, const CControlUI* item)
 {
@@ -79,7 +95,8 @@ int main(int argc, char** argv)
         PumpMessages();
     } else {
     const int menuX = ::MulDiv(250, scale, 100);
-    CMenuWnd* menu = CMenuWnd::CreateMenu(nullptr, kMenu, POINT{menuX, 10}, &host.Manager(), &checks);
+    const std::wstring layout = MenuLayout();
+    CMenuWnd* menu = CMenuWnd::CreateMenu(nullptr, layout.c_str(), POINT{menuX, 10}, &host.Manager(), &checks);
     PumpMessages();
     Hover(menu->GetHandle(), menu->GetManager().FindControl(L"recent"));
     auto* recent = static_cast<CMenuElementUI*>(menu->GetManager().FindControl(L"recent"));

@@ -118,8 +118,11 @@ bool PumpUntil(const std::function<bool()>& ready, DWORD ms)
     for (;;) {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+            // Through the keyboard preview (Tab, shortcuts), as the program's modal loops take them.
+            if (!CPaintManagerUI::PreTranslate(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
         }
         if (ready())
             return true;

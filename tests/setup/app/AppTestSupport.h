@@ -10,7 +10,8 @@
 
 namespace apptest {
 
-// Dispatches the thread's messages for about ms milliseconds.
+// Dispatches the thread's messages for about ms milliseconds, keys through the paint managers'
+// keyboard preview as the program's modal loops do.
 void Pump(DWORD ms);
 // Pumps until ready() holds or ms pass; the last value of ready().
 bool PumpUntil(const std::function<bool()>& ready, DWORD ms);

@@ -2,6 +2,7 @@
 // worker thread, the hand-off, the APP.ini handshake, the failure box and the close confirmation.
 #include "../../support/AccessViolationWatch.h"
 #include "AppTestSupport.h"
+#include "TestFolder.h"
 #include "AppIni.h"
 #include "DataFolder.h"
 #include "InstallOptions.h"
@@ -343,6 +344,7 @@ TEST_F(MainFrame, AChosenFolderIsTakenWholeOrRefusedWithAMessage)
         {makeFolder(300), L"路径过长！"},
         {file, L"路径无效！"},
         {base + L"-missing", L"路径无效！"},
+        {CdromTestFolder(), L"无法写入！"},
     };
     std::wstring chosen;
     m_frame->GetCustomPage().SetFolderPicker([&](HWND, const std::wstring&) { return chosen; });
@@ -754,6 +756,110 @@ TEST_F(MainFrame, ADownloadEndingUnderAConfirmedCloseStartsNothing)
     EXPECT_FALSE(seen.started);
     EXPECT_TRUE(apptest::PumpUntil([this] { return !::IsWindow(m_window); }, 3000));
     EXPECT_TRUE(m_started.empty()) << "the setup was started after the close was confirmed";
+}
+
+// A status the worker posted in the instant between the confirmation and the close it posts
+// lands in front of that close: it is handled with the close confirmed and the window alive.
+class StatusBeforeTheClose {
+public:
+    StatusBeforeTheClose(HWND frame, int code) : m_frame(frame), m_code(code)
+    {
+        s_self = this;
+        m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, &StatusBeforeTheClose::Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~StatusBeforeTheClose()
+    {
+        ::UnhookWindowsHookEx(m_hook);
+        s_self = nullptr;
+    }
+    bool Sent() const { return m_sent; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM removal, LPARAM data)
+    {
+        const MSG* msg = reinterpret_cast<const MSG*>(data);
+        StatusBeforeTheClose* self = s_self;
+        if (code == HC_ACTION && removal == PM_REMOVE && self && !self->m_sent && msg->hwnd == self->m_frame &&
+            msg->message == WM_CLOSE) {
+            self->m_sent = true;
+            ::SendMessageW(self->m_frame, WM_ZVDOWNLOADSTATUS, static_cast<WPARAM>(self->m_code),
+                           PackDownloadStatusValue(self->m_code, 0));
+        }
+        return ::CallNextHookEx(nullptr, code, removal, data);
+    }
+
+    static inline StatusBeforeTheClose* s_self = nullptr;
+    HWND m_frame;
+    int m_code;
+    HHOOK m_hook = nullptr;
+    bool m_sent = false;
+};
+
+TEST_F(MainFrame, StatusesArrivingRightAfterAConfirmedCloseStartNothing)
+{
+    for (const int code : {kDownloadDone, kDownloadRestart}) {
+        SCOPED_TRACE(code);
+        TearDown();
+        SetUp();
+        m_started.clear();
+        StartDownload();
+        const int starts = m_downloader.starts;
+        StatusBeforeTheClose late(m_window, code);
+        const UnderTheQuestion seen = AskToCloseWhile([] {}, L"okBtn");
+        ASSERT_TRUE(seen.asked);
+        EXPECT_TRUE(apptest::PumpUntil([this] { return !::IsWindow(m_window); }, 3000));
+        ASSERT_TRUE(late.Sent()) << "the close was never posted";
+        EXPECT_TRUE(m_started.empty()) << "the setup was started after the close was confirmed";
+        EXPECT_EQ(m_downloader.starts, starts) << "the download was started again after the close was confirmed";
+    }
+}
+
+// The folder refusal is a box like any other: what arrived under it runs once it is answered.
+TEST_F(MainFrame, WhatArrivedUnderTheFolderRefusalRunsOnceItIsAnswered)
+{
+    const std::wstring file = m_dataFolder + L"\\not-a-folder.txt";
+    std::ofstream(file.c_str()) << "not a folder";
+    for (const int code : {kDownloadDone, kDownloadFailed}) {
+        SCOPED_TRACE(code);
+        TearDown();
+        SetUp();
+        m_frame->GetCustomPage().SetFolderPicker([&](HWND, const std::wstring&) { return file; });
+        m_started.clear();
+        StartDownload();
+        SelectPageQuietly(1);
+        enum { kWaiting, kArrived, kAnswered } state = kWaiting;
+        bool startedUnderTheBox = false;
+        CUIString failure;
+        CTimerScript script([&] {
+            CPaintManagerUI* box = apptest::ManagerOf(apptest::FindMsgBox());
+            if (box == nullptr)
+                return false;
+            const CUIString title = box->FindControl(L"zv_txt_title")->GetText();
+            if (title == L"路径无效！" && state == kWaiting) {
+                ReportFromWorker(code, code == kDownloadFailed ? 1 : 0); // handled by the box's own loop
+                state = kArrived;
+            } else if (title == L"路径无效！" && state == kArrived) {
+                startedUnderTheBox = !m_started.empty();
+                state = kAnswered;
+                apptest::PostClick(*box, L"okBtn");
+                return code == kDownloadDone;
+            } else if (title != L"路径无效！" && state == kAnswered) {
+                failure = title;
+                return apptest::PostClick(*box, L"okBtn");
+            }
+            return false;
+        });
+        Click(L"modifyBtn");
+        ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000))
+            << "state " << state;
+        apptest::Pump(30);
+        EXPECT_FALSE(startedUnderTheBox) << "the setup was started behind the refusal";
+        if (code == kDownloadDone)
+            EXPECT_EQ(m_started, (std::vector<std::wstring>{m_target})) << "the held hand-off never ran";
+        else
+            EXPECT_STREQ(failure, L"下载失败！") << "the held failure was never shown";
+    }
+    ::DeleteFileW(file.c_str());
 }
 
 // The other order: the setup was started, and reports itself active while the question is up.

@@ -152,7 +152,8 @@ HWND CInstaller::WaitBox(DWORD timeoutMs) const
 int CInstaller::Page() const
 {
     HWND frameWnd = Window(kFrameClass);
-    if (!frameWnd)
+    // A minimised window has no client to read: its pixels would pass for the progress page.
+    if (!frameWnd || IsIconic(frameWnd))
         return -1;
     // Accent-blue marks: the finish page's round badge, the install buttons of pages 1/3
     // and of page 0; the progress page has none of them.
@@ -229,6 +230,44 @@ void Click(POINT screen)
 void ClickIn(HWND wnd, int skinWidth, SkinPoint p)
 {
     Click(ToScreen(wnd, skinWidth, p));
+}
+
+void PressKey(WORD key)
+{
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = key;
+        i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    }
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &input[0], sizeof(INPUT));
+    Sleep(30);
+    SendInput(1, &input[1], sizeof(INPUT));
+    Sleep(30);
+}
+
+RECT ToScreen(HWND wnd, int skinWidth, const RECT& skin)
+{
+    const POINT topLeft = ToScreen(wnd, skinWidth, SkinPoint{skin.left, skin.top});
+    const POINT bottomRight = ToScreen(wnd, skinWidth, SkinPoint{skin.right, skin.bottom});
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+CLogPixels::CLogPixels(DWORD dpi)
+{
+    DWORD size = sizeof(old_);
+    had_ = RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", RRF_RT_REG_DWORD, nullptr, &old_,
+                        &size) == ERROR_SUCCESS;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, sizeof(dpi));
+}
+
+CLogPixels::~CLogPixels()
+{
+    if (had_)
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &old_, sizeof(old_));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels");
 }
 
 namespace {
@@ -428,7 +467,11 @@ RECT AroundWindow(HWND wnd, int margin)
     return r;
 }
 
-bool SaveScreenBmp(const std::wstring& path, RECT area)
+namespace {
+
+// The screen's pixels over the area in a DIB of that many bits a pixel (biHeight as given: a
+// positive height is bottom-up), handed to use; false when there is nothing to grab.
+bool GrabScreen(RECT area, WORD bitCount, LONG height, const std::function<void(const BITMAPINFO&, const void*)>& use)
 {
     const int w = area.right - area.left;
     const int h = area.bottom - area.top;
@@ -439,30 +482,57 @@ bool SaveScreenBmp(const std::wstring& path, RECT area)
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;  // bottom-up, as the file stores it
+    info.bmiHeader.biHeight = height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = bitCount;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
-    const DWORD stride = (w * 3 + 3) & ~3u;
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    header.bfSize = header.bfOffBits + stride * h;
-    bool ok = false;
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-        ok = std::fwrite(&header, sizeof(header), 1, file) == 1 &&
-             std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 &&
-             std::fwrite(bits, stride, h, file) == static_cast<size_t>(h);
-        std::fclose(file);
-    }
+    if (bits != nullptr)
+        use(info, bits);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return bits != nullptr;
+}
+
+}  // namespace
+
+std::vector<DWORD> ScreenPixels(RECT area)
+{
+    std::vector<DWORD> pixels;
+    const LONG h = area.bottom - area.top;
+    GrabScreen(area, 32, -h, [&](const BITMAPINFO& info, const void* bits) {
+        const auto* first = static_cast<const DWORD*>(bits);
+        pixels.assign(first, first + static_cast<size_t>(info.bmiHeader.biWidth) * h);
+        for (DWORD& p : pixels)
+            p &= 0xFFFFFF;
+    });
+    return pixels;
+}
+
+bool SaveScreenBmp(const std::wstring& path, RECT area)
+{
+    bool ok = false;
+    // Bottom-up, as the file stores it.
+    GrabScreen(area, 24, area.bottom - area.top, [&](const BITMAPINFO& info, const void* bits) {
+        const LONG w = info.bmiHeader.biWidth;
+        const LONG h = info.bmiHeader.biHeight;
+        const DWORD stride = (w * 3 + 3) & ~3u;
+        BITMAPFILEHEADER header{};
+        header.bfType = 0x4D42;
+        header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+        header.bfSize = header.bfOffBits + stride * h;
+        if (FILE* file = _wfopen(path.c_str(), L"wb")) {
+            ok = std::fwrite(&header, sizeof(header), 1, file) == 1 &&
+                 std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 &&
+                 std::fwrite(bits, stride, h, file) == static_cast<size_t>(h);
+            std::fclose(file);
+        }
+    });
     return ok;
 }
 

@@ -34,6 +34,15 @@ constexpr SkinPoint kModify{576, 118};         // modifyBtn, page 1
 constexpr SkinPoint kInstallPage1{350, 220};   // installBtn1, page 1
 constexpr SkinPoint kProgressStart{64, 349};   // left end of installPrg, page 2
 constexpr SkinPoint kPlainArea{650, 200};      // light background on pages 0 and 2, outside any box
+// The start page's tab stops in their order, the focus starting on the first (skin rectangles).
+constexpr RECT kStartPageStops[] = {
+    {246, 264, 454, 308},  // installBtn
+    {632, 15, 652, 35},    // minbtn
+    {664, 15, 684, 35},    // closebtn
+    {25, 375, 49, 399},    // protocalOpt
+    {54, 372, 178, 401},   // zv_btn_protocal
+    {579, 370, 680, 402},  // customBtn
+};
 }  // namespace frame
 namespace box {
 constexpr SkinPoint kOk{247, 172};
@@ -92,6 +101,26 @@ private:
 // Moves the pointer there and clicks the left button with real input.
 void Click(POINT screen);
 void ClickIn(HWND wnd, int skinWidth, SkinPoint p);
+// Presses and releases a key with real input.
+void PressKey(WORD key);
+// Screen rectangle of a skin rectangle inside the window.
+[[nodiscard]] RECT ToScreen(HWND wnd, int skinWidth, const RECT& skin);
+// The screen's pixels over the area, row by row (0x00RRGGBB).
+[[nodiscard]] std::vector<DWORD> ScreenPixels(RECT area);
+
+// Sets the screen's LogPixels for the installers started while it lives (Wine reads it when a
+// process starts) and puts the old value back.
+class CLogPixels {
+public:
+    explicit CLogPixels(DWORD dpi);
+    ~CLogPixels();
+    CLogPixels(const CLogPixels&) = delete;
+    CLogPixels& operator=(const CLogPixels&) = delete;
+
+private:
+    DWORD old_ = 0;
+    bool had_ = false;
+};
 // The window's scale as a percentage (client width against the skin's width).
 [[nodiscard]] int ScalePercent(HWND wnd, int skinWidth);
 

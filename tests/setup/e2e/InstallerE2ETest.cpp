@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
+#include <iterator>
+#include <vector>
 
 using namespace e2e;
 
@@ -376,6 +379,62 @@ TEST_F(InstallerE2E, InstallDownloadsOnceHandsOverAndClosesAfterTheFullSetupIsAc
 
     ClickIn(frameWnd, kFrameWidth, frame::kInstall);
     ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), folder);
+}
+
+// The opened window's focus is on "立即安装": Return installs. It was on the minimise button,
+// unseen, and Return made the window vanish.
+TEST_F(InstallerE2E, ReturnOnTheOpenedWindowStartsTheInstallInsteadOfMinimisingIt)
+{
+    SetCursorPos(2, 2);
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
+    ASSERT_NE(frameWnd, nullptr);
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(app.WaitPage(2, 5000)) << "Return did not start the install";
+    EXPECT_FALSE(IsIconic(frameWnd)) << "Return minimised the window";
+    EXPECT_TRUE(WaitFor([&] { return !Requests(Port(L"ZV_E2E_FAIL_PORT")).empty(); }, 5000)) << "no download";
+}
+
+// Each Tab press on the start page clearly changes the pixels of the control it moves the focus
+// to (30 of them by 96 or more in one colour), at 100 % and at 225 %, the largest scale whose
+// window the test screen holds whole.
+TEST_F(InstallerE2E, EachTabPressOnTheStartPageShowsWhereTheFocusIs)
+{
+    constexpr int kMinChangedPixels = 30;
+    constexpr int kClearChange = 96;
+    const auto clearlyChanged = [](DWORD a, DWORD b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int change = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (std::abs(change) >= kClearChange)
+                return true;
+        }
+        return false;
+    };
+    for (const DWORD dpi : {96u, 216u}) {
+        const CLogPixels scale(dpi);
+        SetCursorPos(2, 2); // no control under the pointer shows its hot look
+        CInstaller app;
+        HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
+        ASSERT_NE(frameWnd, nullptr);
+        const int percent = ScalePercent(frameWnd, kFrameWidth);
+        ASSERT_EQ(percent, static_cast<int>((dpi * 100 + 48) / 96));
+        const size_t count = std::size(frame::kStartPageStops);
+        for (size_t press = 1; press <= count; ++press) {
+            const RECT area = ToScreen(frameWnd, kFrameWidth, frame::kStartPageStops[press % count]);
+            const std::vector<DWORD> before = ScreenPixels(area);
+            PressKey(VK_TAB);
+            int changed = 0;
+            WaitFor([&] {
+                const std::vector<DWORD> now = ScreenPixels(area);
+                changed = 0;
+                for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+                    changed += clearlyChanged(now[i], before[i]) ? 1 : 0;
+                return changed >= kMinChangedPixels;
+            }, 3000);
+            EXPECT_GE(changed, kMinChangedPixels) << percent << " %, Tab press " << press;
+        }
+        EXPECT_FALSE(IsIconic(frameWnd));
+    }
 }
 
 TEST_F(InstallerE2E, FailedDownloadIsTriedThreeTimesThenOffersTheWayBack)

@@ -5,6 +5,7 @@
 #include "InstallerDriver.h"
 
 #include <cstdio>
+#include <string>
 
 using namespace e2e;
 
@@ -83,6 +84,20 @@ HWND StartOnTheStartPage(CInstaller& app, const std::wstring& exe)
     return frameWnd;
 }
 
+// The start page opens with the focus on "立即安装" (the "page0-start" shot); one shot after
+// each Tab press that moves it on through the page's other tab stops.
+void ShotEachFocusOfTheStartPage(HWND frameWnd)
+{
+    static const wchar_t* const names[] = {L"minbtn", L"closebtn", L"protocalOpt", L"zv_btn_protocal", L"customBtn"};
+    int press = 0;
+    for (const wchar_t* name : names) {
+        PressKey(VK_TAB);
+        const std::wstring shot = L"page0-focus-" + std::to_wstring(++press) + L"-" + name;
+        Shot(frameWnd, shot.c_str());
+    }
+    PressKey(VK_TAB); // back on "立即安装"
+}
+
 void WalkThePages(const std::wstring& exe)
 {
     CInstaller app;
@@ -91,6 +106,7 @@ void WalkThePages(const std::wstring& exe)
         return;
     std::printf("main frame at %d %%\n", ScalePercent(frameWnd, kFrameWidth));
     Shot(frameWnd, L"page0-start");
+    ShotEachFocusOfTheStartPage(frameWnd);
     ShotAfterADpiTrip(frameWnd, frameWnd, L"page0-start-after-250");
 
     ClickIn(frameWnd, kFrameWidth, frame::kCustom);

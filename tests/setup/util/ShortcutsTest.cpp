@@ -40,18 +40,31 @@ bool ReadLink(const std::wstring& file, LinkInfo& info)
     bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
                 SUCCEEDED(persist->Load(file.c_str(), STGM_READ));
     if (read) {
-        wchar_t text[MAX_PATH] = {};
+        wchar_t text[INFOTIPSIZE] = {};
         link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
         info.target = text;
         link->GetWorkingDirectory(text, MAX_PATH);
         info.folder = text;
-        link->GetDescription(text, MAX_PATH);
+        link->GetDescription(text, INFOTIPSIZE);
         info.description = text;
     }
     if (persist)
         persist->Release();
     link->Release();
     return read;
+}
+
+// A path of exactly length characters: "C:\aaa...\x.exe".
+std::wstring PathOfLength(size_t length)
+{
+    std::wstring path = L"C:\\";
+    path += std::wstring(length - path.size() - 6, L'a');
+    return path + L"\\x.exe";
+}
+
+bool Exists(const std::wstring& file)
+{
+    return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace
@@ -92,6 +105,65 @@ TEST(Shortcuts, ProgramAndUninstallerLinksGoIntoTheirFolder)
     EXPECT_EQ(info.folder, L"C:\\P");
 }
 
+// The shell saved a target of 260 characters as a path of its own ("?!" under Wine) and the
+// writer still said the link was made.
+TEST(Shortcuts, ALinkThatWouldNotHoldWhatItWasGivenIsNotMade)
+{
+    ComScope com;
+    CTestFolder folder(L"longlinks");
+    const std::wstring link = folder.Sub(L"app.lnk");
+    const std::wstring fine = L"C:\\P\\ZVApp.exe";
+    struct Case {
+        const char* what;
+        std::wstring target, workingFolder, description, icon;
+        bool made;
+    } cases[] = {
+        {"target of 259", PathOfLength(259), L"C:\\P", L"", fine, true},
+        {"target of 260", PathOfLength(260), L"C:\\P", L"", fine, false},
+        {"target of 304", PathOfLength(304), L"C:\\P", L"", fine, false},
+        // Short enough, but the shell saves no target for it: only reading it back shows that.
+        {"target with a quote", L"C:\\P\\a\"b.exe", L"C:\\P", L"", fine, false},
+        {"target the shell makes whole", L"C:\\P\\..\\Q\\app.exe", L"C:\\P", L"", fine, true},
+        {"working folder of 260", fine, PathOfLength(260), L"", fine, false},
+        {"icon of 260", fine, L"C:\\P", L"", PathOfLength(260), false},
+        {"description of 1023", fine, L"C:\\P", std::wstring(INFOTIPSIZE - 1, L'd'), fine, true},
+        {"description of 1024", fine, L"C:\\P", std::wstring(INFOTIPSIZE, L'd'), fine, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(link.c_str());
+        EXPECT_EQ(CreateShortcut(c.target, c.workingFolder, c.description, c.icon, 0, link), c.made);
+        EXPECT_EQ(Exists(link), c.made);
+        LinkInfo info;
+        if (c.made && ReadLink(link, info)) {
+            wchar_t full[MAX_PATH] = {};
+            GetFullPathNameW(c.target.c_str(), MAX_PATH, full, nullptr);
+            EXPECT_EQ(info.target, full);
+            EXPECT_EQ(info.description, c.description);
+        }
+    }
+}
+
+TEST(Shortcuts, AStartMenuFolderWithAProgramPathTooLongSaysSo)
+{
+    ComScope com;
+    CTestFolder folder(L"longmenu");
+    const std::wstring menu = folder.Sub(L"Tessaly");
+    for (const size_t length : {size_t(259), size_t(260), size_t(304)}) {
+        SCOPED_TRACE(length);
+        const bool made = CreateShortcutsIn(menu, PathOfLength(length), L"C:\\P\\ZVUnInstall.exe", L"C:\\P",
+                                            L"Tessaly", L"");
+        EXPECT_EQ(made, length < MAX_PATH);
+        EXPECT_EQ(Exists(menu + L"\\Tessaly.lnk"), length < MAX_PATH);
+        EXPECT_TRUE(Exists(menu + L"\\卸载Tessaly.lnk"));
+        DeleteFileW((menu + L"\\Tessaly.lnk").c_str());
+    }
+    // A folder that cannot be made: a file stands in its place.
+    const std::wstring blocked = folder.Sub(L"blocked");
+    std::ofstream(blocked.c_str()) << "a file";
+    EXPECT_FALSE(CreateShortcutsIn(blocked, L"C:\\P\\ZVApp.exe", L"C:\\P\\ZVUnInstall.exe", L"C:\\P", L"T", L""));
+}
+
 // Without a temporary folder the pin once made and deleted "name.lnk" in the current folder.
 TEST(Shortcuts, PinningWithoutATemporaryFolderFailsAndTouchesNothing)
 {
@@ -119,4 +191,18 @@ TEST(Shortcuts, PinningWithoutATemporaryFolderFailsAndTouchesNothing)
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "someone's own file");
+}
+
+// The shell here (Wine, like Windows 10 and later) has no "TaskbarPin" verb: a link was made and
+// deleted again, and nothing was pinned.
+TEST(Shortcuts, APinTheShellDoesNotMakeIsNotReportedAsMade)
+{
+    ComScope com;
+    CTestFolder folder(L"nopin");
+    const std::wstring target = folder.Sub(L"app.exe");
+    std::ofstream(target.c_str()) << "MZ";
+    EXPECT_FALSE(PinToTaskbar(target, folder.Path(), L"", L"ZvPinProbe", 0));
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    EXPECT_FALSE(Exists(std::wstring(temp) + L"ZvPinProbe.lnk"));
 }

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "FailingVolume.h"
+#include "RunAtOnce.h"
 #include "TestCodePage.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,62 @@
 #include <QTextCodec>
 #include <QThread>
 #include <QWidget>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Another user and group than the test's, for files that must stay theirs.
+constexpr uint kOwner = 4321;
+constexpr uint kGroup = 4322;
+constexpr uint kNobody = 65534;
+
+#ifdef Q_OS_LINUX
+// An access ACL as the kernel keeps it in system.posix_acl_access: the owner may read and write,
+// the group and the mask read, the named user reads, others nothing.
+QByteArray aclGivingReadTo(uint user)
+{
+    QByteArray acl;
+    const auto add32 = [&](quint32 v) { acl.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char *>(&tag), 2);
+        acl.append(reinterpret_cast<const char *>(&perm), 2);
+        add32(id);
+    };
+    add32(2); // version
+    entry(0x01, 6, 0xFFFFFFFF); // owner
+    entry(0x02, 4, user);       // the named user
+    entry(0x04, 4, 0xFFFFFFFF); // group
+    entry(0x10, 4, 0xFFFFFFFF); // mask
+    entry(0x20, 0, 0xFFFFFFFF); // others
+    return acl;
+}
+
+// Every extended attribute of the file, by name.
+QMap<QByteArray, QByteArray> attributesOf(const QString &path)
+{
+    QMap<QByteArray, QByteArray> attributes;
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray names(4096, '\0');
+    const ssize_t size = ::listxattr(name.constData(), names.data(), size_t(names.size()));
+    if (size <= 0)
+        return attributes;
+    for (const QByteArray &attribute : names.left(int(size)).split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        QByteArray value(4096, '\0');
+        const ssize_t length = ::getxattr(name.constData(), attribute.constData(), value.data(), size_t(value.size()));
+        attributes.insert(attribute, value.left(int(qMax<ssize_t>(length, 0))));
+    }
+    return attributes;
+}
+#endif
+
+} // namespace
 
 class AppSettingsTest : public QObject
 {
@@ -33,6 +90,14 @@ private:
         QCoreApplication::setOrganizationName(QString());
         QCoreApplication::setApplicationName(appName);
         return base + QLatin1Char('/') + appName;
+    }
+
+    // Other users must reach the files: the temporary folder is the test's alone. The group too,
+    // since a user checked with setfsuid keeps root's group.
+    void openRootToOthers()
+    {
+        QVERIFY(QFile::setPermissions(m_root->path(), QFile::permissions(m_root->path()) | QFile::ExeGroup
+                                                          | QFile::ExeOther));
     }
 
     static void writeRawFile(const QString &path, const QByteArray &bytes)
@@ -457,6 +522,290 @@ private slots:
                                 + written.join(QStringLiteral(", "))));
         }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(QStringLiteral(", "))));
+    }
+
+    // --- a rewritten file keeps what it was ---
+
+    void rewrittenFileKeepsOwnerModeAndAttributes_data()
+    {
+        QTest::addColumn<bool>("appIni");
+        QTest::addColumn<bool>("acl"); // else the folder hands an ACL down to new files
+        QTest::newRow("APP.ini with an ACL") << true << true;
+        QTest::newRow("CONFIG.dat with an ACL") << false << true;
+        QTest::newRow("APP.ini without one, in a folder that hands one down") << true << false;
+    }
+
+    void rewrittenFileKeepsOwnerModeAndAttributes()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("owners, modes and attributes as Linux keeps them");
+#else
+        QFETCH(bool, appIni);
+        QFETCH(bool, acl);
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
+        openRootToOthers();
+        const QString path = appIni ? appIniPath() : configFilePath();
+        writeRawFile(path, "[user]\ntype=0\n");
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(::chown(name.constData(), kOwner, kGroup) == 0);
+        // Without an ACL the user below reads as one of the others.
+        QVERIFY(::chmod(name.constData(), acl ? 0640 : 0604) == 0);
+        QVERIFY(::setxattr(name.constData(), "user.velmora", "kept", 4, 0) == 0);
+        const QByteArray entries = aclGivingReadTo(kNobody);
+        const QByteArray where = acl ? name : QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::setxattr(where.constData(), acl ? "system.posix_acl_access" : "system.posix_acl_default",
+                       entries.constData(), size_t(entries.size()), 0)
+            != 0)
+            QSKIP("the file system keeps no ACLs");
+        struct stat before;
+        QVERIFY(::stat(name.constData(), &before) == 0);
+        const QMap<QByteArray, QByteArray> attributes = attributesOf(path);
+
+        const bool written = appIni ? writeAppSetting(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1"))
+                                    : writeConfigValue(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1"));
+        QVERIFY(written);
+        struct stat after;
+        QVERIFY(::stat(name.constData(), &after) == 0);
+        QVERIFY(after.st_ino != before.st_ino); // a new file, not the old one written in place
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(attributesOf(path), attributes);
+
+        // The owner, and the user the ACL or the mode lets read, read every key as before.
+        const auto read = [&](const QString &key) { return appIni ? readAppSetting(key) : readConfigValue(key); };
+        for (const uint user : {kOwner, kNobody}) {
+            const FileSystemUser as(user);
+            QVERIFY(as.isActive());
+            QCOMPARE(read(QStringLiteral("user/type")), QStringLiteral("0"));
+            QCOMPARE(read(QStringLiteral("user/uninstreturn")), QStringLiteral("1"));
+        }
+#endif
+    }
+
+    // A writer that is not the owner could make the file only its own: it leaves it as it was.
+    void writerThatCannotKeepTheOwnerRefuses_data()
+    {
+        QTest::addColumn<bool>("appIni");
+        QTest::newRow("APP.ini") << true;
+        QTest::newRow("CONFIG.dat") << false;
+    }
+
+    void writerThatCannotKeepTheOwnerRefuses()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("owners as Linux keeps them");
+#else
+        QFETCH(bool, appIni);
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
+        openRootToOthers();
+        const QString path = appIni ? appIniPath() : configFilePath();
+        const QByteArray bytes = "[user]\ntype=0\n";
+        writeRawFile(path, bytes);
+        const QString folder = QFileInfo(path).absolutePath();
+        // Anyone may write the file and make files beside it.
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), kOwner, kOwner) == 0);
+        const QStringList entries = folderEntries(folder);
+
+        bool written = true;
+        {
+            const FileSystemUser as(kNobody);
+            QVERIFY(as.isActive());
+            written = appIni ? writeAppSetting(QStringLiteral("user"), QStringLiteral("type"), QStringLiteral("2"))
+                             : writeConfigValue(QStringLiteral("user"), QStringLiteral("type"), QStringLiteral("2"));
+        }
+        QVERIFY(!written);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(QFileInfo(path).ownerId(), kOwner);
+        QCOMPARE(folderEntries(folder), entries);
+#endif
+    }
+
+    // A name reached through links is written where it leads, and stays a link; past the
+    // system's 40 links nothing is read and nothing is written.
+    void linksAreFollowedOnceOrRefused_data()
+    {
+        QTest::addColumn<bool>("appIni");
+        QTest::addColumn<int>("links");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("APP.ini, 1 link") << true << 1 << true;
+        QTest::newRow("APP.ini, 40 links") << true << 40 << true;
+        QTest::newRow("APP.ini, 41 links") << true << 41 << false;
+        QTest::newRow("CONFIG.dat, 40 links") << false << 40 << true;
+        QTest::newRow("CONFIG.dat, 41 links") << false << 41 << false;
+    }
+
+    void linksAreFollowedOnceOrRefused()
+    {
+        QFETCH(bool, appIni);
+        QFETCH(int, links);
+        QFETCH(bool, written);
+        useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
+        const QString path = appIni ? appIniPath() : configFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QString real = m_root->path() + QStringLiteral("/real.ini");
+        const QByteArray bytes = "[user]\ntype=0\n";
+        writeRawFile(real, bytes);
+        // path -> chain1 -> ... -> real: links links in all.
+        QString next = real;
+        for (int i = links - 1; i >= 1; --i) {
+            const QString link = m_root->path() + QStringLiteral("/chain%1").arg(i);
+            QVERIFY(QFile::link(next, link));
+            next = link;
+        }
+        QVERIFY(QFile::link(next, path));
+
+        const bool stored = appIni ? writeAppSetting(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1"))
+                                   : writeConfigValue(QStringLiteral("user"), QStringLiteral("uninstreturn"), QStringLiteral("1"));
+        QCOMPARE(stored, written);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QSettings check(real, QSettings::IniFormat);
+        QCOMPARE(check.value(QStringLiteral("user/type")).toString(), QStringLiteral("0"));
+        QCOMPARE(check.value(QStringLiteral("user/uninstreturn")).toString(), written ? QStringLiteral("1") : QString());
+        if (!written) {
+            QFile file(real);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+        }
+    }
+
+    // CONFIG.dat that cannot be read is not rewritten with only the new key.
+    void unreadableConfigIsNotRewritten()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("file rights as Linux keeps them");
+#else
+        if (::geteuid() != 0)
+            QSKIP("reading as another user needs root");
+        useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
+        openRootToOthers();
+        const QString path = configFilePath();
+        const QByteArray bytes = "[user]\nuuid=0123456789abcdef0123456789abcdef\n";
+        writeRawFile(path, bytes);
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        // The user may write the file and its folder, but not read the file; the group is the
+        // one a new file gets, so that nothing but the read stands in the way.
+        QVERIFY(::chown(folder.constData(), kNobody, 0) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), kNobody, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0200) == 0);
+
+        bool written = true;
+        {
+            const FileSystemUser as(kNobody);
+            QVERIFY(as.isActive());
+            written = writeConfigValue(QStringLiteral("init"), QStringLiteral("activity"), QStringLiteral("6"));
+        }
+        QVERIFY(!written);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+#endif
+    }
+
+    // Where the space is taken only on the way to the disk, only fsync tells that the new bytes
+    // are lost: the write says false and the file stays.
+    void failedSyncKeepsTheFiles()
+    {
+        ThinVolume volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.whyNot()));
+        const QString roaming = volume.path() + QStringLiteral("/AppData/Roaming");
+        QVERIFY(QDir().mkpath(roaming + QStringLiteral("/Tool")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(roaming));
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName(QStringLiteral("Tool"));
+        const QByteArray app = "[Install]\nexepath=C:\\Velmora\n[user]\ntype=0\n";
+        const QByteArray config = "[init]\nactivity=5\n";
+        writeRawFile(appIniPath(), app);
+        writeRawFile(configFilePath(), config);
+        QVERIFY(volume.exhaust());
+
+        QStringList written;
+        if (writeAppSetting(QStringLiteral("user"), QStringLiteral("type"), QString(20000, QLatin1Char('2'))))
+            written << QStringLiteral("writeAppSetting");
+        if (writeConfigValue(QStringLiteral("init"), QStringLiteral("activity"), QString(20000, QLatin1Char('6'))))
+            written << QStringLiteral("writeConfigValue");
+        QVERIFY2(written.isEmpty(), qPrintable(QStringLiteral("reported written: ") + written.join(QStringLiteral(", "))));
+        for (const auto &file : {std::make_pair(appIniPath(), app), std::make_pair(configFilePath(), config)}) {
+            QFile after(file.first);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), file.second);
+        }
+    }
+
+    // --- two writers at once ---
+
+    void twoWritersAtOnceKeepEveryKey_data()
+    {
+        QTest::addColumn<bool>("appIni");
+        QTest::newRow("APP.ini") << true;
+        QTest::newRow("CONFIG.dat") << false;
+    }
+
+    void twoWritersAtOnceKeepEveryKey()
+    {
+        QFETCH(bool, appIni);
+        useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
+        const QString path = appIni ? appIniPath() : configFilePath();
+        writeRawFile(path, "[other]\nkeep=1\n");
+        const QString mode = appIni ? QStringLiteral("app") : QStringLiteral("config");
+        constexpr int kKeys = 100;
+        const QVector<QByteArray> outputs = runAtOnce(QStringLiteral(SETTINGS_WRITER),
+                                                      {{mode, QStringLiteral("a"), QString::number(kKeys)},
+                                                       {mode, QStringLiteral("b"), QString::number(kKeys)}},
+                                                      QProcessEnvironment::systemEnvironment(), 120000);
+        QCOMPARE(outputs.size(), 2);
+
+        const auto read = [&](const QString &key) { return appIni ? readAppSetting(key) : readConfigValue(key); };
+        QStringList refused;
+        QStringList lost;
+        int kept = 0;
+        for (const QByteArray &output : outputs) {
+            for (const QByteArray &line : output.split('\n')) {
+                const QList<QByteArray> fields = line.split(' ');
+                if (fields.size() != 2)
+                    continue;
+                const QString name = QString::fromLatin1(fields.at(0));
+                const bool stored = fields.at(1) == "1";
+                if (!stored)
+                    refused << name;
+                else if (read(QStringLiteral("keys/") + name) != name.mid(1))
+                    lost << name;
+                else
+                    ++kept;
+            }
+        }
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 reported stored are gone: %3")
+                                                .arg(lost.size())
+                                                .arg(lost.size() + kept)
+                                                .arg(lost.mid(0, 10).join(QLatin1Char(' ')))));
+        QVERIFY2(refused.isEmpty(), qPrintable(QStringLiteral("refused: ") + refused.join(QLatin1Char(' '))));
+        QCOMPARE(kept, 2 * kKeys);
+        QCOMPARE(read(QStringLiteral("other/keep")), QStringLiteral("1"));
+    }
+
+    // Two first uses at once agree on one id, the one stored.
+    void firstUuidIsOneForTwoAtOnce()
+    {
+        useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("Tool"));
+        for (int round = 0; round < 10; ++round) {
+            QFile::remove(configFilePath());
+            const QVector<QByteArray> outputs = runAtOnce(QStringLiteral(SETTINGS_WRITER),
+                                                          {{QStringLiteral("uuid")}, {QStringLiteral("uuid")}},
+                                                          QProcessEnvironment::systemEnvironment(), 60000);
+            QCOMPARE(outputs.size(), 2);
+            const QString stored = readConfigValue(QStringLiteral("user/uuid"));
+            QCOMPARE(QString::fromLatin1(outputs.at(0).trimmed()), stored);
+            QCOMPARE(QString::fromLatin1(outputs.at(1).trimmed()), stored);
+        }
     }
 
     void toolIniMapsTheProgramName()

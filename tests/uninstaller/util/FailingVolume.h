@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_LINUX
@@ -81,6 +83,92 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
     QString m_whyNot;
+};
+
+// A volume that takes the space for written data only when it goes to the disk, as thinly
+// provisioned and network volumes do: an ext4 file system in a sparse image on a small tmpfs.
+// Once the tmpfs is full, writes still succeed and only fsync says that the data is lost.
+// Needs root, losetup and mkfs.ext4.
+class ThinVolume
+{
+public:
+    ThinVolume() : m_backing("size=8m")
+    {
+#ifdef Q_OS_LINUX
+        if (!m_backing.isMounted()) {
+            m_whyNot = m_backing.whyNot();
+            return;
+        }
+        const QString image = m_backing.path() + QStringLiteral("/image");
+        QFile sparse(image);
+        if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(64) << 20)) {
+            m_whyNot = QStringLiteral("no sparse image");
+            return;
+        }
+        sparse.close();
+        if (!run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-O"),
+                                                QStringLiteral("^has_journal"), image})
+            || !run(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image}, &m_device)) {
+            m_whyNot = QStringLiteral("mkfs.ext4 or losetup failed (%1)").arg(m_error);
+            return;
+        }
+        if (::mount(QFile::encodeName(m_device).constData(), QFile::encodeName(m_dir.path()).constData(), "ext4", 0,
+                    "errors=continue")
+            != 0) {
+            m_whyNot = QStringLiteral("mounting the image failed (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+#else
+        m_whyNot = QStringLiteral("loop devices are Linux's");
+#endif
+    }
+    ~ThinVolume()
+    {
+#ifdef Q_OS_LINUX
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+        if (!m_device.isEmpty())
+            run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_device});
+#endif
+    }
+    ThinVolume(const ThinVolume &) = delete;
+    ThinVolume &operator=(const ThinVolume &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString whyNot() const { return m_whyNot; }
+    QString path() const { return m_dir.path(); }
+
+    // Puts what is written so far on the disk, then fills the space behind it.
+    bool exhaust() const
+    {
+#ifdef Q_OS_LINUX
+        ::sync();
+#endif
+        return m_backing.fill();
+    }
+
+private:
+    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            m_error = program + QLatin1Char(' ') + QString::fromLocal8Bit(process.readAllStandardError()).trimmed()
+                      + process.errorString();
+            return false;
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        return true;
+    }
+
+    TmpfsVolume m_backing;
+    QTemporaryDir m_dir;
+    QString m_device;
+    QString m_error;
+    QString m_whyNot;
+    bool m_mounted = false;
 };
 
 // No file of this process may grow past limit bytes while this lives (as `ulimit -f`); the

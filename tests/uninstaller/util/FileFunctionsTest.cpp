@@ -269,6 +269,16 @@ private slots:
         QCOMPARE(contentOf(at(QStringLiteral("b"))), QByteArray("two"));
     }
 
+    // A link given in place of the file would be cut off from it, the file keeping its old bytes.
+    void replacingRefusesALink()
+    {
+        makeTree({QStringLiteral("real.ini=old")});
+        QVERIFY(QFile::link(at(QStringLiteral("real.ini")), at(QStringLiteral("APP.ini"))));
+        QVERIFY(!replaceFileContents(at(QStringLiteral("APP.ini")), "new"));
+        QVERIFY(QFileInfo(at(QStringLiteral("APP.ini"))).isSymLink());
+        QCOMPARE(contentOf(at(QStringLiteral("real.ini"))), QByteArray("old"));
+    }
+
     // Copies over an existing file on a full or read-only volume or under a size limit fail and
     // keep it.
     void failedCopyKeepsTheOldFile_data()

@@ -4,10 +4,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -81,6 +88,44 @@ private slots:
         const quint32 self = quint32(QCoreApplication::applicationPid());
         QCOMPARE(processes.value(quint32(m_first.processId()), 0), self);
         QCOMPARE(processes.value(quint32(m_second.processId()), 0), self);
+    }
+
+    void imagePathIsTheProgramFile()
+    {
+        const QString helper = QFileInfo(m_dir.filePath(QLatin1String(kHelperName))).canonicalFilePath();
+        QCOMPARE(processImagePath(quint32(m_first.processId())), helper);
+        QCOMPARE(processImagePath(quint32(QCoreApplication::applicationPid())),
+                 QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    }
+
+    // A process that ended and waits for its parent to reap it keeps its name in the table,
+    // but runs nothing.
+    void endedProcessesNotYetReapedAreNotListed()
+    {
+#ifdef Q_OS_LINUX
+        const QString sleeper = m_dir.filePath(QStringLiteral("zvzombie"));
+        QVERIFY(QFile::copy(m_dir.filePath(QLatin1String(kHelperName)), sleeper));
+        QVERIFY(QFile::setPermissions(sleeper, QFile::permissions(sleeper) | QFile::ExeOwner));
+        const QByteArray program = QFile::encodeName(sleeper);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl(program.constData(), program.constData(), "0", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        QVERIFY(child > 0);
+        const auto reap = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
+        // Wait until it has ended: its state turns to Z.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        QVERIFY(QTest::qWaitFor([&] {
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = stat.readAll();
+            stat.close();
+            return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+        }, 10000));
+        QVERIFY(findProcessesByName(QStringLiteral("zvzombie")).isEmpty());
+        QVERIFY(processImagePath(quint32(child)).isEmpty());
+#endif
     }
 
     void endedProcessesDropOut()

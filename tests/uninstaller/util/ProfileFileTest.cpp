@@ -99,6 +99,9 @@ private slots:
             << utf16le(QStringLiteral("[user]\r\ntype=0X\r\nuninstreturn=1"));
         QTest::newRow("blanks at the ends kept by quotes")
             << none << crlf("[s]|k=v|") << "s/k" << " 'v' " << crlf("[s]|k=\" 'v' \"|");
+        // The profile functions take a DOS end-of-file mark at the end of a value for a blank.
+        QTest::newRow("a 0x1A at the end of a value kept by quotes")
+            << none << crlf("[s]|k=v|") << "s/k" << QStringLiteral("v\x1A") << crlf("[s]|k=\"v\x1A\"|");
         QTest::newRow("a UTF-16LE file stays UTF-16LE")
             << none << utf16le(QStringLiteral("[Install]\r\nexepath=C:\\V\r\n")) << "Install/exepath"
             << QStringLiteral("D:\\维摩拉") << utf16le(QStringLiteral("[Install]\r\nexepath=D:\\维摩拉\r\n"));

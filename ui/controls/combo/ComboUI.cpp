@@ -60,6 +60,21 @@ void CComboUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool ini
     CContainerUI::SetManager(manager, parent, init);
 }
 
+void CComboUI::SetVisible(bool visible)
+{
+    CContainerUI::SetVisible(visible);
+    // The pop-up has the focus: nothing else closes it while the field is out of sight.
+    if (!IsVisible())
+        CloseDropWindowNow();
+}
+
+void CComboUI::SetInternVisible(bool visible)
+{
+    CContainerUI::SetInternVisible(visible);
+    if (!IsVisible())
+        CloseDropWindowNow();
+}
+
 LPCWSTR CComboUI::GetClass() const
 {
     return L"ComboUI";

@@ -23,6 +23,9 @@ public:
     void SetPos(RECT rc, bool invalidate = true) override;
     // Leaving its window closes an open drop-down first: the rows come back to the combo.
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    // Hidden, itself or with a parent, the combo closes an open drop-down at once.
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
     // The rows live in the pop-up, so they do not follow the field.
     void Move(SIZE offset, bool invalidate = true) override { CControlUI::Move(offset, invalidate); }
     void SetEnabled(bool enable = true) override;

@@ -7,7 +7,6 @@
 #include "list/ListSupport.h"
 #include "manager/DpiHelper.h"
 #include "manager/UIControlServices.h"
-#include "manager/UIResources.h"
 
 #include <algorithm>
 
@@ -115,6 +114,11 @@ LRESULT CComboWnd::OnCreate()
     if (ownerManager != nullptr)
         m_pm.BorrowDpiOf(*ownerManager);
     m_pm.AttachWindow(m_hWnd);
+    // The rows draw as in the field's window: its fonts by id and its default font, each scaled
+    // once at the field's DPI; its class defaults and styles reach the pop-up's own scroll bar.
+    // Kept in the pop-up's own set, not in the shared one that other windows read.
+    if (ownerManager != nullptr)
+        m_pm.CopyOwnResourcesOf(*ownerManager);
 
     m_pLayout = new CVerticalLayoutUI;
     m_pLayout->SetManager(&m_pm, nullptr, true);
@@ -132,15 +136,6 @@ LRESULT CComboWnd::OnCreate()
     m_bItemsLent = true;
 
     m_pm.SetRootControl(m_pLayout);
-    if (ownerManager != nullptr) {
-        if (CUIStringMap* fonts = ownerManager->GetFontMap(false)) {
-            fonts->ForEach([this](LPCWSTR key, LPVOID data) {
-                if (auto* font = static_cast<UIFontInfo*>(data))
-                    m_pm.AddFont(_wtoi(key), font->faceName.GetData(), font->size, font->bold, font->underline,
-                                 font->italic);
-            });
-        }
-    }
     m_pm.AddNotifyListener(this);
 
     if (m_pOwner->GetDropDownStyle() == 1) {

@@ -52,10 +52,8 @@ struct BuildSession {
     int builds = 0;
     int depth = 0;
     int includes = 0;
-    // A child layout's file goes on spending its window's budget.
-    bool childLayout = false;
-    // The budget of a build made without a manager.
-    LayoutBudget unattached;
+    // The budget of a build made without a manager: each outermost one has its own.
+    std::shared_ptr<LayoutBudget> unattached;
 };
 
 BuildSession& Session()
@@ -152,11 +150,8 @@ bool IsBeingBuilt(const CUIString& key)
 
 CControlUI* BuildChildLayout(LPCWSTR file, CPaintManagerUI* manager)
 {
-    Session().childLayout = true;
     CLayoutBuilder builder;
-    CControlUI* root = builder.Create(file, nullptr, nullptr, manager, nullptr);
-    Session().childLayout = false;
-    return root;
+    return builder.Create(file, nullptr, nullptr, manager, nullptr);
 }
 
 // Takes back what a refused build added to an existing parent.
@@ -230,18 +225,16 @@ CControlUI* CLayoutBuilder::Create(LPCWSTR source, LPCWSTR type, IDialogBuilderC
 CControlUI* CLayoutBuilder::ParseWindow(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                         CControlUI* parent)
 {
-    // The outermost build brings the budget: its window's, which a child layout's file goes on
-    // spending, or its own without a window. Includes and styles inside are charged to it.
+    // The outermost build brings the budget: its window's, which holds what the window holds
+    // now, or one of its own without a window. Includes and styles inside are charged to it.
     const bool outermost = Session().builds == 0;
-    LayoutBudget& budget = manager != nullptr ? manager->GetLayoutBudget() : Session().unattached;
-    if (outermost && !Session().childLayout)
-        budget = LayoutBudget();
-    const bool refusedBefore = budget.refused;
-    const layout_cost::Scope budgetScope(budget);
+    if (outermost && manager == nullptr)
+        Session().unattached = std::make_shared<LayoutBudget>();
+    const layout_cost::Scope budgetScope(manager != nullptr ? manager->GetLayoutBudget() : Session().unattached);
     const BuildScope scope;
     m_pCallback = callback;
     CXmlNode root = m_xml.GetRoot();
-    if (!root.IsValid() || budget.refused)
+    if (!root.IsValid() || layout_cost::Exhausted())
         return nullptr;
     // Refused before anything reaches the manager; an include counts from where it stands.
     if (Session().depth + MarkupDepth(root) > kMaxElementDepth)
@@ -253,15 +246,15 @@ CControlUI* CLayoutBuilder::ParseWindow(IDialogBuilderCallback* callback, CPaint
     }
     const int itemsBefore = outermost ? ItemCount(parent) : 0;
     CControlUI* first = ParseControls(root, parent, manager);
-    if (!outermost || !budget.refused)
+    if (!outermost || !layout_cost::Exhausted())
         return first;
-    // Past the budget the layout is refused as a whole, as a damaged one is.
+    // Past the budget the layout is refused as a whole, as a damaged one is; what it built gives
+    // its charge back as it goes.
     if (parent == nullptr)
         delete first;
     else
         RemoveAddedSince(parent, itemsBefore);
-    if (!refusedBefore)
-        ::OutputDebugStringW(L"ZvUI: layout refused: it asks for more controls, attributes and includes than a window may build\n");
+    ::OutputDebugStringW(L"ZvUI: layout refused: it asks for more controls, attributes and includes than a window may build\n");
     return nullptr;
 }
 
@@ -292,7 +285,9 @@ void CLayoutBuilder::ApplyResources(const CXmlNode& root, CPaintManagerUI* manag
             const int id = node.HasAttribute(L"id") ? _wtoi(node.GetAttributeValue(L"id")) : -1;
             if (id < 0)
                 continue;
-            if (!layout_cost::Spend(layout_cost::kFont))
+            // A new id is counted while the window holds it; one made again costs this build.
+            const int held = manager->GetFontCount(false) + manager->GetFontCount(true);
+            if (!layout_cost::Fits(layout_cost::kFont))
                 break;
             LPCWSTR face = AttributeOr(node, L"name", L"");
             const int size = node.HasAttribute(L"size") ? _wtoi(node.GetAttributeValue(L"size")) : 12;
@@ -300,6 +295,9 @@ void CLayoutBuilder::ApplyResources(const CXmlNode& root, CPaintManagerUI* manag
             const bool underline = attr::IsTrue(AttributeOr(node, L"underline", L""));
             const bool italic = attr::IsTrue(AttributeOr(node, L"italic", L""));
             manager->AddFont(id, face, size, bold, underline, italic, shared);
+            if (manager->GetFontCount(false) + manager->GetFontCount(true) == held &&
+                !layout_cost::Spend(layout_cost::kFont))
+                break;
             if (attr::IsTrue(AttributeOr(node, L"default", L"")))
                 manager->SetDefaultFont(face, size, bold, underline, italic, shared);
         } else if (Is(tag, L"Default")) {
@@ -311,8 +309,12 @@ void CLayoutBuilder::ApplyResources(const CXmlNode& root, CPaintManagerUI* manag
                 manager->AddStyle(node.GetAttributeValue(L"name"), AttributeOr(node, L"value", L""),
                                   shared);
         } else if (Is(tag, L"Import")) {
-            if (node.HasAttribute(L"fontfile"))
-                manager->AddFontFile(node.GetAttributeValue(L"fontfile"));
+            if (!node.HasAttribute(L"fontfile"))
+                continue;
+            manager->AddFontFile(node.GetAttributeValue(L"fontfile"));
+            // Its bytes are held while the window lives.
+            if (!layout_cost::Fits(0))
+                break;
         }
     }
 }
@@ -465,11 +467,16 @@ CControlUI* CLayoutBuilder::ParseControls(const CXmlNode& root, CControlUI* pare
             continue;
         }
 
-        if (!layout_cost::Spend(layout_cost::kControl))
-            break;
         CControlUI* control = MakeControl(tag);
         if (control == nullptr)
             continue;
+        // What this element costs, its attributes and the styles they name included, stays with
+        // the control while it lives; its children are charged to themselves.
+        const layout_cost::Account account(control->LayoutCharge());
+        if (!layout_cost::Spend(layout_cost::kControl)) {
+            delete control;
+            break;
+        }
         // Children first: a control has its content before it is attached and configured.
         if (node.HasChildren()) {
             ++Session().depth;

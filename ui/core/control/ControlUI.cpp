@@ -898,10 +898,12 @@ void CControlUI::ApplyAttributeList(LPCWSTR list)
         return;
     // Styles that name another style several times multiply: the work is counted, not only the
     // depth. Outside a build a list brings a budget of its own.
-    LayoutBudget own;
+    std::shared_ptr<LayoutBudget> own;
+    if (layout_cost::Current() == nullptr)
+        own = std::make_shared<LayoutBudget>();
     const layout_cost::Scope scope(own);
     ApplyAttributeListCounted(list);
-    if (scope.IsOutermost() && own.refused)
+    if (scope.IsOutermost() && own->refused)
         ::OutputDebugStringW(L"ZvUI: attribute list refused: its styles ask for more work than a layout may do\n");
 }
 

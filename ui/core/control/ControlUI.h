@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/LayoutCost.h"
 #include "control/UIDelegate.h"
 #include "manager/UIEvents.h"
 #include "utils/UIString.h"
@@ -163,6 +164,8 @@ public:
     // The timers that ran when the control left its last manager (kept by the manager's
     // unbinding, taken by the next one's binding).
     std::vector<UIParkedTimer>& ParkedTimers() { return m_parkedTimers; }
+    // What building this control cost its window's layout budget; given back when it goes.
+    layout_cost::Charge& LayoutCharge() { return m_layoutCharge; }
 
     DWORD GetAdjustColor(DWORD color) const;
     bool DrawImage(HDC hDC, LPCWSTR descriptor, LPCWSTR modify = nullptr);
@@ -292,6 +295,8 @@ private:
 
     // The list's work charged to the layout budget in force.
     void ApplyAttributeListCounted(LPCWSTR list);
+
+    layout_cost::Charge m_layoutCharge;
 };
 
 // A mouse event while control takes no mouse goes to its parent, or to Base's handling when it has

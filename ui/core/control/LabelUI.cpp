@@ -68,7 +68,7 @@ UINT CLabelUI::GetControlFlags() const
 void CLabelUI::SetText(LPCWSTR text)
 {
     CControlUI::SetText(text);
-    m_bNeedEstimateSize = true;
+    m_textSize.Forget();
     if (m_bAutoCalcWidth || m_bAutoCalcHeight)
         NeedParentUpdate();
 }
@@ -123,7 +123,6 @@ void CLabelUI::SetDisabledTextColor(DWORD color)
 void CLabelUI::SetFont(int index)
 {
     m_iFont = index;
-    m_bNeedEstimateSize = true;
     Invalidate();
 }
 
@@ -141,7 +140,6 @@ RECT CLabelUI::GetTextPadding() const
 void CLabelUI::SetTextPadding(int left, int top, int right, int bottom)
 {
     m_rcTextPadding = RECT{left, top, right, bottom};
-    m_bNeedEstimateSize = true;
     Invalidate();
 }
 
@@ -150,7 +148,6 @@ void CLabelUI::SetShowHtml(bool showHtml)
     if (m_bShowHtml == showHtml)
         return;
     m_bShowHtml = showHtml;
-    m_bNeedEstimateSize = true;
     Invalidate();
 }
 
@@ -235,37 +232,40 @@ RECT CLabelUI::MeasureIn(RECT rc, LPCWSTR text, UINT style)
     return rc;
 }
 
+SIZE CLabelUI::MeasuredSize(const RECT& room, UINT style)
+{
+    const CTextSizeCache::Key key = CTextSizeCache::KeyOf(*m_pManager, m_iFont, style, m_bShowHtml, room);
+    SIZE size = {0, 0};
+    if (m_textSize.Find(key, size))
+        return size;
+    const RECT rc = MeasureIn(room, GetText(), style);
+    size = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    m_textSize.Keep(key, size);
+    return size;
+}
+
 SIZE CLabelUI::EstimateSize(SIZE available)
 {
     if (m_pManager == nullptr)
         return SIZE{0, 0};
     if (m_cxyFixed.cx >= 1 && m_cxyFixed.cy >= 1)
         return GetFixedSize();
-    if (available.cx != m_szAvailableLast.cx || available.cy != m_szAvailableLast.cy)
-        m_bNeedEstimateSize = true;
-    if (!m_bNeedEstimateSize)
-        return m_cxyFixedLast;
-
-    m_bNeedEstimateSize = false;
-    m_szAvailableLast = available;
-    const CUIString text = GetText();
+    // The text is measured only along an axis sized from it.
     SIZE size = GetFixedSize();
     const RECT padding = GetTextPadding();
     if ((m_uTextStyle & DT_SINGLELINE) != 0) {
         if (size.cy == 0)
             size.cy = m_pManager->GetFontInfo(m_iFont)->metrics.tmHeight + ScaleValue(8) + padding.top + padding.bottom;
         if (size.cx == 0 && m_bAutoCalcWidth) {
-            const RECT rc = MeasureIn(RECT{0, 0, 9999, size.cy}, text, m_uTextStyle & ~(DT_CENTER | DT_RIGHT));
-            size.cx = (rc.right - rc.left) +
-                      m_pManager->GetDpiHelper()->Scale(m_rcTextPadding.left + m_rcTextPadding.right);
+            const SIZE text = MeasuredSize(RECT{0, 0, 9999, size.cy}, m_uTextStyle & ~(DT_CENTER | DT_RIGHT));
+            size.cx = text.cx + m_pManager->GetDpiHelper()->Scale(m_rcTextPadding.left + m_rcTextPadding.right);
         }
     } else if (size.cy == 0 && m_bAutoCalcHeight) {
         // Without a fixed width the text wraps at the width on offer.
         const int width = size.cx > 0 ? size.cx : available.cx;
-        const RECT rc = MeasureIn(RECT{padding.left, 0, width - padding.right, 9999}, text, m_uTextStyle);
-        size.cy = (rc.bottom - rc.top) + padding.top + padding.bottom;
+        const SIZE text = MeasuredSize(RECT{padding.left, 0, width - padding.right, 9999}, m_uTextStyle);
+        size.cy = text.cy + padding.top + padding.bottom;
     }
-    m_cxyFixedLast = size;
     return size;
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "control/ControlUI.h"
+#include "control/TextSizeCache.h"
 
 namespace ZvUI {
 
@@ -46,7 +47,10 @@ protected:
     // Replaces colours left at 0 by the manager's defaults, for good.
     void TakeDefaultColors();
     // Measures text in rc with the label's font and style plus DT_CALCRECT.
-    RECT MeasureIn(RECT rc, LPCWSTR text, UINT style);
+    virtual RECT MeasureIn(RECT rc, LPCWSTR text, UINT style);
+    // The size of the label's text measured in room with style: measured again only once the
+    // text, the font, the style, the room or the scale has changed.
+    SIZE MeasuredSize(const RECT& room, UINT style);
     // The item rectangle less the scaled text padding.
     RECT GetTextRect() const;
     // Draws text in the text rectangle with the label's style, as markup when showhtml is on.
@@ -60,9 +64,7 @@ protected:
     bool m_bShowHtml = false;
     bool m_bAutoCalcWidth = false;
     bool m_bAutoCalcHeight = false;
-    SIZE m_szAvailableLast = {0, 0};
-    SIZE m_cxyFixedLast = {0, 0};
-    bool m_bNeedEstimateSize = false;
+    CTextSizeCache m_textSize;
 };
 
 } // namespace ZvUI

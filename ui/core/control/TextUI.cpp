@@ -110,14 +110,12 @@ void CTextUI::DoEvent(UIControlEvent& event)
 
 SIZE CTextUI::EstimateSize(SIZE available)
 {
-    if (m_pManager != nullptr) {
+    // The size is the fixed one; only a width taken from the text needs the text measured.
+    if (m_pManager != nullptr && m_bAutoCalcWidth) {
         const RECT padding = GetTextPadding();
-        const int width = m_bAutoCalcWidth ? 9999 : GetFixedWidth();
-        const RECT rc = MeasureIn(RECT{padding.left, 0, width - padding.right, 9999}, GetText(), m_uTextStyle);
-        if (m_bAutoCalcWidth) {
-            const int measured = (rc.right - rc.left) + padding.left + padding.right;
-            m_cxyFixed.cx = ::MulDiv(measured, 100, m_pManager->GetDpiHelper()->GetScale());
-        }
+        const SIZE text = MeasuredSize(RECT{padding.left, 0, 9999 - padding.right, 9999}, m_uTextStyle);
+        const int measured = text.cx + padding.left + padding.right;
+        m_cxyFixed.cx = ::MulDiv(measured, 100, m_pManager->GetDpiHelper()->GetScale());
     }
     return CControlUI::EstimateSize(available);
 }

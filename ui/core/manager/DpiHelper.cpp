@@ -197,6 +197,15 @@ int CDpiHelper::GetDpiForMonitor(HMONITOR monitor)
     return dpi;
 }
 
+int CDpiHelper::GetSystemDpi()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr)
+        ::ReleaseDC(nullptr, screen);
+    return AcceptsDpi(dpi) ? dpi : 96;
+}
+
 int CDpiHelper::GetDpiForPoint(int x, int y)
 {
     const POINT pt = {x, y};

@@ -50,6 +50,9 @@ public:
     static int GetDpiForMonitor(HMONITOR monitor);
     static int GetDpiForPoint(int x, int y);
     static int GetMainMonitorDpi();
+    // The DPI the system made its own objects at (stock fonts, system metrics): the screen's
+    // LOGPIXELSY, 96 when it cannot be read.
+    static int GetSystemDpi();
     static bool IsWindows81OrGreater();
     static bool IsWindowsVersionOrGreater(WORD major, WORD minor, WORD servicePackMajor);
 

@@ -6,6 +6,7 @@
 
 #include "control/ControlUI.h"
 #include "manager/DpiHelper.h"
+#include "manager/FontHandOver.h"
 #include "manager/UIResources.h"
 #include "richedit/RichEditUI.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 constexpr UINT kDpiAppliedMessage = WM_USER + 2;
 
-void RebuildFontMap(CPaintManagerUI& manager, CUIStringMap& fonts)
+void RebuildFontMap(CPaintManagerUI& manager, CUIStringMap& fonts, CFontHandOver& handOver)
 {
-    fonts.ForEach([&manager](LPCWSTR, LPVOID data) { manager.RebuildFont(static_cast<UIFontInfo*>(data)); });
+    fonts.ForEach([&](LPCWSTR, LPVOID data) { manager.RebuildFont(static_cast<UIFontInfo*>(data), handOver); });
 }
 
 // The size the window has when neither minimised nor maximised.
@@ -142,11 +143,15 @@ void CPaintManagerUI::RescaleFonts()
     // Draw infos hold scaled rectangles and maybe a file for the old scale; dropped images
     // reload lazily.
     ClearDrawInfoCache();
-    RebuildFontMap(*this, m_ResInfo.fonts);
-    RebuildFont(&m_ResInfo.defaultFont);
+    CFontHandOver handOver;
+    RebuildFontMap(*this, m_ResInfo.fonts, handOver);
+    RebuildFont(&m_ResInfo.defaultFont, handOver);
     UIResourceSet& shared = GetSharedResources();
-    RebuildFontMap(*this, shared.fonts);
-    RebuildFont(&shared.defaultFont);
+    RebuildFontMap(*this, shared.fonts, handOver);
+    RebuildFont(&shared.defaultFont, handOver);
+    // Native windows hold the old handles whatever their state, and no layout may come soon
+    // (under a minimised window none does): they take the new ones now.
+    handOver.Finish();
     // Rich edits hold the font handle in their text host: hand them the rebuilt one.
     if (m_pRoot == nullptr)
         return;
@@ -160,10 +165,19 @@ void CPaintManagerUI::RescaleFonts()
 
 void CPaintManagerUI::RebuildFont(UIFontInfo* info)
 {
+    CFontHandOver handOver;
+    RebuildFont(info, handOver);
+}
+
+void CPaintManagerUI::RebuildFont(UIFontInfo* info, CFontHandOver& handOver)
+{
     if (info == nullptr)
         return;
-    if (info->handle != nullptr)
-        ::DeleteObject(info->handle);
+    // Deleted before the new one is made: a layout of thousands of fonts must not hold twice as
+    // many at once.
+    const HFONT old = info->handle;
+    if (old != nullptr)
+        ::DeleteObject(old);
     info->handle = nullptr;
     LOGFONTW lf = {};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
@@ -179,6 +193,7 @@ void CPaintManagerUI::RebuildFont(UIFontInfo* info)
     if (info->italic)
         lf.lfItalic = TRUE;
     info->handle = ::CreateFontIndirectW(&lf);
+    handOver.Replace(old, info->handle);
     info->metrics = TEXTMETRICW{};
     if (m_hDcPaint != nullptr && info->handle != nullptr) {
         HGDIOBJ old = ::SelectObject(m_hDcPaint, info->handle);

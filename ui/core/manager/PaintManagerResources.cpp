@@ -10,6 +10,7 @@
 
 #include "archive/ZipArchive.h"
 #include "manager/DpiHelper.h"
+#include "manager/FontHandOver.h"
 #include "utils/UIConvert.h"
 
 namespace ZvUI {
@@ -298,6 +299,8 @@ HFONT CPaintManagerUI::AddFont(int id, LPCWSTR face, int size, bool bold, bool u
     if (old != nullptr) {
         fonts.Remove(key);
         set.fontTable.Removed(fonts, old);
+        // Windows that hold the old font take the new one before it goes.
+        CFontHandOver::HandOver(old->handle, font);
         if (old->handle != nullptr)
             ::DeleteObject(old->handle);
         delete old;
@@ -326,6 +329,7 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR face, int size, bool bold, bool und
     if (font == nullptr)
         return;
     UIFontInfo& info = GetResourceSet(shared).defaultFont;
+    CFontHandOver::HandOver(info.handle, font);
     if (info.handle != nullptr)
         ::DeleteObject(info.handle);
     info.handle = font;
@@ -461,6 +465,9 @@ void CPaintManagerUI::RemoveFont(int id, bool shared)
         return;
     fonts.Remove(key);
     GetResourceSet(shared).fontTable.Removed(fonts, info);
+    // The id now names the default font (or the shared one): windows holding the removed font
+    // take that one.
+    CFontHandOver::HandOver(info->handle, GetFont(id));
     if (info->handle != nullptr)
         ::DeleteObject(info->handle);
     delete info;
@@ -476,6 +483,7 @@ void CPaintManagerUI::RemoveFont(HFONT font, bool shared)
     auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
     fonts.Remove(key);
     GetResourceSet(shared).fontTable.Removed(fonts, info);
+    CFontHandOver::HandOver(info->handle, GetFont(_wtoi(key)));
     ::DeleteObject(info->handle);
     delete info;
 }
@@ -494,6 +502,13 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
 {
     if (name == nullptr || name[0] == L'\0')
         return;
+    // A page built again and again that imports its font holds the file once.
+    CUIString where = GetResourceArchive() + CUIString(L"|") + GetResourceFolder() + CUIString(L"|") + CUIString(name);
+    where.Replace(L"/", L"\\");
+    where.MakeLower();
+    const std::wstring key(where.GetData());
+    if (m_fontFiles.count(key) != 0)
+        return;
     DWORD size = 0;
     std::unique_ptr<BYTE[]> bytes;
     if (GetResourceArchive().IsEmpty()) {
@@ -508,8 +523,37 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
         return;
     DWORD count = 0;
     HANDLE handle = ::AddFontMemResourceEx(bytes.get(), size, nullptr, &count);
-    if (handle != nullptr && !m_aFontMemHandles.Add(handle))
+    if (handle == nullptr)
+        return;
+    if (!m_aFontMemHandles.Add(handle)) {
         ::RemoveFontMemResourceEx(handle);
+        return;
+    }
+    m_fontFiles.insert(key);
+    m_fontFileBytes += size;
+}
+
+void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner)
+{
+    if (&owner == this)
+        return;
+    // Every add below goes to the shared set while the flag is on; the copies are this window's.
+    const bool useShared = m_bUseSharedResources;
+    m_bUseSharedResources = false;
+    owner.m_ResInfo.fonts.ForEach([this](LPCWSTR key, LPVOID data) {
+        if (const auto* font = static_cast<const UIFontInfo*>(data))
+            AddFont(_wtoi(key), font->faceName.GetData(), font->size, font->bold, font->underline, font->italic);
+    });
+    const UIFontInfo& font = owner.m_ResInfo.defaultFont;
+    if (!font.faceName.IsEmpty())
+        SetDefaultFont(font.faceName.GetData(), font.size, font.bold, font.underline, font.italic);
+    owner.m_ResInfo.classDefaults.ForEach([this](LPCWSTR name, LPVOID data) {
+        AddClassDefaults(name, static_cast<const CUIString*>(data)->GetData());
+    });
+    owner.m_ResInfo.styles.ForEach([this](LPCWSTR name, LPVOID data) {
+        AddStyle(name, static_cast<const CUIString*>(data)->GetData());
+    });
+    m_bUseSharedResources = useShared;
 }
 
 // --- class defaults ---

@@ -89,7 +89,9 @@ short Clamp(short value, short high)
     return value > high ? high : value;
 }
 
-// The shared default font comes from the stock GUI font, unscaled.
+// The shared default font comes from the stock GUI font. The system made that one at its own DPI
+// already (Wine at LogPixels, Windows at the system DPI), while a size kept here is a 100 % size
+// that every rebuild scales: kept as it stands, the text would be scaled twice.
 void InitSharedDefaultFont(UIFontInfo& font)
 {
     LOGFONTW lf = {};
@@ -97,7 +99,7 @@ void InitSharedDefaultFont(UIFontInfo& font)
     lf.lfCharSet = DEFAULT_CHARSET;
     font.handle = ::CreateFontIndirectW(&lf);
     font.faceName = lf.lfFaceName;
-    font.size = -lf.lfHeight;
+    font.size = ::MulDiv(-lf.lfHeight, 96, CDpiHelper::GetSystemDpi());
     font.bold = lf.lfWeight >= FW_BOLD;
     font.underline = lf.lfUnderline == TRUE;
     font.italic = lf.lfItalic == TRUE;
@@ -197,6 +199,13 @@ CPaintManagerUI::CPaintManagerUI()
     m_ResInfo.linkColor = s.shared.linkColor;
     m_ResInfo.linkHoverColor = s.shared.linkHoverColor;
     m_ResInfo.selectedColor = s.shared.selectedColor;
+    // Every font, the shared ones too, is made again at this window's DPI changes; a font file
+    // stays in memory until the window goes.
+    m_layoutBudget = std::make_shared<LayoutBudget>();
+    m_layoutBudget->standing = [this] {
+        return layout_cost::kFont * (GetFontCount(false) + GetFontCount(true)) +
+               m_fontFileBytes / layout_cost::kFontFileBytesPerUnit;
+    };
     if (s.updateRectPen == nullptr) {
         s.updateRectPen = ::CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
         ::InitCommonControls();
@@ -225,6 +234,8 @@ CPaintManagerUI::~CPaintManagerUI()
     m_pRoot = nullptr;
     delete root;
     ProcessDelayedCleanup();
+    // The budget may outlive the manager in the controls that keep a share of it.
+    m_layoutBudget->standing = nullptr;
     // Controls kept apart by their callers (removed without destroy, lent, refused) outlive
     // this manager: none of them may tell it later that it is going.
     while (!m_boundControls.empty()) {
@@ -251,6 +262,8 @@ CPaintManagerUI::~CPaintManagerUI()
     for (int i = 0; i < m_aFontMemHandles.GetSize(); ++i)
         ::RemoveFontMemResourceEx(static_cast<HANDLE>(m_aFontMemHandles[i]));
     m_aFontMemHandles.Empty();
+    m_fontFiles.clear();
+    m_fontFileBytes = 0;
 
     ReleasePaintResources(true);
     if (m_hDcPaint != nullptr)
@@ -590,6 +603,12 @@ CDpiHelper* CPaintManagerUI::GetDpiHelper()
 
 namespace {
 
+CControlUI* GiveBackChargeProc(CControlUI* control, LPVOID)
+{
+    control->LayoutCharge().GiveBack();
+    return nullptr;
+}
+
 CControlUI* BindNameProc(CControlUI* control, LPVOID data)
 {
     auto* names = static_cast<CUIStringMap*>(data);
@@ -658,8 +677,10 @@ void CPaintManagerUI::QueueControlDeletion(CControlUI* control)
         return;
     control->SetManager(this, nullptr, false);
     // A queued control takes no more input, timers or notifications; it keeps its manager
-    // pointer, as the handler that queued it may still be running in it.
+    // pointer, as the handler that queued it may still be running in it. What it and its
+    // children cost to build is given back now: a page removed and built again at once fits.
     ForgetSubtree(control);
+    control->FindControl(GiveBackChargeProc, nullptr, 0);
     if (m_queuedForDeletion.insert(control).second)
         m_aDelayedCleanup.Add(control);
     PostAsyncNotify();

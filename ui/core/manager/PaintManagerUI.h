@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,6 +26,7 @@ namespace ZvUI {
 struct ZipHandle;
 class CControlUI;
 class CDpiHelper;
+class CFontHandOver;
 struct UIDrawInfo;
 struct UIImageInfo;
 
@@ -264,6 +266,10 @@ public:
     UIResourceSet& GetResourceSet(bool shared = false);
     void SetUseSharedResources(bool use) { m_bUseSharedResources = use; }
     bool IsUseSharedResources() const { return m_bUseSharedResources; }
+    // For a pop-up's manager: its own set takes a copy of the owner's own fonts (its default font
+    // included), class defaults and styles, so that the pop-up finds what the owner's skin wrote
+    // there. The copies stay in the own set whatever the use-shared flag.
+    void CopyOwnResourcesOf(CPaintManagerUI& owner);
 
     // --- resources: fonts (lookups try the manager's set, then the shared set) ---
     HFONT AddFont(int id, LPCWSTR face, int size, bool bold, bool underline, bool italic,
@@ -294,9 +300,12 @@ public:
     void RemoveAllFonts(bool shared = false);
     // To read: fonts added or removed here behind the manager's back cost a rebuild of the face lookup.
     CUIStringMap* GetFontMap(bool shared = false);
-    // Loads a font file (resource folder, archive or plain path) into this process.
+    // Loads a font file (resource folder, archive or plain path) into this process, once for this
+    // manager: the same file from the same place again adds nothing.
     void AddFontFile(LPCWSTR name);
     int GetFontFileCount() const { return m_aFontMemHandles.GetSize(); }
+    // The bytes of the font files this manager holds until it goes.
+    long long GetFontFileBytes() const { return m_fontFileBytes; }
 
     // --- resources: class defaults, styles, window attributes ---
     // Replaces an existing list of the class.
@@ -362,8 +371,9 @@ public:
     void SetPainting(bool painting) { m_bPainting = painting; }
     // The window's drop shadow; off until enabled.
     CShadowUI* GetShadow() { return &m_shadow; }
-    // What this window's layout and the files it pulled in have cost to build so far.
-    LayoutBudget& GetLayoutBudget() { return m_layoutBudget; }
+    // What this window holds of what its layouts built (controls alive and fonts), and the work of
+    // the build in progress. Controls keep a share of it until they go.
+    const std::shared_ptr<LayoutBudget>& GetLayoutBudget() const { return m_layoutBudget; }
     bool IsPainting() const { return m_bPainting; }
 
     // --- painting (the rendering side; see PaintManagerPaint.cpp) ---
@@ -411,8 +421,11 @@ public:
     // now, and every new root keeps it instead of the process DPI, which would rebuild the
     // shared fonts at another size. Called before the window is attached (the owner sized it).
     void BorrowDpiOf(CPaintManagerUI& owner);
+    // Native windows of this thread holding a rebuilt font take the new one at once.
     void RescaleFonts();
     void RebuildFont(UIFontInfo* info);
+    // The old handle and its replacement go to handOver, which gives the windows the new one.
+    void RebuildFont(UIFontInfo* info, CFontHandOver& handOver);
     // Nothing in the framework calls it.
     static RECT ScaleRectByFactor(RECT rc, double factor);
 
@@ -520,8 +533,11 @@ private:
     };
     FreeFontIds m_freeFontIds;
     CUIPtrArray m_aFontMemHandles;
+    // Where each font file held was read from (archive, folder and name, in one spelling).
+    std::unordered_set<std::wstring> m_fontFiles;
+    long long m_fontFileBytes = 0;
     CUIStringMap m_mWindowCustomAttrHash;
-    LayoutBudget m_layoutBudget;
+    std::shared_ptr<LayoutBudget> m_layoutBudget;
     CDpiHelper* m_pDpiHelper = nullptr;
     ULONG_PTR m_gdiplusToken = 0;
 

@@ -140,6 +140,9 @@ void CActiveXWnd::OnFinalMessage(HWND window)
     CActiveXUI* owner = m_pOwner != nullptr ? m_pOwner->m_pOwner : nullptr;
     if (owner != nullptr && owner->GetManager() != nullptr && owner->GetManager()->IsLayered())
         owner->GetManager()->DetachChildWindow(window);
+    // Gone with the window it was a child of: its handle may soon name another window.
+    if (owner != nullptr && owner->m_hwndHost == window)
+        owner->m_hwndHost = nullptr;
 }
 
 // --- in-place frame ---

@@ -207,9 +207,12 @@ void CActiveXUI::SetPos(RECT rc, bool invalidate)
         RECT objectRc = ObjectRect(windowed);
         m_pControl->m_pInPlaceObject->SetObjectRects(&objectRc, &objectRc);
     }
-    if (windowed && m_hwndHost != nullptr)
+    if (windowed && m_hwndHost != nullptr) {
         ::MoveWindow(m_hwndHost, m_rcItem.left, m_rcItem.top, m_rcItem.right - m_rcItem.left,
                      m_rcItem.bottom - m_rcItem.top, TRUE);
+        // Put back into its window, the control shows the window it hid on leaving.
+        ShowOwnWindow();
+    }
 }
 
 void CActiveXUI::Move(SIZE offset, bool invalidate)
@@ -223,8 +226,7 @@ void CActiveXUI::Move(SIZE offset, bool invalidate)
 void CActiveXUI::SetVisible(bool visible)
 {
     CControlUI::SetVisible(visible);
-    if (m_hwndHost != nullptr && m_pControl != nullptr && !m_pControl->m_bWindowless)
-        ::ShowWindow(m_hwndHost, IsVisible() ? SW_SHOW : SW_HIDE);
+    ShowOwnWindow();
 }
 
 void CActiveXUI::SetEnabled(bool enable)
@@ -238,8 +240,50 @@ void CActiveXUI::SetEnabled(bool enable)
 void CActiveXUI::SetInternVisible(bool visible)
 {
     CControlUI::SetInternVisible(visible);
-    if (m_hwndHost != nullptr && m_pControl != nullptr && !m_pControl->m_bWindowless)
-        ::ShowWindow(m_hwndHost, IsVisible() ? SW_SHOW : SW_HIDE);
+    ShowOwnWindow();
+}
+
+bool CActiveXUI::HasOwnWindow() const
+{
+    return m_hwndHost != nullptr && m_pControl != nullptr && !m_pControl->m_bWindowless;
+}
+
+void CActiveXUI::ShowOwnWindow()
+{
+    if (HasOwnWindow())
+        ::ShowWindow(m_hwndHost, IsVisible() && m_pManager != nullptr ? SW_SHOWNA : SW_HIDE);
+}
+
+void CActiveXUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
+{
+    if (manager == m_pManager) {
+        CControlUI::SetManager(manager, parent, init);
+        return;
+    }
+    const bool active = m_pControl != nullptr && m_pControl->m_bInPlaceActive;
+    // The window the object was activated in: the manager's for a windowless object.
+    const HWND livesIn = HasOwnWindow() ? ::GetParent(m_hwndHost) : m_hwndHost;
+    const HWND target = manager != nullptr ? manager->GetWindowHandle() : nullptr;
+    if (active && manager != nullptr && (target == nullptr || target != livesIn)) {
+        // Its window is a child of the window left behind (or gone with it): the object is made
+        // again in the new window at the next layout.
+        ReleaseHostedControl();
+        m_bCreated = false;
+        CControlUI::SetManager(manager, parent, init);
+        return;
+    }
+    // Unbound, the window would stay over whatever takes the control's place, at the old scale.
+    if (manager == nullptr && HasOwnWindow())
+        ::ShowWindow(m_hwndHost, SW_HIDE);
+    // The manager left behind forgets the control's filter and child window; back in the same
+    // window they are registered again, and the next layout places and shows the window.
+    CControlUI::SetManager(manager, parent, init);
+    if (!active || manager == nullptr)
+        return;
+    if (!HasOwnWindow())
+        manager->AddMessageFilter(this);
+    else if (manager->IsLayered())
+        manager->AttachChildWindow(this, m_hwndHost);
 }
 
 bool CActiveXUI::DoPaint(HDC hDC, const RECT& /*rcPaint*/, CControlUI* /*stopControl*/)

@@ -27,8 +27,11 @@ public:
     void SetPos(RECT rc, bool invalidate = true) override;
     void Move(SIZE offset, bool invalidate = true) override;
     void SetVisible(bool visible = true) override;
-void SetEnabled(bool enable = true) override;
-        void SetInternVisible(bool visible = true) override;
+    void SetEnabled(bool enable = true) override;
+    void SetInternVisible(bool visible = true) override;
+    // Leaving its window hides the object's own window; back in the same window it is placed and
+    // shown at the next layout; in another window the object is made again there.
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) override;
 
@@ -65,6 +68,10 @@ protected:
     LRESULT ForwardAccelerator(MSG* msg, IUnknown* object) const;
     // The item rectangle, moved to the origin when the object lives in its own window.
     RECT ObjectRect(bool windowed) const;
+    // The object lives in a child window of its own (not windowless).
+    bool HasOwnWindow() const;
+    // Shown while the control is visible in a window, else hidden.
+    void ShowOwnWindow();
 
     CLSID m_clsid = GUID_NULL;
     CUIString m_sModuleName;

@@ -147,6 +147,15 @@ void CWebBrowserUI::SetWebBrowserEventHandler(IWebBrowserHandler* handler)
         m_pWebBrowserEventHandler = handler;
 }
 
+void CWebBrowserUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
+{
+    const bool rebound = manager != m_pManager;
+    // The manager left behind forgot this translator; a browser still hosted here keys on.
+    CActiveXUI::SetManager(manager, parent, init);
+    if (rebound && m_pManager != nullptr && m_pWebBrowser2 != nullptr)
+        m_pManager->AddAcceleratorTranslator(this);
+}
+
 // --- creation ---
 
 bool CWebBrowserUI::CreateHostedControl()

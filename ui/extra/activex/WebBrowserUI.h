@@ -31,6 +31,8 @@ public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR name) override;
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+    // Back in the window its browser lives in, the control translates the browser's keys again.
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
     void ReleaseHostedControl() override;
     bool CreateHostedControl() override;
 

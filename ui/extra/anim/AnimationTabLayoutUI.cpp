@@ -95,7 +95,7 @@ bool CAnimationTabLayoutUI::SelectItem(int index)
         // No timer: show the page in place at once.
         m_pSelected->SetVisible(true);
         m_bShown = true;
-        SetPos(m_rcTarget, true);
+        PlaceSlide(m_rcTarget, true);
     }
     return true;
 }
@@ -125,7 +125,7 @@ void CAnimationTabLayoutUI::OnShownChanged(bool shown)
         if (m_pSelected != nullptr)
             m_pSelected->SetVisible(true);
     }
-    SetPos(m_rcTarget, false);
+    PlaceSlide(m_rcTarget, false);
     NeedParentUpdate();
 }
 
@@ -150,13 +150,38 @@ void CAnimationTabLayoutUI::OnAnimationFrame(int totalFrames, int currentFrame, 
         m_rcCurrent = m_rcTarget;
         m_rcItem = m_rcTarget;
     }
-    SetPos(m_rcCurrent, true);
+    PlaceSlide(m_rcCurrent, true);
 }
 
 void CAnimationTabLayoutUI::OnAnimationEnd(int /*id*/)
 {
-    SetPos(m_rcTarget, true);
+    PlaceSlide(m_rcTarget, true);
     NeedParentUpdate();
+}
+
+void CAnimationTabLayoutUI::SetPos(RECT rc, bool invalidate)
+{
+    // Laid out again where it stands (a page the slide shows asks for that), it keeps its target.
+    if (!IsAnimating(kSlideAnimation) || ::EqualRect(&rc, &m_rcItem)) {
+        CTabLayoutUI::SetPos(rc, invalidate);
+        return;
+    }
+    // The way still to go, in the old target's size, becomes the same share of the new one.
+    const auto rescale = [](LONG offset, LONG from, LONG to) {
+        return from != 0 ? static_cast<LONG>(::MulDiv(offset, to, from)) : 0;
+    };
+    const RECT old = m_rcTarget;
+    const LONG dx = rescale(m_rcCurrent.left - old.left, old.right - old.left, rc.right - rc.left);
+    const LONG dy = rescale(m_rcCurrent.top - old.top, old.bottom - old.top, rc.bottom - rc.top);
+    m_rcTarget = rc;
+    m_rcCurrent = rc;
+    ::OffsetRect(&m_rcCurrent, m_bVertical ? 0 : dx, m_bVertical ? dy : 0);
+    PlaceSlide(m_rcCurrent, invalidate);
+}
+
+void CAnimationTabLayoutUI::PlaceSlide(const RECT& rc, bool invalidate)
+{
+    CTabLayoutUI::SetPos(rc, invalidate);
 }
 
 } // namespace ZvUI

@@ -27,6 +27,9 @@ public:
     // A page taken out while it slides in is no longer shown by the slide.
     bool Remove(CControlUI* control) override;
     void RemoveAll() override;
+    // A new place given during a slide (a relayout after a resize or a DPI change) is the slide's
+    // new target: the slide goes on toward it, as far along as it was.
+    void SetPos(RECT rc, bool invalidate = true) override;
 
     bool IsVerticalSlide() const { return m_bVertical; }
     // -1 when the new page lies after the old one, +1 when before.
@@ -40,6 +43,9 @@ protected:
     void OnShownChanged(bool shown) override;
 
 private:
+    // Where the slide itself puts the layout.
+    void PlaceSlide(const RECT& rc, bool invalidate);
+
     bool m_bVertical = false;
     int m_nDirection = 1;
     RECT m_rcCurrent = {0, 0, 0, 0};

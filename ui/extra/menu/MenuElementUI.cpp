@@ -301,6 +301,20 @@ void CMenuElementUI::PostCommand()
 
 // --- events ---
 
+void CMenuElementUI::Choose()
+{
+    if (m_pWindow != nullptr)
+        return;
+    if (ShowNestedItems()) {
+        CreateMenuWnd();
+        return;
+    }
+    HWND own = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
+    SetChecked(!IsChecked());
+    PostCommand();
+    GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, own});
+}
+
 void CMenuElementUI::DoEvent(UIControlEvent& event)
 {
     HWND own = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
@@ -337,6 +351,11 @@ void CMenuElementUI::DoEvent(UIControlEvent& event)
         return;
     }
     case EventKeyDown:
+        // Return chooses the row as a click does.
+        if (event.keyChar == VK_RETURN && IsEnabled()) {
+            Choose();
+            return;
+        }
         if (event.keyChar != VK_RIGHT || !IsEnabled())
             break;
         if (m_pWindow != nullptr)
@@ -355,15 +374,7 @@ void CMenuElementUI::DoEvent(UIControlEvent& event)
         if (!IsEnabled())
             return;
         CListContainerElementUI::DoEvent(event);
-        if (m_pWindow != nullptr)
-            return;
-        if (ShowNestedItems()) {
-            CreateMenuWnd();
-            return;
-        }
-        SetChecked(!IsChecked());
-        PostCommand();
-        GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, own});
+        Choose();
         return;
     default:
         break;
@@ -386,7 +397,8 @@ SIZE CMenuElementUI::EstimateSize(SIZE available)
     int height = 0;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* child = GetItemAt(i);
-        if (!child->IsVisible())
+        // Nested rows are the sub-menu's, shown while it is open, at its scale: not this row's size.
+        if (!child->IsVisible() || IsMenuItem(child))
             continue;
         const SIZE sz = child->EstimateSize(available);
         width = std::max<int>(width, sz.cx);
@@ -506,10 +518,12 @@ void CMenuElementUI::DrawExpandArrow(HDC hDC)
     const int margin = m_pManager->GetDpiHelper()->Scale(20) / 3;
     const int width = GetFixedWidth();
     const int height = GetFixedHeight();
-    const int top = (height - info->height) / 2;
+    // The file's own size is its size at 100 %: the arrow grows with the rows it sits in.
+    const SIZE arrow = ScaleSizeValue(SIZE{info->width, info->height});
+    const int top = (height - arrow.cy) / 2;
     wchar_t modify[96] = {};
-    swprintf(modify, 96, L"dest='%d,%d,%d,%d'", Unscale(width - info->width - margin), Unscale(top),
-             Unscale(width - margin), Unscale(top + info->height));
+    swprintf(modify, 96, L"dest='%d,%d,%d,%d'", Unscale(width - arrow.cx - margin), Unscale(top),
+             Unscale(width - margin), Unscale(top + arrow.cy));
     DrawImage(hDC, image, modify);
 }
 

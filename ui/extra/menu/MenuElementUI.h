@@ -65,6 +65,9 @@ public:
 private:
     void DrawIcon(HDC hDC);
     void DrawExpandArrow(HDC hDC);
+    // A click released or Return on the row: its sub-menu opens, or a leaf posts its command
+    // (its check state toggled first) and every menu closes.
+    void Choose();
     void PostCommand();
     void RelayoutSubMenu();
     // A nested row joins the open sub-menu, or stays hidden in this item's own menu.

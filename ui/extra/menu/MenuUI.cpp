@@ -72,6 +72,20 @@ SIZE CMenuUI::EstimateSize(SIZE available)
     return {width, height};
 }
 
+void CMenuUI::DoEvent(UIControlEvent& event)
+{
+    if (event.type == EventKeyDown && IsEnabled()) {
+        if (GetCurSel() < 0 && (event.keyChar == VK_DOWN || event.keyChar == VK_UP)) {
+            const bool down = event.keyChar == VK_DOWN;
+            const int first = GetList()->FindSelectable(down ? 0 : GetCount() - 1, down);
+            if (first >= 0)
+                SelectItem(first, true);
+            return;
+        }
+    }
+    CListUI::DoEvent(event);
+}
+
 int CMenuUI::GetItemIndex(CControlUI* control) const
 {
     return IsMenuItem(control) ? CListUI::GetItemIndex(control) : -1;

@@ -17,6 +17,8 @@ public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR name) override;
     SIZE EstimateSize(SIZE available) override;
+    // The list's keys, and with no row chosen yet Down and Up take the first and the last row.
+    void DoEvent(UIControlEvent& event) override;
 
     int GetItemIndex(CControlUI* control) const override;
     bool SetItemIndex(CControlUI* control, int newIndex) override;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "control/ScrollBarUI.h"
 #include "list/ListSupport.h"
 #include "manager/DpiHelper.h"
 #include "menu/MenuElementUI.h"
@@ -88,6 +89,10 @@ bool CMenuWnd::Init(CMenuElementUI* ownerItem, LPCWSTR layout, POINT point, CPai
     if (Create(parent, nullptr, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, RECT{0, 0, 0, 0}) == nullptr)
         return false;
     ::ShowWindow(m_hWnd, SW_SHOW);
+    // The list takes the keys at once: a menu opened from code or by a key is driven without
+    // the mouse ever passing over it.
+    if (m_pLayout != nullptr && !m_bClosing)
+        m_pm.SetFocus(m_pLayout);
     // The owner keeps its active look while the menu has the focus.
     HWND top = m_hWnd;
     while (::GetParent(top) != nullptr)
@@ -119,6 +124,9 @@ LRESULT CMenuWnd::OnCreate()
                        client.bottom - client.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
         m_pm.AttachWindow(m_hWnd);
         CPaintManagerUI* ownerManager = m_pOwner->GetManager();
+        // What the menu's skin gave the first level (the "SubMenu" list, "ExplandIcon", fonts,
+        // styles) reaches every level: each takes it from the level it opens from.
+        m_pm.CopyOwnResourcesOf(*ownerManager);
         m_pLayout = new CMenuUI;
         m_pm.SetUseSharedResources(true);
         m_pLayout->SetManager(&m_pm, nullptr, true);
@@ -164,7 +172,7 @@ LRESULT CMenuWnd::OnCreate()
         m_pm.SetRootControl(root);
         m_pm.AddNotifyListener(this);
         if (m_bAutoPlace)
-            PlaceRoot();
+            PlaceRoot(true);
     }
     m_pLayout->SetMenuWnd(this);
     m_pm.GetShadow()->SetShadowEnabled(shadowEnabled);
@@ -174,26 +182,54 @@ LRESULT CMenuWnd::OnCreate()
 
 // --- placement ---
 
-void CMenuWnd::PlaceRoot()
+// A menu taller than the work area gets the work area's height and scrolls its rows, the
+// scroll bar beside them. rowsHeight leaves out the layout's inset, which comes on top of it.
+// True when the rows had to be cut.
+bool CMenuWnd::FitToWorkArea(int& width, int& rowsHeight, const RECT& work)
+{
+    const RECT inset = m_pLayout->GetInset();
+    const int room = work.bottom - work.top - inset.top - inset.bottom;
+    if (rowsHeight <= room)
+        return false;
+    rowsHeight = std::max(room, 0);
+    m_pLayout->EnableScrollBar(true, m_pLayout->GetHorizontalScrollBar() != nullptr);
+    if (CScrollBarUI* bar = m_pLayout->GetVerticalScrollBar())
+        width += bar->GetFixedWidth();
+    return true;
+}
+
+void CMenuWnd::PlaceRoot(bool first)
 {
     const RECT work = WorkAreaNear(RECT{m_ptBase.x, m_ptBase.y, m_ptBase.x + 1, m_ptBase.y + 1});
     const SIZE available = {work.right - work.left, work.bottom - work.top};
     const SIZE size = m_pLayout->EstimateSize(available);
     m_pm.SetInitialSize(size.cx, size.cy);
-    RECT rc = {m_ptBase.x, m_ptBase.y, m_ptBase.x + size.cx, m_ptBase.y + size.cy};
+    int width = size.cx;
+    int height = size.cy;
+    const bool cut = FitToWorkArea(width, height, work);
+    RECT rc = {m_ptBase.x, m_ptBase.y, m_ptBase.x + width, m_ptBase.y + height};
     if ((m_uAlignment & MenuAlignRight) != 0) {
         rc.right = m_ptBase.x;
-        rc.left = rc.right - size.cx;
+        rc.left = rc.right - width;
     }
     if ((m_uAlignment & MenuAlignBottom) != 0) {
         rc.bottom = m_ptBase.y;
-        rc.top = rc.bottom - size.cy;
+        rc.top = rc.bottom - height;
     }
-    ::SetForegroundWindow(m_hWnd);
-    ::MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
     const RECT inset = m_pLayout->GetInset();
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left,
-                   rc.bottom - rc.top + inset.top + inset.bottom, SWP_SHOWWINDOW);
+    rc.bottom += inset.top + inset.bottom;
+    // One cut to the work area's height fills it; one that fits stays at its point.
+    if (cut)
+        ::OffsetRect(&rc, 0, work.top - rc.top);
+    if (first) {
+        ::SetForegroundWindow(m_hWnd);
+        ::MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+        ::SetWindowPos(m_hWnd, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                       SWP_SHOWWINDOW);
+    } else {
+        ::SetWindowPos(m_hWnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CMenuWnd::PlaceSubMenu()
@@ -214,11 +250,12 @@ void CMenuWnd::PlaceSubMenu()
         width = std::max<int>(width, sz.cx);
         height += sz.cy;
     }
+    FitToWorkArea(width, height, work);
     RECT ownerWindow = {};
-    ::GetWindowRect(m_pOwner->GetManager()->GetWindowHandle(), &ownerWindow);
+    ::GetWindowRect(ownerHandle, &ownerWindow);
 
     RECT rc = {0, owner.top, 0, owner.top + height};
-    ::MapWindowPoints(m_pOwner->GetManager()->GetWindowHandle(), HWND_DESKTOP, reinterpret_cast<POINT*>(&rc), 2);
+    ::MapWindowPoints(ownerHandle, HWND_DESKTOP, reinterpret_cast<POINT*>(&rc), 2);
     rc.left = ownerWindow.right;
     rc.right = rc.left + width + m_pOwner->GetManager()->GetDpiHelper()->Scale(2);
     const int ownerTop = rc.top;
@@ -234,7 +271,7 @@ void CMenuWnd::PlaceSubMenu()
         ::GetWindowRect(menu->GetHandle(), &other);
         reachRight = other.left >= ownerWindow.right;
         reachBottom = other.top >= ownerWindow.bottom;
-        if (menu->GetHandle() == m_pOwner->GetManager()->GetWindowHandle() || reachRight || reachBottom)
+        if (menu->GetHandle() == ownerHandle || reachRight || reachBottom)
             break;
     }
     if (reachBottom) {
@@ -266,6 +303,28 @@ void CMenuWnd::PlaceSubMenu()
     // The flips above can still leave a menu taller or wider than the room on either side.
     KeepInside(rc, work);
     ::MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+}
+
+// --- a new scale ---
+
+void CMenuWnd::PlaceAgain()
+{
+    if (m_pLayout == nullptr || !::IsWindow(m_hWnd))
+        return;
+    if (m_pOwner != nullptr)
+        PlaceSubMenu();
+    else if (m_bAutoPlace)
+        PlaceRoot(false);
+    // The rows of this level move with its new scale: laid out now, so that the sub-menus
+    // opened from them are placed beside where the rows are, not where they were.
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(m_hWnd);
+    for (int i = 0; i < m_pLayout->GetCount(); ++i) {
+        auto* row = static_cast<CMenuElementUI*>(m_pLayout->GetItemAt(i)->GetInterface(L"MenuElement"));
+        CMenuWnd* sub = row != nullptr ? row->GetSubMenuWindow() : nullptr;
+        if (sub != nullptr && ::IsWindow(sub->GetHandle()))
+            sub->PlaceAgain();
+    }
 }
 
 // --- rows changed while open ---
@@ -411,6 +470,12 @@ LRESULT CMenuWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             m_pOwner->SetFocus();
         }
         break;
+    case WM_DPICHANGED:
+        // Each level goes where it belongs at the new scale: a root at its point, a sub-menu
+        // beside its row; resized about its own corner it would cover its parent or leave it.
+        SetDpi(LOWORD(wParam));
+        PlaceAgain();
+        return 0;
     case WM_CONTEXTMENU:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:

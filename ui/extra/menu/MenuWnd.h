@@ -49,8 +49,13 @@ public:
 
 private:
     LRESULT OnCreate();
-    void PlaceRoot();
+    // The first placement also brings the menu to the front.
+    void PlaceRoot(bool first);
     void PlaceSubMenu();
+    bool FitToWorkArea(int& width, int& rowsHeight, const RECT& work);
+    // Places this level and every open level below it again, each at its own current scale;
+    // a level told of a new scale later places itself again then.
+    void PlaceAgain();
     bool IsMenuWindow(HWND window) const;
 
     bool m_bClosing = false;

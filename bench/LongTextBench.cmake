@@ -1,0 +1,19 @@
+# The long text bench's target, kept apart so that LongTextBench.sh can build it against an older
+# tree too. It carries the program's resources and the white box's skin archive, as the setup's
+# window tests do.
+if(TARGET zvsetup_app)
+  set(ZV_SETUP_BINARY_DIR ${PROJECT_BINARY_DIR}/setup)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/setup/app/WhiteSkin.rc.in ${CMAKE_CURRENT_BINARY_DIR}/LongTextBench.rc @ONLY)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/LongTextBench.rc PROPERTIES
+    OBJECT_DEPENDS "${ZV_WHITE_MSGBOX_SKIN_ZIP};${ZV_SETUP_BINARY_DIR}/installer.rc")
+  add_executable(LongTextBench
+    ${CMAKE_CURRENT_BINARY_DIR}/LongTextBench.rc
+    ${CMAKE_CURRENT_LIST_DIR}/LongTextBench.cpp
+    ${CMAKE_SOURCE_DIR}/setup/SetupUrls.cpp)
+  target_include_directories(LongTextBench PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests/core/scroll)
+  target_compile_definitions(LongTextBench PRIVATE ZV_AGREEMENT_BASE="${ZV_AGREEMENT_BASE}"
+    ZV_DOWNLOAD_BASE="${ZV_DOWNLOAD_BASE}")
+  target_link_libraries(LongTextBench PRIVATE zvsetup_app)
+  target_link_options(LongTextBench PRIVATE -mconsole)
+  add_dependencies(LongTextBench zvsetup_res)
+endif()

@@ -1,0 +1,205 @@
+// Text is measured only by a control whose size depends on it, once, and again only when the
+// text, the font, the room it wraps in or the scale changes: counted through real layouts of a
+// window that is resized.
+#include "control/TextSizeCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ManagedWindow.h"
+#include "TextTestSupport.h"
+#include "control/ButtonUI.h"
+#include "control/LabelUI.h"
+#include "control/TextUI.h"
+#include "layout/VerticalLayoutUI.h"
+#include "manager/DpiHelper.h"
+
+using namespace ZvUI;
+
+namespace {
+
+// Counts the measurements a label-family control makes.
+template <class Base>
+class Counting : public Base {
+public:
+    int measures = 0;
+
+protected:
+    RECT MeasureIn(RECT rc, LPCWSTR text, UINT style) override
+    {
+        ++measures;
+        return Base::MeasureIn(rc, text, style);
+    }
+};
+
+// 5,000 short lines, 49 K characters: the message of a long error box.
+std::wstring Lines(int count)
+{
+    std::wstring text;
+    for (int i = 0; i < count; ++i)
+        text += L"line " + std::to_wstring(i) + L"\n";
+    return text;
+}
+
+enum class Kind { Label, Text, Button };
+
+struct MeasureCase {
+    const char* name;
+    Kind kind;
+    int width, height;  // fixed size, 0 for none
+    bool autoWidth, autoHeight;
+    int lines;
+    // Measurements after the first layout, after four resizes, after a new text, a new font and a
+    // new scale.
+    int first, resized, text, font, scale;
+};
+
+// Multi-line texts wrap; the rest are single lines.
+CLabelUI* Make(const MeasureCase& c, int*& measures)
+{
+    CLabelUI* control = nullptr;
+    if (c.kind == Kind::Text) {
+        auto* text = new Counting<CTextUI>();
+        measures = &text->measures;
+        control = text;
+    } else if (c.kind == Kind::Button) {
+        auto* button = new Counting<CButtonUI>();
+        measures = &button->measures;
+        control = button;
+    } else {
+        auto* label = new Counting<CLabelUI>();
+        measures = &label->measures;
+        control = label;
+    }
+    if (c.width > 0)
+        control->SetFixedWidth(c.width);
+    if (c.height > 0)
+        control->SetFixedHeight(c.height);
+    control->SetAutoCalcWidth(c.autoWidth);
+    control->SetAutoCalcHeight(c.autoHeight);
+    if (c.lines > 1) {
+        control->SetAttribute(L"wordbreak", L"true");
+        control->SetAttribute(L"endellipsis", L"true");
+    }
+    control->SetText(c.lines > 1 ? Lines(c.lines).c_str() : L"a label");
+    return control;
+}
+
+const MeasureCase kCases[] = {
+    {"text of a fixed height (the message box's message)", Kind::Text, 0, 62, false, false, 5000, 0, 0, 0, 0, 0},
+    {"text whose width comes from its text", Kind::Text, 0, 40, true, false, 5, 1, 1, 2, 3, 4},
+    {"label of a fixed size", Kind::Label, 120, 29, true, false, 1, 0, 0, 0, 0, 0},
+    {"label that fills its row", Kind::Label, 0, 0, false, false, 1, 0, 0, 0, 0, 0},
+    {"label whose width comes from its text", Kind::Label, 0, 0, true, false, 1, 1, 1, 2, 3, 4},
+    {"label whose height comes from its text at a fixed width", Kind::Label, 150, 0, false, true, 20, 1, 1, 2, 3, 4},
+    // Wider, taller only, and back: the width it wraps at changes twice.
+    {"label whose height comes from its text at the width on offer", Kind::Label, 0, 0, false, true, 20, 1, 3, 4, 5, 6},
+    {"button whose width comes from its text", Kind::Button, 0, 0, true, false, 1, 1, 1, 2, 3, 4},
+};
+
+// A window drawing its text through GDI+, as a layered window does, holding the control in a
+// vertical layout; each Layout is the manager's own, at a WM_PAINT.
+class MeasuredWindow {
+public:
+    explicit MeasuredWindow(CControlUI* control) : m_window(m_pm, 400, 300)
+    {
+        m_pm.SetUseGdiplusText(true);
+        m_pm.AddFont(1, kFace, 12, false, false, false);
+        m_pm.AddFont(2, kFace, 16, false, false, false);
+        auto* root = new CVerticalLayoutUI();
+        root->Add(control);
+        m_pm.SetRootControl(root);
+        ::ShowWindow(m_window.Get(), SW_SHOWNOACTIVATE);
+        Layout();
+    }
+    void Resize(int width, int height)
+    {
+        ::SetWindowPos(m_window.Get(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+    }
+    // The whole tree is laid out anew, as after a resize, whether the control asked or not.
+    void Layout()
+    {
+        m_pm.GetRoot()->NeedUpdate();
+        ::UpdateWindow(m_window.Get());
+    }
+    CPaintManagerUI& Manager() { return m_pm; }
+
+private:
+    CPaintManagerUI m_pm;
+    ManagedWindow m_window;
+};
+
+} // namespace
+
+TEST(TextSizeCache, TextIsMeasuredOnlyWhenTheSizeDependsOnItAndOnlyWhenWhatItDependsOnChanges)
+{
+    for (const MeasureCase& c : kCases) {
+        int* measures = nullptr;
+        CLabelUI* control = Make(c, measures);
+        control->SetFont(1);
+        MeasuredWindow window(control);
+        EXPECT_EQ(*measures, c.first) << c.name << ": first layout";
+        window.Resize(500, 300);
+        window.Resize(500, 400);
+        window.Resize(400, 300);
+        window.Layout();
+        EXPECT_EQ(*measures, c.resized) << c.name << ": resized";
+        control->SetText(L"another text");
+        window.Layout();
+        window.Layout();
+        EXPECT_EQ(*measures, c.text) << c.name << ": new text";
+        control->SetFont(2);
+        window.Layout();
+        EXPECT_EQ(*measures, c.font) << c.name << ": new font";
+        window.Manager().ApplyDpi(144);
+        window.Layout();
+        window.Layout();
+        EXPECT_EQ(*measures, c.scale) << c.name << ": new scale";
+        // The shared fonts were made again at this scale: the next window starts at 100 %.
+        window.Manager().ApplyDpi(96);
+    }
+}
+
+// What a size was measured from is told apart by value: the same font made again at another
+// scale, or another size under the same id, is another key; the same one asked again is not.
+TEST(TextSizeCache, KeysFollowTheFontTheRoomAndTheWayOfDrawing)
+{
+    CPaintManagerUI pm;
+    ManagedWindow window(pm, 100, 100);
+    pm.AddFont(1, kFace, 12, false, false, false);
+    pm.AddFont(2, kFace, 13, false, false, false);
+    const RECT room = {0, 0, 200, 9999};
+    CTextSizeCache cache;
+    cache.Keep(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), SIZE{10, 20});
+    SIZE size = {0, 0};
+    EXPECT_TRUE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size));
+    EXPECT_EQ(size.cy, 20);
+
+    const struct {
+        const char* name;
+        std::function<CTextSizeCache::Key()> key;
+    } others[] = {
+        {"a narrower room", [&] { return CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, RECT{0, 0, 150, 9999}); }},
+        {"another style", [&] { return CTextSizeCache::KeyOf(pm, 1, DT_SINGLELINE, false, room); }},
+        {"markup", [&] { return CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, true, room); }},
+        {"another font", [&] { return CTextSizeCache::KeyOf(pm, 2, DT_WORDBREAK, false, room); }},
+    };
+    for (const auto& other : others)
+        EXPECT_FALSE(cache.Find(other.key(), size)) << other.name;
+
+    pm.AddFont(1, kFace, 14, false, false, false);
+    EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "id 1 made larger";
+    pm.AddFont(1, kFace, 12, false, false, false);
+    EXPECT_TRUE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "the same font again";
+    pm.SetUseGdiplusText(true);
+    EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "GDI+";
+    pm.SetUseGdiplusText(false);
+    pm.GetDpiHelper()->SetScale(144);
+    EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "150 %";
+    pm.GetDpiHelper()->SetScale(96);
+    cache.Forget();
+    EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "forgotten";
+}
