@@ -7,6 +7,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <atomic>
+
 #include "archive/ZipArchive.h"
 #include "builder/ControlFactory.h"
 #include "control/ControlUI.h"
@@ -571,7 +573,9 @@ void CPaintManagerUI::AttachWindow(HWND window, LPCWSTR name)
     if (window != m_hWndPaint) {
         if (m_hDcPaint != nullptr)
             ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+        static std::atomic<unsigned long long> lastSerial{0};
         m_hWndPaint = window;
+        m_windowSerial = ++lastSerial;
         m_hDcPaint = ::GetDC(window);
         CUIPtrArray& managers = Settings().managers;
         if (managers.Find(this) < 0)
