@@ -7,24 +7,23 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "TextInputTestSupport.h"
+#include "RichEditTestSupport.h"
 #include "control/ScrollBarUI.h"
 #include "edit/EditUI.h"
 #include "richedit/TxtWinHost.h"
 
+using texttest::FormatOf;
 using texttest::HostWindow;
+using texttest::Watchdog;
 using ZvUI::CRichEditUI;
 
 // The largest single request since the last reset: a read that sizes its buffer from what the
@@ -54,40 +53,7 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-class RichEdit : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_host = std::make_unique<HostWindow>();
-        HostWindow::SetModifiers(false, false);
-    }
-    void TearDown() override
-    {
-        HostWindow::SetModifiers(false, false);
-        m_host.reset();
-    }
-    CRichEditUI* AddEdit(std::initializer_list<std::pair<LPCWSTR, LPCWSTR>> attributes = {},
-                         RECT rc = RECT{10, 10, 300, 120})
-    {
-        return m_host->Add(new CRichEditUI, rc, attributes);
-    }
-    void Focus(CRichEditUI* edit)
-    {
-        const RECT rc = edit->GetPos();
-        m_host->Click(rc.left + 5, rc.top + 5);
-        ASSERT_TRUE(edit->IsFocused());
-    }
-    void Key(UINT vk) { HostWindow::Key(m_host->Get(), vk); }
-    void Type(const std::wstring& text) { HostWindow::Type(m_host->Get(), text); }
-    void Chord(UINT vk, bool ctrl, bool shift = false)
-    {
-        HostWindow::SetModifiers(ctrl, shift);
-        Key(vk);
-        HostWindow::SetModifiers(false, false);
-    }
-
-    std::unique_ptr<HostWindow> m_host;
-};
+class RichEdit : public texttest::RichEditFixture {};
 
 std::wstring Str(const ZvUI::CUIString& s)
 {
@@ -375,55 +341,7 @@ TEST_F(RichEdit, ContextMenuCommandsActOnlyWhileFocused)
     EXPECT_EQ(Str(edit->GetText()), L"menu text") << "undo";
 }
 
-TEST_F(RichEdit, PlainTextTakesTheRescaledFontOnADpiChange)
-{
-    CRichEditUI* edit = AddEdit({{L"rich", L"false"}});
-    ASSERT_NE(edit->GetTextHost(), nullptr);
-    edit->SetText(L"Velmora 安装\rsecond line");
-    edit->EmptyUndoBuffer();
-    const auto heightOfText = [&] {
-        edit->SetSelAll();
-        CHARFORMAT2W format = {};
-        format.cbSize = sizeof(format);
-        edit->GetSelectionCharFormat(format);
-        edit->SetSelNone();
-        return format.yHeight;
-    };
-    const LONG before = heightOfText();
-    m_host->log.Clear();
-    m_host->pm.ApplyDpi(192);
-    m_host->Settle();
-    EXPECT_EQ(heightOfText(), 2 * before) << "the text keeps the size of the old scale";
-    EXPECT_EQ(m_host->log.Count(L"textchanged", edit), 0);
-    EXPECT_FALSE(edit->CanUndo()) << "a DPI change is nothing to undo";
-}
-
 namespace {
-
-// Fails the run when the steps it guards outlast their time: a window that lays itself out again
-// from every paint never returns from that paint, where no check of the test could run.
-class Watchdog {
-public:
-    explicit Watchdog(const char* what)
-        : m_thread([this, what] {
-              if (m_done.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-                  std::fprintf(stderr, "FAILED: %s took more than 20 s\n", what);
-                  std::fflush(stderr);
-                  ::TerminateProcess(::GetCurrentProcess(), 3);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        m_done.set_value();
-        m_thread.join();
-    }
-
-private:
-    std::promise<void> m_done;
-    std::thread m_thread;
-};
 
 // Pumps until the window has neither messages nor anything left to paint; false when it is still
 // busy when the time is up.
@@ -451,17 +369,6 @@ bool SettlesWithin(HWND hwnd, DWORD limitMs)
     return false;
 }
 
-CHARFORMAT2W FormatOf(CRichEditUI* edit, long start, long end)
-{
-    CHARRANGE saved = {};
-    edit->GetSel(saved);
-    edit->SetSel(start, end);
-    CHARFORMAT2W format = {};
-    edit->GetSelectionCharFormat(format);
-    edit->SetSel(saved);
-    return format;
-}
-
 } // namespace
 
 TEST_F(RichEdit, SizeToTextSettlesAtDoubleDpi)
@@ -487,51 +394,6 @@ TEST_F(RichEdit, SizeToTextSettlesAtDoubleDpi)
         m_host->root->Remove(edit);
         m_host->Settle();
     }
-}
-
-TEST_F(RichEdit, RichTextKeepsItsRunsThroughADpiChange)
-{
-    CRichEditUI* edit = AddEdit();
-    ASSERT_TRUE(edit->IsRich());
-    edit->SetText(L"Velmora text");
-    // "Velmora" bold, red and 14 pt; " text" in the default format.
-    edit->SetSel(0, 7);
-    CHARFORMAT2W strong = {};
-    strong.cbSize = sizeof(strong);
-    strong.dwMask = CFM_BOLD | CFM_COLOR | CFM_SIZE;
-    strong.dwEffects = CFE_BOLD;
-    strong.crTextColor = RGB(200, 0, 0);
-    strong.yHeight = 280;
-    ASSERT_TRUE(edit->SetSelectionCharFormat(strong));
-    edit->SetSel(2, 5);
-    edit->EmptyUndoBuffer();
-    const LONG plainBefore = FormatOf(edit, 8, 12).yHeight;
-    m_host->log.Clear();
-
-    m_host->pm.ApplyDpi(192);
-    m_host->Settle();
-    const CHARFORMAT2W word = FormatOf(edit, 0, 7);
-    EXPECT_NE(word.dwMask & CFM_SIZE, 0u) << "one size over the run";
-    EXPECT_EQ(word.yHeight, 560);
-    EXPECT_NE(word.dwEffects & CFE_BOLD, 0u);
-    EXPECT_EQ(word.crTextColor, RGB(200, 0, 0));
-    const CHARFORMAT2W rest = FormatOf(edit, 8, 12);
-    EXPECT_EQ(rest.yHeight, 2 * plainBefore);
-    EXPECT_EQ(rest.dwEffects & CFE_BOLD, 0u);
-    EXPECT_EQ(rest.yHeight, edit->GetTextHost()->GetCharFormat().yHeight) << "as the host's default";
-    long start = -1, end = -1;
-    edit->GetSel(start, end);
-    EXPECT_EQ(start, 2);
-    EXPECT_EQ(end, 5);
-    EXPECT_EQ(Str(edit->GetText()), L"Velmora text");
-    EXPECT_EQ(m_host->log.Count(L"textchanged", edit), 0);
-    EXPECT_FALSE(edit->CanUndo()) << "a DPI change is nothing to undo";
-
-    // Back to 100 %: the sizes come back exactly.
-    m_host->pm.ApplyDpi(96);
-    m_host->Settle();
-    EXPECT_EQ(FormatOf(edit, 0, 7).yHeight, 280);
-    EXPECT_EQ(FormatOf(edit, 8, 12).yHeight, plainBefore);
 }
 
 TEST_F(RichEdit, TextRangeEndingPastTheTextIsCut)
@@ -566,22 +428,6 @@ TEST_F(RichEdit, MovedFieldKeepsItsTextPadding)
     EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
-TEST_F(RichEdit, UndoAfterADpiChangeTakesBackTheTypingNotTheScale)
-{
-    CRichEditUI* edit = AddEdit();
-    Focus(edit);
-    Type(L"abc");
-    ASSERT_TRUE(edit->CanUndo());
-    const LONG before = FormatOf(edit, 0, 3).yHeight;
-    m_host->pm.ApplyDpi(192);
-    m_host->Settle();
-    EXPECT_EQ(FormatOf(edit, 0, 3).yHeight, 2 * before);
-    EXPECT_TRUE(edit->Undo());
-    EXPECT_EQ(Str(edit->GetText()), L"") << "the typing goes";
-    Type(L"d");
-    EXPECT_EQ(FormatOf(edit, 0, 1).yHeight, 2 * before) << "the scale stays";
-}
-
 TEST_F(RichEdit, CaretTimerRunsOnlyWhileTheEditCanBeSeen)
 {
     // The caret's timer is the edit's own id 20.
@@ -604,21 +450,6 @@ TEST_F(RichEdit, CaretTimerRunsOnlyWhileTheEditCanBeSeen)
     edit->SetVisible(true);
     Focus(edit);
     EXPECT_TRUE(caretLive(edit));
-}
-
-TEST_F(RichEdit, ARedoWaitingThroughADpiChangeStillComesBack)
-{
-    CRichEditUI* edit = AddEdit();
-    Focus(edit);
-    Type(L"abc");
-    ASSERT_TRUE(edit->Undo());
-    ASSERT_EQ(Str(edit->GetText()), L"");
-    ASSERT_TRUE(edit->CanRedo());
-    m_host->pm.ApplyDpi(192);
-    m_host->Settle();
-    EXPECT_TRUE(edit->CanRedo());
-    EXPECT_TRUE(edit->Redo());
-    EXPECT_EQ(Str(edit->GetText()), L"abc");
 }
 
 // --- the text limit, however text arrives ---
@@ -720,6 +551,41 @@ TEST_F(RichEdit, ACutPasteKeepsPairsWhole)
     }
 }
 
+TEST_F(RichEdit, TheSkinsFirstTextIsHeldToTheLimit)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<LPCWSTR, LPCWSTR>> attributes;
+        std::wstring kept;
+    };
+    const std::wstring licence(33000, L'l');
+    const Row rows[] = {
+        {"the limit before the text", {{L"maxchar", L"5"}, {L"text", L"abcdefgh"}}, L"abcde"},
+        {"the text before the limit", {{L"text", L"abcdefgh"}, {L"maxchar", L"5"}}, L"abcde"},
+        {"a line break counts as one", {{L"maxchar", L"5"}, {L"text", L"abc\r\ndefg"}}, L"abc\rd"},
+        {"a surrogate pair is not split", {{L"maxchar", L"4"}, {L"text", L"abc\U0001F600z"}}, L"abc"},
+        {"no limit given: taken whole", {{L"text", licence.c_str()}}, licence},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // As the builder makes it: the attributes first, then a place in the tree.
+        auto* edit = new CRichEditUI;
+        for (const auto& attribute : row.attributes)
+            edit->SetAttribute(attribute.first, attribute.second);
+        m_host->Add(edit, RECT{10, 10, 300, 120});
+        EXPECT_EQ(Str(edit->GetText()), row.kept);
+        if (edit->GetLimitText() < 10) {
+            Focus(edit);
+            edit->SetSel(-1, -1);
+            Type(L"xyz");
+            EXPECT_EQ(edit->GetTextLength(), edit->GetLimitText()) << "typing fills the field and no more";
+            EXPECT_EQ(Str(edit->GetTextRange(0, static_cast<long>(row.kept.size()))), row.kept);
+        }
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
 TEST_F(RichEdit, AMegabytePasteIsCutAtOnceAndTheFieldStaysQuick)
 {
     const Watchdog watchdog("a megabyte pasted into a limited rich edit");
@@ -746,65 +612,6 @@ TEST_F(RichEdit, AMegabytePasteIsCutAtOnceAndTheFieldStaysQuick)
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
 }
 
-// --- a DPI change over many size runs ---
-
-namespace {
-
-struct RtfSource {
-    std::string rtf;
-    size_t offset = 0;
-};
-
-DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given)
-{
-    auto* source = reinterpret_cast<RtfSource*>(cookie);
-    const size_t n = std::min<size_t>(static_cast<size_t>(wanted), source->rtf.size() - source->offset);
-    std::memcpy(buffer, source->rtf.data() + source->offset, n);
-    source->offset += n;
-    *given = static_cast<LONG>(n);
-    return 0;
-}
-
-} // namespace
-
-TEST_F(RichEdit, FourThousandSizeRunsRescaleWithinASecond)
-{
-    const Watchdog watchdog("a DPI change over 4,000 size runs");
-    CRichEditUI* edit = AddEdit({}, RECT{10, 10, 400, 280});
-    // Words of 10 and 14 points in turn: 4,000 runs of one size each.
-    RtfSource source;
-    source.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 ";
-    std::vector<long> starts;
-    long at = 0;
-    for (int i = 0; i < 4000; ++i) {
-        const std::string word = "w" + std::to_string(i) + " ";
-        source.rtf += (i % 2 == 0 ? "\\fs20 " : "\\fs28 ") + word;
-        starts.push_back(at);
-        at += static_cast<long>(word.size());
-    }
-    source.rtf += "}";
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, ReadRtf};
-    ASSERT_GT(edit->StreamIn(SF_RTF, stream), 0);
-    ASSERT_EQ(FormatOf(edit, starts[0], starts[1]).yHeight, 200);
-    ASSERT_EQ(FormatOf(edit, starts[3999], starts[3999] + 3).yHeight, 280);
-    m_host->Settle();
-
-    const DWORD start = ::GetTickCount();
-    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
-    m_host->Settle();
-    EXPECT_LT(::GetTickCount() - start, 1000u);
-    for (const int run : {0, 1, 2, 1999, 2000, 3998, 3999}) {
-        const long end = run + 1 < 4000 ? starts[run + 1] - 1 : at - 1;
-        EXPECT_EQ(FormatOf(edit, starts[run], end).yHeight, run % 2 == 0 ? 400 : 560) << "run " << run;
-    }
-    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
-    m_host->Settle();
-    for (const int run : {0, 1, 3999}) {
-        const long end = run + 1 < 4000 ? starts[run + 1] - 1 : at - 1;
-        EXPECT_EQ(FormatOf(edit, starts[run], end).yHeight, run % 2 == 0 ? 200 : 280) << "run " << run;
-    }
-}
-
 // --- what a skin sets before the field has a size ---
 
 TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
@@ -819,12 +626,7 @@ TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
         const DWORD start = ::GetTickCount();
         // As the builder makes it: attributes first, the text among them, then a place in a
         // layout that sizes it.
-        auto* edit = new CRichEditUI;
-        edit->SetAttribute(L"multiline", L"true");
-        edit->SetAttribute(L"autohscroll", scroll);
-        edit->SetAttribute(L"text", words.c_str());
-        m_host->root->Add(edit);
-        m_host->Settle();
+        CRichEditUI* edit = FillWindow({{L"multiline", L"true"}, {L"autohscroll", scroll}, {L"text", words.c_str()}});
         EXPECT_LT(::GetTickCount() - start, 1000u);
         EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size()));
         EXPECT_EQ(Str(edit->GetTextRange(0, 15)), L"velmora velmora");
@@ -855,6 +657,146 @@ TEST_F(RichEdit, PaddingsBeyondTheFieldLeaveAnEmptyTextRectangle)
         m_host->pm.ApplyDpi(96);
         m_host->Settle();
         EXPECT_EQ(edit->GetTextLength(), 4);
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+// --- sizes too small for the text ---
+
+namespace {
+
+// Six paragraphs of a kilobyte of words each.
+std::wstring SixKilobytes()
+{
+    std::wstring text;
+    for (int paragraph = 0; paragraph < 6; ++paragraph) {
+        std::wstring words;
+        while (words.size() < 1024)
+            words += L"velmora ";
+        text += words + (paragraph < 5 ? L"\r" : L"");
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(RichEdit, AWindowTooSmallToWrapInLaysEachParagraphOutOnce)
+{
+    // The text services wrap a paragraph to a width at a cost of its lines times its length: at
+    // one pixel, a line for each character, seconds and hundreds of megabytes for 6 KB.
+    const Watchdog watchdog("a 6 KB rich edit in a window of 1 x 1, 0 x 0 and 37 x 23");
+    const std::wstring text = SixKilobytes();
+    for (LPCWSTR scroll : {L"false", L"true"}) {
+        SCOPED_TRACE(std::wstring(L"vscrollbar ") + scroll);
+        ::SetWindowPos(m_host->Get(), nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
+        CRichEditUI* edit = FillWindow({{L"multiline", L"true"}, {L"vscrollbar", scroll}, {L"text", text.c_str()}});
+        const int wrapped = edit->GetLineCount();
+        EXPECT_GT(wrapped, 60) << "wrapped at 420 pixels";
+        for (const SIZE size : {SIZE{1, 1}, SIZE{0, 0}, SIZE{37, 23}}) {
+            ::SetWindowPos(m_host->Get(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+            m_host->Settle();
+            EXPECT_EQ(edit->GetLineCount(), 6) << size.cx << " x " << size.cy << ": a line for each paragraph";
+            EXPECT_EQ(edit->GetTextLength(), static_cast<int>(text.size()));
+        }
+        ::SetWindowPos(m_host->Get(), nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetLineCount(), wrapped) << "wrapped again at 420 pixels";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, PaddingsAndInsetsThatLeaveNoRoomDoNotWrapTheText)
+{
+    const Watchdog watchdog("a 6 KB rich edit with no room left by its paddings");
+    const std::wstring text = SixKilobytes();
+    for (const auto& room : std::vector<std::pair<LPCWSTR, LPCWSTR>>{{L"textpadding", L"0,0,296,0"},
+                                                                      {L"inset", L"296,0,0,0"},
+                                                                      {L"textpadding", L"150,0,150,0"}}) {
+        SCOPED_TRACE(std::wstring(room.first) + L" " + room.second);
+        CRichEditUI* edit = AddEdit({room, {L"text", text.c_str()}}, RECT{10, 10, 310, 110});
+        EXPECT_EQ(edit->GetLineCount(), 6);
+        edit->SetWordWrap(true);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetLineCount(), 6) << "asked to wrap";
+        m_host->pm.ApplyDpi(192);
+        m_host->Settle();
+        EXPECT_EQ(edit->GetLineCount(), 6) << "at 200 %";
+        m_host->pm.ApplyDpi(96);
+        m_host->Settle();
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+    // A font too large for the field: twenty of its characters are wider than 300 pixels.
+    CRichEditUI* edit = AddEdit({{L"text", text.c_str()}}, RECT{10, 10, 310, 110});
+    ASSERT_GT(edit->GetLineCount(), 6);
+    edit->SetFontFace(L"Tahoma", 40, false, false, false);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6);
+}
+
+TEST_F(RichEdit, WordWrapSetByTheProgramTakesEffectAtOnce)
+{
+    CRichEditUI* edit = AddEdit({{L"text", SixKilobytes().c_str()}}, RECT{10, 10, 310, 110});
+    const int wrapped = edit->GetLineCount();
+    ASSERT_GT(wrapped, 6);
+    edit->SetWordWrap(false);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6) << "a line a paragraph, without waiting for a resize";
+    edit->SetWordWrap(true);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), wrapped);
+}
+
+TEST_F(RichEdit, ANegativeInsetLaysNoTextOutPastTheField)
+{
+    const std::wstring text = SixKilobytes();
+    CRichEditUI* plain = AddEdit({{L"text", text.c_str()}}, RECT{10, 10, 310, 110});
+    CRichEditUI* edit = AddEdit({{L"inset", L"-5000,-5000,-5000,-5000"}, {L"text", text.c_str()}}, RECT{10, 120, 310, 220});
+    const RECT client = edit->GetTextHost()->GetClientRect();
+    const RECT field = edit->GetPos();
+    EXPECT_TRUE(client.left >= field.left && client.right <= field.right && client.top >= field.top &&
+                client.bottom <= field.bottom)
+        << client.left << "," << client.top << "," << client.right << "," << client.bottom;
+    EXPECT_EQ(edit->GetLineCount(), plain->GetLineCount()) << "wrapped to the field";
+}
+
+TEST_F(RichEdit, TextIsDrawnOnlyInItsRectangle)
+{
+    // Lines wider than the field: a field too narrow to wrap, and one that scrolls sideways.
+    struct Row {
+        const char* what;
+        std::vector<std::pair<LPCWSTR, LPCWSTR>> attributes;
+        RECT rc;
+    };
+    const Row rows[] = {
+        {"too narrow to wrap", {{L"textpadding", L"2,2,20,2"}}, RECT{40, 40, 100, 80}},
+        {"scrolling sideways", {{L"multiline", L"false"}, {L"autohscroll", L"true"}, {L"textpadding", L"2,2,40,2"}},
+         RECT{40, 40, 300, 70}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* edit = new CRichEditUI;
+        for (const auto& attribute : row.attributes)
+            edit->SetAttribute(attribute.first, attribute.second);
+        m_host->Add(edit, row.rc);
+        const std::vector<COLORREF> empty = m_host->Print();
+        edit->SetText(SixKilobytes().c_str());
+        m_host->Settle();
+        const std::vector<COLORREF> full = m_host->Print();
+        // Every pixel the text changed.
+        const RECT inside = edit->GetTextHost()->GetClientRect();
+        int drawn = 0;
+        int outside = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            if (full[i] == empty[i])
+                continue;
+            const POINT pt = {static_cast<LONG>(i % m_host->PrintWidth()), static_cast<LONG>(i / m_host->PrintWidth())};
+            ++(::PtInRect(&inside, pt) ? drawn : outside);
+        }
+        EXPECT_GT(drawn, 0) << "the text shows";
+        EXPECT_EQ(outside, 0) << "nothing beside it";
         m_host->root->Remove(edit);
         m_host->Settle();
     }

@@ -2,11 +2,9 @@
 #include "richedit/RichEditUI.h"
 
 #include <imm.h>
-#include <tom.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,8 +39,6 @@ constexpr UINT kMenuRedo = 107;
 
 constexpr UINT kLastKeyMessage = 0x109;
 
-// The width the first text is wrapped to while the control has none of its own.
-constexpr LONG kFirstWrapWidth = 16384;
 // A padding side beyond this leaves no room for text anywhere, and the sum of two sides stays
 // far from overflowing once scaled.
 constexpr LONG kMaxTextPadding = 0xFFFF;
@@ -69,246 +65,6 @@ RECT Deflate(RECT rc, const RECT& by)
     rc.right -= by.right;
     rc.bottom -= by.bottom;
     return rc;
-}
-
-// --- font sizes of rich text ---
-
-// Characters [start, end) share one size.
-struct SizeRun {
-    LONG start;
-    LONG end;
-    LONG height;
-};
-
-// mingw's headers declare it but no library defines it.
-constexpr GUID kIIDTextDocument = {0x8CC497C0, 0xA1DF, 0x11CE, {0x80, 0x98, 0x00, 0xAA, 0x00, 0x47, 0xBE, 0x5D}};
-
-// Formats the program changes behind the user's back: no change notices, the selection kept, and
-// nothing for the user's next undo to take back (the text services record a format change like
-// typing unless their undo is suspended).
-class QuietFormatChange {
-public:
-    explicit QuietFormatChange(CRichEditUI& edit)
-        : m_edit(edit), m_bHadHistory(edit.CanUndo() || edit.CanRedo())
-    {
-        m_mask = edit.GetEventMask();
-        edit.SetEventMask(m_mask & ~static_cast<DWORD>(ENM_CHANGE | ENM_SELCHANGE));
-        edit.GetSel(m_sel);
-        ITextServices* services = edit.GetTextHost() != nullptr ? edit.GetTextHost()->GetTextServices() : nullptr;
-        if (services != nullptr &&
-            FAILED(services->QueryInterface(kIIDTextDocument, reinterpret_cast<void**>(&m_pDocument))))
-            m_pDocument = nullptr;
-        if (m_pDocument != nullptr) {
-            long count = 0;
-            m_pDocument->Undo(tomSuspend, &count);
-        }
-    }
-    QuietFormatChange(const QuietFormatChange&) = delete;
-    QuietFormatChange& operator=(const QuietFormatChange&) = delete;
-    ~QuietFormatChange()
-    {
-        m_edit.SetSel(m_sel);
-        if (m_pDocument != nullptr) {
-            long count = 0;
-            m_pDocument->Undo(tomResume, &count);
-            m_pDocument->Release();
-        }
-        // Where suspending is not offered, an empty history at least stays empty; a redo that
-        // waits is history too, and emptying would drop it.
-        if (!m_bHadHistory)
-            m_edit.EmptyUndoBuffer();
-        m_edit.SetEventMask(m_mask);
-    }
-
-private:
-    CRichEditUI& m_edit;
-    bool m_bHadHistory;
-    DWORD m_mask = 0;
-    CHARRANGE m_sel = {0, 0};
-    ITextDocument* m_pDocument = nullptr;
-};
-
-// The size of [start, end) when all of it has one.
-bool UniformSize(CRichEditUI& edit, LONG start, LONG end, LONG& height)
-{
-    edit.SetSel(start, end);
-    CHARFORMAT2W format = {};
-    if ((edit.GetSelectionCharFormat(format) & CFM_SIZE) == 0)
-        return false;
-    height = format.yHeight;
-    return true;
-}
-
-// Every stretch of one size, found by doubling steps and then halving them, so a long text of few
-// sizes costs few messages.
-std::vector<SizeRun> ReadSizeRuns(CRichEditUI& edit)
-{
-    std::vector<SizeRun> runs;
-    // The whole text with its final paragraph mark, which sizes an empty last line; never more
-    // than the text's length says, whatever the selection answers.
-    CHARRANGE all = {0, -1};
-    edit.SetSel(all);
-    edit.GetSel(all);
-    all.cpMax = std::min<LONG>(all.cpMax, edit.GetTextLength(GTL_DEFAULT) + 1);
-    for (LONG pos = 0; pos < all.cpMax;) {
-        LONG height = 0;
-        CHARFORMAT2W format = {};
-        edit.SetSel(pos, pos + 1);
-        edit.GetSelectionCharFormat(format);
-        height = format.yHeight;
-        LONG good = pos + 1;
-        LONG bad = -1;
-        for (LONG step = 1; good < all.cpMax; step *= 2) {
-            const LONG probe = std::min(all.cpMax, good + step);
-            LONG probed = 0;
-            if (!UniformSize(edit, pos, probe, probed) || probed != height) {
-                bad = probe;
-                break;
-            }
-            good = probe;
-        }
-        while (bad > good + 1) {
-            const LONG mid = good + (bad - good) / 2;
-            LONG probed = 0;
-            if (UniformSize(edit, pos, mid, probed) && probed == height)
-                good = mid;
-            else
-                bad = mid;
-        }
-        runs.push_back(SizeRun{pos, good, height});
-        pos = good;
-    }
-    return runs;
-}
-
-// --- the whole text's sizes in one pass ---
-
-DWORD CALLBACK AppendRtf(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
-{
-    auto* rtf = reinterpret_cast<std::string*>(cookie);
-    rtf->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(std::max(0L, count)));
-    *done = count;
-    return 0;
-}
-
-struct RtfReader {
-    const std::string* rtf;
-    size_t offset;
-};
-
-DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* done)
-{
-    auto* reader = reinterpret_cast<RtfReader*>(cookie);
-    const size_t n = std::min(static_cast<size_t>(std::max(0L, count)), reader->rtf->size() - reader->offset);
-    std::memcpy(buffer, reader->rtf->data() + reader->offset, n);
-    reader->offset += n;
-    *done = static_cast<LONG>(n);
-    return 0;
-}
-
-// Every font size (\fsN, in half points) of an RTF text scaled; escapes, hexadecimal characters
-// and binary data are passed over, so text that reads "\fs" is left alone.
-std::string ScaleRtfSizes(const std::string& rtf, int oldScale, int newScale)
-{
-    std::string out;
-    out.reserve(rtf.size() + rtf.size() / 16);
-    size_t i = 0;
-    while (i < rtf.size()) {
-        if (rtf[i] != '\\') {
-            out += rtf[i++];
-            continue;
-        }
-        const size_t word = i + 1;
-        size_t end = word;
-        while (end < rtf.size() && isalpha(static_cast<unsigned char>(rtf[end])))
-            ++end;
-        if (end == word) {
-            // A control symbol: "\\", "\{", "\'hh" and the like.
-            const size_t length = word < rtf.size() && rtf[word] == '\'' ? 4 : 2;
-            out.append(rtf, i, std::min(length, rtf.size() - i));
-            i += length;
-            continue;
-        }
-        size_t digits = end;
-        if (digits < rtf.size() && rtf[digits] == '-')
-            ++digits;
-        size_t number = digits;
-        while (number < rtf.size() && isdigit(static_cast<unsigned char>(rtf[number])) && number - digits < 9)
-            ++number;
-        const std::string name = rtf.substr(word, end - word);
-        const long value = number > digits ? strtol(rtf.c_str() + end, nullptr, 10) : 0;
-        if (name == "fs" && number > digits) {
-            out += "\\fs" + std::to_string(std::max(1, ::MulDiv(static_cast<int>(value), newScale, oldScale)));
-        } else {
-            out.append(rtf, i, number - i);
-        }
-        i = number;
-        if (name == "bin" && value > 0) {
-            // Binary data follows its delimiting space.
-            const size_t skip = std::min(static_cast<size_t>(value) + 1, rtf.size() - i);
-            out.append(rtf, i, skip);
-            i += skip;
-        }
-    }
-    return out;
-}
-
-// Runs up to this many are set one by one (exactly, in twips); more go out as RTF and in again.
-constexpr size_t kRunsSetOneByOne = 64;
-
-// The text without its final paragraph mark as RTF, or empty when the services refuse it.
-std::string TextAsRtf(CRichEditUI& edit, LONG length)
-{
-    std::string rtf;
-    edit.SetSel(0, length);
-    EDITSTREAM out = {reinterpret_cast<DWORD_PTR>(&rtf), 0, AppendRtf};
-    if (edit.StreamOut(SF_RTF | SFF_SELECTION, out) <= 0 || out.dwError != 0)
-        rtf.clear();
-    return rtf;
-}
-
-size_t CountSizes(const std::string& rtf)
-{
-    size_t count = 0;
-    for (size_t at = rtf.find("\\fs"); at != std::string::npos; at = rtf.find("\\fs", at + 3))
-        ++count;
-    return count;
-}
-
-// Every size scaled in one pass: out as RTF, in again over the same text, so the services shape
-// and wrap the text once, where a size set run by run (by EM_SETCHARFORMAT or the text object
-// model) shapes and wraps the whole paragraph each time, seconds for a few thousand runs. RTF
-// holds sizes in half points: a scaled size falls to the nearest one. False when a step fails.
-bool RescaleThroughRtf(CRichEditUI& edit, const std::string& rtf, LONG length, int oldScale, int newScale)
-{
-    const std::string scaled = ScaleRtfSizes(rtf, oldScale, newScale);
-    RtfReader reader = {&scaled, 0};
-    EDITSTREAM in = {reinterpret_cast<DWORD_PTR>(&reader), 0, ReadRtf};
-    edit.SetSel(0, length);
-    if (edit.StreamIn(SF_RTF | SFF_SELECTION, in) <= 0 || in.dwError != 0)
-        return false;
-    // The final paragraph mark sizes an empty last line.
-    CHARFORMAT2W mark = {};
-    edit.SetSel(length, length + 1);
-    if ((edit.GetSelectionCharFormat(mark) & CFM_SIZE) != 0) {
-        CHARFORMAT2W format = {};
-        format.dwMask = CFM_SIZE;
-        format.yHeight = ::MulDiv(mark.yHeight, newScale, oldScale);
-        edit.SetSelectionCharFormat(format);
-    }
-    return true;
-}
-
-void SetRunSizes(CRichEditUI& edit, const std::vector<SizeRun>& runs, int oldScale, int newScale)
-{
-    for (const SizeRun& run : runs) {
-        CHARFORMAT2W format = {};
-        // The size alone: face, weight, colour and effects stay as the run has them.
-        format.dwMask = CFM_SIZE;
-        format.yHeight = ::MulDiv(run.height, newScale, oldScale);
-        edit.SetSel(run.start, run.end);
-        edit.SetSelectionCharFormat(format);
-    }
 }
 
 // --- the text limit ---
@@ -408,18 +164,18 @@ void CRichEditUI::DoInit()
         if (units < static_cast<size_t>(m_sText.GetLength()))
             m_sText = CUIString(m_sText.GetData(), static_cast<int>(units));
     }
-    // A control not laid out yet has an empty rectangle, and inactive services wrap a text to
-    // nothing: a line for every character or two, seconds for a few kilobytes of one paragraph,
-    // all undone by the first layout. The text comes once the services are active over a wide
-    // rectangle (each paragraph one line) or the control's own.
+    // A control not laid out yet has an empty rectangle, too narrow to wrap in: the first text
+    // is laid out a paragraph a line, and wrapped once the control has a width.
     info.client = GetTextRect();
-    if (info.client.right - info.client.left < kFirstWrapWidth)
-        info.client = RECT{0, 0, kFirstWrapWidth, kFirstWrapWidth};
     m_pTwh = CTxtWinHost::CreateHost(this, info);
     if (m_pTwh != nullptr) {
         m_pTwh->OnTxInPlaceActivate(&info.client);
-        if (!m_sText.IsEmpty())
+        if (!m_sText.IsEmpty()) {
             m_pTwh->GetTextServices()->TxSetText(m_sText.GetData());
+            // The services raised their limit to what they took ("\r\n" as two characters).
+            if (m_bLimitGiven)
+                TrimToLimit(true, 0);
+        }
     }
     if (m_pTwh != nullptr) {
         if (m_bTransparent)
@@ -752,36 +508,9 @@ void CRichEditUI::SetFont(int index)
     m_iFont = index;
     if (m_pTwh == nullptr || m_pManager == nullptr)
         return;
-    const int scale = m_pManager->GetDpiHelper()->GetScale();
     const int oldScale = m_iTextScale;
-    m_iTextScale = scale;
-    if (m_bRich) {
-        // Each run keeps its own size, scaled with the window: read them before the host's new
-        // default reaches any of them.
-        if (oldScale <= 0 || oldScale == scale) {
-            m_pTwh->SetFont(m_pManager->GetFont(m_iFont));
-            return;
-        }
-        const QuietFormatChange quiet(*this);
-        const LONG length = GetTextLength(GTL_DEFAULT);
-        const std::string rtf = TextAsRtf(*this, length);
-        if (CountSizes(rtf) > kRunsSetOneByOne) {
-            m_pTwh->SetFont(m_pManager->GetFont(m_iFont));
-            if (RescaleThroughRtf(*this, rtf, length, oldScale, scale))
-                return;
-        }
-        const std::vector<SizeRun> runs = ReadSizeRuns(*this);
-        m_pTwh->SetFont(m_pManager->GetFont(m_iFont));
-        SetRunSizes(*this, runs, oldScale, scale);
-        return;
-    }
-    m_pTwh->SetFont(m_pManager->GetFont(m_iFont));
-    // Wine's text services ignore a default-format change for the text they hold already, so a
-    // DPI change left plain text at the old size. Plain text has one format throughout: it takes
-    // the new one whole, without a change notice (the text is the same).
-    const QuietFormatChange quiet(*this);
-    CHARFORMAT2W format = m_pTwh->GetCharFormat();
-    TxSendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format), nullptr);
+    m_iTextScale = m_pManager->GetDpiHelper()->GetScale();
+    m_sizes.ApplyFont(*this, m_pManager->GetFont(m_iFont), oldScale, m_iTextScale);
 }
 
 void CRichEditUI::SetFontFace(LPCWSTR face, int size, bool bold, bool underline, bool italic)
@@ -1440,6 +1169,11 @@ RECT CRichEditUI::GetTextArea() const
         rc.right -= GetVScrollWidth();
     if (IsHScrollVisible())
         rc.bottom -= GetHScrollHeight();
+    // A negative inset would have the text laid out past the field.
+    rc.left = std::max(rc.left, m_rcItem.left);
+    rc.top = std::max(rc.top, m_rcItem.top);
+    rc.right = std::min(rc.right, m_rcItem.right);
+    rc.bottom = std::min(rc.bottom, m_rcItem.bottom);
     return rc;
 }
 
@@ -1727,6 +1461,11 @@ bool CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
     if (m_pTwh != nullptr) {
         RECT client = m_pTwh->GetClientRect();
         RECT update = rcPaint;
+        // The services draw past their rectangle: a line too long to wrap, the last line half in.
+        RECT shown = {};
+        ::IntersectRect(&shown, &temp, &client);
+        CUIClipGuard textClip;
+        CUIClipGuard::GenerateClip(hDC, shown, textClip);
         m_pTwh->GetTextServices()->TxDraw(kDrawContent, 0, nullptr, nullptr, hDC, nullptr,
                                           reinterpret_cast<LPCRECTL>(&client), nullptr, &update, nullptr, 0,
                                           TXTVIEW_ACTIVE);

@@ -5,6 +5,7 @@
 #include <richedit.h>
 
 #include "layout/ContainerUI.h"
+#include "richedit/RichEditSizes.h"
 #include "utils/UIArray.h"
 
 namespace ZvUI {
@@ -199,6 +200,7 @@ protected:
     bool m_bInited = false;
     // The DPI scale, in percent, at which the text's sizes were set.
     int m_iTextScale = 0;
+    CRichEditSizes m_sizes;
     RECT m_rcTextPadding = {0, 0, 0, 0};
     UINT m_uButtonState = 0;
     CUIString m_sNormalImage;

@@ -22,6 +22,10 @@ constexpr LONG kTwipsPerInch = 1440;
 // The content view of OLE drawing (value 1): the only one text services draw.
 constexpr DWORD kDrawContent = 1;
 constexpr LONG kHimetricPerInch = 2540;
+// A line narrower than this many characters of the default font (half its height each) does not
+// wrap: the services wrap a paragraph at a cost of its lines times its length, and at a pixel's
+// width that is a line for each character, seconds and hundreds of megabytes for 6 KB.
+constexpr LONG kMinWrapChars = 20;
 
 // The owner may be kept apart from any window for a while (removed, between two windows):
 // the text services then draw and measure on the screen and place nothing.
@@ -141,6 +145,7 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
     // The services take the layout rectangle as they are made and wrap the first text to it.
     if (info != nullptr && !::IsRectEmpty(&info->client))
         SetClientRect(info->client);
+    m_bWrapHeld = IsTooNarrowToWrap();
     const PCreateTextServices create = FindCreateTextServices();
     if (create == nullptr)
         return false;
@@ -533,7 +538,7 @@ HRESULT CTxtWinHost::TxGetPropertyBits(DWORD mask, DWORD* bits)
         all |= TXTBIT_SAVESELECTION;
     if (m_bAutoWordSel)
         all |= TXTBIT_AUTOWORDSEL;
-    if (m_bWordWrap)
+    if (m_bWordWrap && !m_bWrapHeld)
         all |= TXTBIT_WORDWRAP;
     if (m_bAllowBeep)
         all |= TXTBIT_ALLOWBEEP;
@@ -578,7 +583,41 @@ void CTxtWinHost::SetClientRect(const RECT& rc)
     const MeasureDC dc(DcOf(m_pOwner));
     m_sizelExtent.cx = ::MulDiv(rc.right - rc.left, kHimetricPerInch, dc.LogPixels(LOGPIXELSX));
     m_sizelExtent.cy = ::MulDiv(rc.bottom - rc.top, kHimetricPerInch, dc.LogPixels(LOGPIXELSY));
+    // Wrapping stops before the services see a width too narrow for it. It starts again with the
+    // new width, which they take when they next lay out: laid out at once, the text would be
+    // wrapped to the width they knew.
+    const bool narrow = IsTooNarrowToWrap();
+    HoldWrap(narrow, narrow);
     BitsChanged(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
+}
+
+bool CTxtWinHost::IsTooNarrowToWrap() const
+{
+    const MeasureDC dc(DcOf(m_pOwner));
+    const LONG fontPixels = ::MulDiv(m_cf.yHeight, dc.LogPixels(LOGPIXELSY), kTwipsPerInch);
+    return m_rcClient.right - m_rcClient.left < kMinWrapChars * std::max<LONG>(fontPixels, 1) / 2;
+}
+
+void CTxtWinHost::HoldWrap(bool held, bool layOutNow)
+{
+    if (held == m_bWrapHeld)
+        return;
+    m_bWrapHeld = held;
+    if (m_bWordWrap)
+        ApplyWrap(layOutNow);
+}
+
+void CTxtWinHost::ApplyWrap(bool layOutNow)
+{
+    const bool wrap = m_bWordWrap && !m_bWrapHeld;
+    // Wine's services take a new wrap bit only at the next change of width; this lays the text
+    // out at once (0: wrapped to the client, 1: not wrapped). It goes first: once the bit is
+    // stored, it finds nothing to change.
+    if (layOutNow && m_pServices != nullptr) {
+        LRESULT result = 0;
+        m_pServices->TxSendMessage(EM_SETTARGETDEVICE, 0, wrap ? 0 : 1, &result);
+    }
+    BitsChanged(TXTBIT_WORDWRAP, wrap ? TXTBIT_WORDWRAP : 0);
 }
 
 void CTxtWinHost::SetColor(DWORD argb)
@@ -611,6 +650,8 @@ void CTxtWinHost::SetFont(HFONT font)
     m_cf.bCharSet = lf.lfCharSet;
     m_cf.bPitchAndFamily = lf.lfPitchAndFamily;
     CopyFace(m_cf.szFaceName, lf.lfFaceName);
+    // A larger font needs a wider line; the width stays as the services know it.
+    HoldWrap(IsTooNarrowToWrap(), true);
     BitsChanged(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
 }
 
@@ -707,7 +748,7 @@ void CTxtWinHost::SetTransparent(bool transparent)
 void CTxtWinHost::SetWordWrap(bool wrap)
 {
     m_bWordWrap = wrap;
-    BitsChanged(TXTBIT_WORDWRAP, wrap ? TXTBIT_WORDWRAP : 0);
+    ApplyWrap(true);
 }
 
 void CTxtWinHost::SetAccelPos(LONG pos)

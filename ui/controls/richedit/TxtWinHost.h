@@ -114,7 +114,9 @@ public:
     void GetControlRect(LPRECT rc) const { *rc = m_rcClient; }
 
     bool IsRich() const { return m_bRich; }
+    // As the style or SetWordWrap asks; the services do not wrap while the client is too narrow.
     bool IsWordWrap() const { return m_bWordWrap; }
+    bool IsWrapHeld() const { return m_bWrapHeld; }
     bool IsTransparent() const { return m_bTransparent; }
     // True while any of the text services' timers runs.
     bool IsTimerRunning() const { return !m_timers.empty(); }
@@ -133,6 +135,13 @@ private:
     void InitDefaultParaFormat();
     void BitsChanged(DWORD mask, DWORD bits);
     void ApplyMaxLength();
+    // True while the client is narrower than a line must be to wrap in.
+    bool IsTooNarrowToWrap() const;
+    // Holds word wrap off, or lets it go, and tells the services when that changes what they do.
+    void HoldWrap(bool held, bool layOutNow);
+    // Tells the services whether to wrap: as asked, unless held; laid out at once, or when they
+    // next lay out.
+    void ApplyWrap(bool layOutNow);
 
     CRichEditUI* m_pOwner = nullptr;
     ULONG m_cRefs = 0;
@@ -141,6 +150,7 @@ private:
     DWORD m_dwStyle = 0;
     bool m_bAutoWordSel = false;
     bool m_bWordWrap = false;
+    bool m_bWrapHeld = false;
     bool m_bAllowBeep = false;
     bool m_bRich = false;
     bool m_bSaveSelection = false;
