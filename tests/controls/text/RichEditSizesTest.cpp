@@ -1,6 +1,7 @@
 // Rich edit sizes: every run's font size through DPI changes there and back, run by run and in
 // one RTF pass; text typed or pasted between changes; the arithmetic that places the sizes and the
 // RTF sizes read and rewritten.
+#include "../../support/ThreadTime.h"
 #include "richedit/RichEditSizes.h"
 
 #include <gtest/gtest.h>
@@ -299,10 +300,11 @@ TEST_F(RichEditSizes, FourThousandSizeRunsRescaleWithinASecond)
     ASSERT_EQ(FormatOf(edit, starts[3999], starts[4000]).yHeight, 280);
     m_host->Settle();
 
-    const DWORD start = ::GetTickCount();
+    // The thread's processor time: the bound is on the work, not on the machine's load.
+    const thread_time::Stopwatch clock;
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
     m_host->Settle();
-    EXPECT_LT(::GetTickCount() - start, 1000u);
+    EXPECT_LT(clock.Ms(), 1000u);
     for (const int run : {0, 1, 2, 1999, 2000, 3998, 3999})
         EXPECT_EQ(FormatOf(edit, starts[run], starts[run + 1]).yHeight, run % 2 == 0 ? 400 : 560) << "run " << run;
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);

@@ -707,6 +707,42 @@ TEST_F(RichEdit, AWindowTooSmallToWrapInLaysEachParagraphOutOnce)
     }
 }
 
+// What wrapping costs holds it off, not the width alone: a narrow field with a short text wraps.
+TEST_F(RichEdit, ANarrowFieldWrapsAShortTextAndHoldsOffALongOne)
+{
+    const Watchdog watchdog("long and short texts given to a narrow rich edit");
+    const std::wstring words = L"velmora velmora velmora velmora";
+    CRichEditUI* edit = AddEdit({{L"text", words.c_str()}}, RECT{10, 10, 70, 110});
+    const int wrapped = edit->GetLineCount();
+    EXPECT_GT(wrapped, 1) << "four words in a field of 60 pixels";
+    // The lines the services had laid out as the text went in: held off before, not after.
+    struct LinesOnChange : ZvUI::INotifyUI {
+        CRichEditUI* edit = nullptr;
+        int most = 0;
+        void Notify(ZvUI::UINotifyMessage& msg) override
+        {
+            if (msg.sender == edit && msg.type == L"textchanged")
+                most = std::max(most, edit->GetLineCount());
+        }
+    } seen;
+    seen.edit = edit;
+    m_host->pm.AddNotifyListener(&seen);
+    edit->SetText(SixKilobytes().c_str());
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6) << "6 KB given to it: a line a paragraph";
+    EXPECT_EQ(seen.most, 6) << "6 KB wrapped to 60 pixels as it went in";
+    edit->SetText(words.c_str());
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), wrapped) << "the four words again";
+    seen.most = 0;
+    edit->SetSelAll();
+    edit->ReplaceSel(SixKilobytes().c_str(), false);
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6) << "6 KB put in place of the selection";
+    EXPECT_EQ(seen.most, 6) << "6 KB wrapped to 60 pixels as it went in";
+    m_host->pm.RemoveNotifyListener(&seen);
+}
+
 TEST_F(RichEdit, PaddingsAndInsetsThatLeaveNoRoomDoNotWrapTheText)
 {
     const Watchdog watchdog("a 6 KB rich edit with no room left by its paddings");

@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers: a scratch skin folder, a wall-clock check and the debug log.
+// Test helpers: a scratch skin folder, a processor-time check and the debug log.
 
 #include <windows.h>
 
@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "../../support/ThreadTime.h"
 #include "ImageBytes.h"
 #include "render/UIImageInfo.h"
 #include "render/UIRender.h"
 
-// Refusals only: a loaded machine still does them in a few milliseconds.
+// Refusals only: they take a few milliseconds of the thread's time.
 constexpr ULONGLONG kRefusalMs = 1500;
 
 struct ImageDeleter {
@@ -35,15 +36,9 @@ private:
     std::wstring m_folder;
 };
 
-// Milliseconds since construction.
-class Stopwatch {
-public:
-    Stopwatch() : m_start(::GetTickCount64()) {}
-    ULONGLONG Ms() const { return ::GetTickCount64() - m_start; }
-
-private:
-    ULONGLONG m_start;
-};
+// Milliseconds of the calling thread's processor time since construction: what a case cost,
+// whatever else the machine is doing.
+using thread_time::Stopwatch;
 
 // The refusals OutputDebugString raised while the object lived (the wide and the narrow form).
 class DebugLog {

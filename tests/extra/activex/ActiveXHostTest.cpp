@@ -11,6 +11,7 @@
 
 #include "../../support/AccessViolationWatch.h"
 #include "../../support/GuiObjectCount.h"
+#include "../../support/HandleReuse.h"
 #include "HostTestSupport.h"
 #include "activex/ActiveXUI.h"
 #include "activex/FlashUI.h"
@@ -741,6 +742,33 @@ TEST_F(ActiveXHost, ARemovedObjectHidesItsWindowAndLinesUpAgainWhenPutBack)
             Close();
         }
     }
+}
+
+// A windowless object lives in its manager's window and knew that window by its handle. Once the
+// window is gone its handle value comes back with a new window, which is another window all the same.
+TEST_F(ActiveXHost, AWindowlessObjectTakenToANewWindowWithTheOldHandleIsMadeAgain)
+{
+    HostWindow& first = Open(RowLayout(kHostedKinds[3]));
+    auto* ax = first.Find<CActiveXUI>(L"ax");
+    ASSERT_EQ(ax->GetHostWindow(), static_cast<HWND>(first)) << "not windowless";
+    first.Find<CContainerUI>(L"row")->SetAutoDestroy(false);
+    ASSERT_TRUE(first.Find<CContainerUI>(L"row")->Remove(ax));
+    const HWND old = first;
+    const LONG made = TestStats()->initNewCalls;
+    ::DestroyWindow(first);
+
+    ASSERT_TRUE(handle_reuse::BringBack(old)) << "the old window's handle slot was never reached";
+    HostWindow second(L"<Window size=\"400,300\"><VerticalLayout><HorizontalLayout name=\"row\" "
+                      L"height=\"100\"><Button width=\"100\"/></HorizontalLayout></VerticalLayout></Window>");
+    ASSERT_TRUE(second.Open());
+    ASSERT_EQ(static_cast<HWND>(second), old) << "the handle did not come back";
+
+    ASSERT_TRUE(second.Find<CContainerUI>(L"row")->Add(ax));
+    ::RedrawWindow(second, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(TestStats()->initNewCalls, made + 1) << "the object of the window gone was kept";
+    EXPECT_EQ(ax->GetHostWindow(), static_cast<HWND>(second));
+    EXPECT_EQ(Live(), 1);
+    ::DestroyWindow(second);
 }
 
 // Moved into another window, the object kept its window in the first one (and, once the first

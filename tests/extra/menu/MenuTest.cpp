@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../support/AccessViolationWatch.h"
+#include "../../support/HandleReuse.h"
 #include "MenuCommandLog.h"
 #include "PopupHost.h"
 #include "menu/MenuElementUI.h"
@@ -244,6 +245,30 @@ TEST_F(MenuTest, ItemRemovedAndKeptWhileItsSubMenuIsOpenTakesItsItemsBack)
     EXPECT_EQ(watch.Count(), 0) << std::hex << watch.FirstAddress();
 }
 
+// The sub-menu holds the keys and the mouse: left open beside a row out of sight, it stayed up.
+TEST_F(MenuTest, ARowHiddenWhileItsSubMenuIsOpenClosesIt)
+{
+    for (const bool parentHidden : {false, true}) {
+        SCOPED_TRACE(parentHidden ? "its list hidden" : "the row hidden");
+        CMenuWnd* root = OpenRoot(POINT{50, 50});
+        CMenuElementUI* recent = Item(root, L"recent");
+        Hover(root, recent);
+        ASSERT_NE(recent->GetSubMenuWindow(), nullptr);
+        const HWND sub = recent->GetSubMenuWindow()->GetHandle();
+        CControlUI* files = recent->GetSubMenuWindow()->GetManager().FindControl(L"files");
+        ASSERT_NE(files, nullptr);
+        if (parentHidden)
+            recent->GetParent()->SetVisible(false);
+        else
+            recent->SetVisible(false);
+        EXPECT_FALSE(::IsWindow(sub));
+        EXPECT_EQ(recent->GetSubMenuWindow(), nullptr);
+        EXPECT_EQ(files->GetParent(), recent) << "the rows came not back to their row";
+        GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, nullptr});
+        PumpMessages();
+    }
+}
+
 TEST_F(MenuTest, RowsChangedWhileTheirSubMenuIsOpenLeaveJoinAndMoveInIt)
 {
     AccessViolationWatch watch;
@@ -297,6 +322,23 @@ TEST_F(MenuTest, RowsChangedWhileTheirSubMenuIsOpenLeaveJoinAndMoveInIt)
     PumpMessages();
     repaint();
     EXPECT_EQ(watch.Count(), 0) << std::hex << watch.FirstAddress();
+}
+
+// The owner's window gone and its handle given to a new window: the observer answered the
+// freed owner, since it knew the owner by that handle alone.
+TEST_F(MenuTest, AnOwnerWhoseWindowHandleCameBackIsForgottenAllTheSame)
+{
+    CMenuWnd::CreateMenu(nullptr, kMenu, POINT{50, 50}, &host->Manager(), nullptr);
+    PumpMessages();
+    GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, nullptr});
+    PumpMessages();
+    ASSERT_EQ(GetMenuObserver().GetOwnerManager(), &host->Manager());
+    const HWND old = host->Handle();
+    host.reset();
+    ASSERT_TRUE(handle_reuse::BringBack(old)) << "the old window's handle slot was never reached";
+    NewHost();
+    ASSERT_EQ(host->Handle(), old) << "the handle did not come back";
+    EXPECT_EQ(GetMenuObserver().GetOwnerManager(), nullptr) << "the owner gone was answered";
 }
 
 TEST_F(MenuTest, OwnerAndItsTableAreForgottenWithTheOwnerWindow)

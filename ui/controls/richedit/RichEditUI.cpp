@@ -164,9 +164,10 @@ void CRichEditUI::DoInit()
         if (units < static_cast<size_t>(m_sText.GetLength()))
             m_sText = CUIString(m_sText.GetData(), static_cast<int>(units));
     }
-    // A control not laid out yet has an empty rectangle, too narrow to wrap in: the first text
-    // is laid out a paragraph a line, and wrapped once the control has a width.
+    // A control not laid out yet has an empty rectangle: a first text too long to wrap to it is
+    // laid out a paragraph a line, and wrapped once the control has a width.
     info.client = GetTextRect();
+    info.textLength = m_sText.GetLength();
     m_pTwh = CTxtWinHost::CreateHost(this, info);
     if (m_pTwh != nullptr) {
         m_pTwh->OnTxInPlaceActivate(&info.client);
@@ -257,17 +258,16 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     case EM_REPLACESEL:
     case WM_SETTEXT:
     case EM_SETTEXTEX: {
-        // A program's text in a field without a limit of its own is taken whole, as the services
-        // take it (a long licence shown read-only); a limit the skin or the program gave holds.
-        if (!m_bLimitGiven)
-            break;
         const auto* how = msg == EM_SETTEXTEX ? reinterpret_cast<const SETTEXTEX*>(wParam) : nullptr;
         const bool whole = msg == WM_SETTEXT || (msg == EM_SETTEXTEX && (how == nullptr || (how->flags & ST_SELECTION) == 0));
         const bool wide = msg != EM_SETTEXTEX || (how != nullptr && how->codepage == 1200);
-        const long before = whole ? 0 : GetTextLength(GTL_DEFAULT);
         const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        const bool plain = wide && text != nullptr && !IsRtf(text);
+        const long before = GetTextLength(GTL_DEFAULT);
         std::wstring cut;
-        if (wide && text != nullptr && !IsRtf(text)) {
+        // A program's text in a field without a limit of its own is taken whole, as the services
+        // take it (a long licence shown read-only); a limit the skin or the program gave holds.
+        if (m_bLimitGiven && plain) {
             const size_t length = wcslen(text);
             const size_t units = UnitsWithin(text, length, whole ? m_pTwh->GetMaxLength() : RoomForText());
             if (units < length) {
@@ -275,8 +275,14 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
                 lParam = reinterpret_cast<LPARAM>(cut.c_str());
             }
         }
+        if (plain) {
+            const long kept = whole ? 0 : before - SelectedLength();
+            m_pTwh->HoldWrapFor(kept + static_cast<long>(wcslen(reinterpret_cast<const wchar_t*>(lParam))));
+        }
         const HRESULT hr = SendToServices(msg, wParam, lParam, result);
-        TrimToLimit(whole, before);
+        if (m_bLimitGiven)
+            TrimToLimit(whole, whole ? 0 : before);
+        m_pTwh->WeighWrap();
         return hr;
     }
     default:
@@ -291,12 +297,16 @@ HRESULT CRichEditUI::SendToServices(UINT msg, WPARAM wParam, LPARAM lParam, LRES
     return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, result != nullptr ? result : &dummy);
 }
 
-long CRichEditUI::RoomForText() const
+long CRichEditUI::SelectedLength() const
 {
     CHARRANGE sel = {0, 0};
     SendToServices(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel), nullptr);
-    const long selected = std::max(0L, sel.cpMax - sel.cpMin);
-    return std::max(0L, static_cast<long>(m_pTwh->GetMaxLength()) - (GetTextLength(GTL_DEFAULT) - selected));
+    return std::max(0L, sel.cpMax - sel.cpMin);
+}
+
+long CRichEditUI::RoomForText() const
+{
+    return std::max(0L, static_cast<long>(m_pTwh->GetMaxLength()) - (GetTextLength(GTL_DEFAULT) - SelectedLength()));
 }
 
 void CRichEditUI::PasteWithinLimit() const
@@ -309,20 +319,22 @@ void CRichEditUI::PasteWithinLimit() const
         // what they can, and what passed the limit goes again.
         SendToServices(WM_PASTE, 0, 0, nullptr);
         TrimToLimit(false, before);
+        m_pTwh->WeighWrap();
         return;
     }
     const size_t units = UnitsWithin(text.c_str(), text.size(), RoomForText());
+    m_pTwh->HoldWrapFor(before - SelectedLength() + static_cast<long>(units));
     if (units == text.size()) {
         // All of it fits: the services paste it with its formatting.
         SendToServices(WM_PASTE, 0, 0, nullptr);
-        TrimToLimit(false, before);
-        return;
+    } else {
+        // Cut to the room before the services see it: a megabyte inserted and taken out again
+        // would be wrapped and laid out whole in between.
+        text.resize(units);
+        SendToServices(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
     }
-    // Cut to the room before the services see it: a megabyte inserted and taken out again would
-    // be wrapped and laid out whole in between.
-    text.resize(units);
-    SendToServices(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
     TrimToLimit(false, before);
+    m_pTwh->WeighWrap();
 }
 
 void CRichEditUI::TrimToLimit(bool wholeText, long lengthBefore) const

@@ -173,6 +173,7 @@ protected:
     // selection, and never apply it to either) ---
     // Characters that may still come in for the current selection.
     long RoomForText() const;
+    long SelectedLength() const;
     // A paste of the clipboard's text, cut to the room; the services' own when all of it fits.
     void PasteWithinLimit() const;
     // Cuts what a message let past the limit (or past the length before it, where that was

@@ -22,10 +22,11 @@ constexpr LONG kTwipsPerInch = 1440;
 // The content view of OLE drawing (value 1): the only one text services draw.
 constexpr DWORD kDrawContent = 1;
 constexpr LONG kHimetricPerInch = 2540;
-// A line narrower than this many characters of the default font (half its height each) does not
-// wrap: the services wrap a paragraph at a cost of its lines times its length, and at a pixel's
-// width that is a line for each character, seconds and hundreds of megabytes for 6 KB.
-constexpr LONG kMinWrapChars = 20;
+// The services wrap a paragraph at a cost of its lines times its length: at a pixel's width that
+// is a line for each character, seconds and hundreds of megabytes for 6 KB. Text whose lines times
+// length (characters of the default font, half its height each) passes this is not wrapped; under
+// Wine 8 this much took about a quarter of a second. A narrow field with a short text still wraps.
+constexpr LONGLONG kMaxWrapWork = 1000000;
 
 // The owner may be kept apart from any window for a while (removed, between two windows):
 // the text services then draw and measure on the screen and place nothing.
@@ -145,7 +146,9 @@ bool CTxtWinHost::Init(CRichEditUI* owner, const TextHostCreateInfo* info)
     // The services take the layout rectangle as they are made and wrap the first text to it.
     if (info != nullptr && !::IsRectEmpty(&info->client))
         SetClientRect(info->client);
-    m_bWrapHeld = IsTooNarrowToWrap();
+    if (info != nullptr)
+        m_textLength = std::max<LONG>(info->textLength, 0);
+    m_bWrapHeld = WrapCostsTooMuch(m_textLength);
     const PCreateTextServices create = FindCreateTextServices();
     if (create == nullptr)
         return false;
@@ -586,16 +589,44 @@ void CTxtWinHost::SetClientRect(const RECT& rc)
     // Wrapping stops before the services see a width too narrow for it. It starts again with the
     // new width, which they take when they next lay out: laid out at once, the text would be
     // wrapped to the width they knew.
-    const bool narrow = IsTooNarrowToWrap();
-    HoldWrap(narrow, narrow);
+    const bool costly = WrapCostsTooMuch(CurrentTextLength());
+    HoldWrap(costly, costly);
     BitsChanged(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
 }
 
-bool CTxtWinHost::IsTooNarrowToWrap() const
+LONG CTxtWinHost::CurrentTextLength() const
+{
+    if (m_pServices == nullptr)
+        return m_textLength;
+    LRESULT length = 0;
+    m_pServices->TxSendMessage(WM_GETTEXTLENGTH, 0, 0, &length);
+    return static_cast<LONG>(std::max<LRESULT>(length, 0));
+}
+
+bool CTxtWinHost::WrapCostsTooMuch(LONG textLength) const
 {
     const MeasureDC dc(DcOf(m_pOwner));
-    const LONG fontPixels = ::MulDiv(m_cf.yHeight, dc.LogPixels(LOGPIXELSY), kTwipsPerInch);
-    return m_rcClient.right - m_rcClient.left < kMinWrapChars * std::max<LONG>(fontPixels, 1) / 2;
+    const LONGLONG fontPixels = ::MulDiv(m_cf.yHeight, dc.LogPixels(LOGPIXELSY), kTwipsPerInch);
+    const LONGLONG charWidth = std::max<LONGLONG>(fontPixels / 2, 1);
+    const LONGLONG perLine = std::max<LONGLONG>((m_rcClient.right - m_rcClient.left) / charWidth, 1);
+    const LONGLONG length = std::max<LONG>(textLength, 0);
+    const LONGLONG lines = (length + perLine - 1) / perLine;
+    return lines * length > kMaxWrapWork;
+}
+
+void CTxtWinHost::HoldWrapFor(LONG textLength)
+{
+    // Laid out at once, unwrapped: cheap whatever the old text was.
+    m_textLength = textLength;
+    if (WrapCostsTooMuch(textLength))
+        HoldWrap(true, true);
+}
+
+void CTxtWinHost::WeighWrap()
+{
+    m_textLength = CurrentTextLength();
+    // The width stays: letting go lays the new text out wrapped at once.
+    HoldWrap(WrapCostsTooMuch(m_textLength), true);
 }
 
 void CTxtWinHost::HoldWrap(bool held, bool layOutNow)
@@ -651,7 +682,7 @@ void CTxtWinHost::SetFont(HFONT font)
     m_cf.bPitchAndFamily = lf.lfPitchAndFamily;
     CopyFace(m_cf.szFaceName, lf.lfFaceName);
     // A larger font needs a wider line; the width stays as the services know it.
-    HoldWrap(IsTooNarrowToWrap(), true);
+    HoldWrap(WrapCostsTooMuch(CurrentTextLength()), true);
     BitsChanged(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
 }
 

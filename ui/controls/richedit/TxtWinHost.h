@@ -17,6 +17,8 @@ struct TextHostCreateInfo {
     LPCWSTR text = nullptr;
     // Where the text is laid out first; the services wrap the first text to it.
     RECT client = {0, 0, 0, 0};
+    // The length of the text the owner gives first, so that wrapping it is weighed beforehand.
+    LONG textLength = 0;
 };
 
 class CTxtWinHost : public ITextHost {
@@ -114,7 +116,8 @@ public:
     void GetControlRect(LPRECT rc) const { *rc = m_rcClient; }
 
     bool IsRich() const { return m_bRich; }
-    // As the style or SetWordWrap asks; the services do not wrap while the client is too narrow.
+    // As the style or SetWordWrap asks; the services do not wrap while wrapping the text to the
+    // client's width would cost too much.
     bool IsWordWrap() const { return m_bWordWrap; }
     bool IsWrapHeld() const { return m_bWrapHeld; }
     bool IsTransparent() const { return m_bTransparent; }
@@ -130,13 +133,21 @@ public:
     const CHARFORMAT2W& GetCharFormat() const { return m_cf; }
     const PARAFORMAT2& GetParaFormat() const { return m_pf; }
 
+    // The owner's text is about to be this long: wrapping is held off first where wrapping that
+    // text would cost too much. WeighWrap lets it go again once the text is in and cheap to wrap.
+    void HoldWrapFor(LONG textLength);
+    void WeighWrap();
+
 private:
     bool InitDefaultCharFormat();
     void InitDefaultParaFormat();
     void BitsChanged(DWORD mask, DWORD bits);
     void ApplyMaxLength();
-    // True while the client is narrower than a line must be to wrap in.
-    bool IsTooNarrowToWrap() const;
+    // True while wrapping a text of textLength characters to the client's width costs more than
+    // the services should spend on it.
+    bool WrapCostsTooMuch(LONG textLength) const;
+    // What the services hold now, or the length last weighed before they are made.
+    LONG CurrentTextLength() const;
     // Holds word wrap off, or lets it go, and tells the services when that changes what they do.
     void HoldWrap(bool held, bool layOutNow);
     // Tells the services whether to wrap: as asked, unless held; laid out at once, or when they
@@ -151,6 +162,7 @@ private:
     bool m_bAutoWordSel = false;
     bool m_bWordWrap = false;
     bool m_bWrapHeld = false;
+    LONG m_textLength = 0;
     bool m_bAllowBeep = false;
     bool m_bRich = false;
     bool m_bSaveSelection = false;

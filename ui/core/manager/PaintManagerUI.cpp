@@ -8,6 +8,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <vector>
 
@@ -576,7 +577,9 @@ void CPaintManagerUI::AttachWindow(HWND window, LPCWSTR name)
     if (window != m_hWndPaint) {
         if (m_hDcPaint != nullptr)
             ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+        static std::atomic<unsigned long long> lastSerial{0};
         m_hWndPaint = window;
+        m_windowSerial = ++lastSerial;
         m_hDcPaint = ::GetDC(window);
         CUIPtrArray& managers = Settings().managers;
         if (managers.Find(this) < 0)

@@ -89,6 +89,9 @@ public:
     // Resets the manager's own resources, option groups and timers, then takes the window.
     void AttachWindow(HWND window, LPCWSTR name = nullptr);
     HWND GetWindowHandle() const { return m_hWndPaint; }
+    // A number no other window of the process was attached under: a handle freed with its window
+    // comes back as another window, this number never does.
+    unsigned long long GetWindowSerial() const { return m_windowSerial; }
     HDC GetWindowDC() const { return m_hDcPaint; }
     const CUIString& GetName() const { return m_sName; }
     SIZE GetClientSize() const;
@@ -464,6 +467,7 @@ private:
     // --- run-time state ---
     CUIString m_sName;
     HWND m_hWndPaint = nullptr;
+    unsigned long long m_windowSerial = 0;
     HDC m_hDcPaint = nullptr;
     HWND m_hwndTooltip = nullptr;
     TOOLINFOW m_ToolTip = {};

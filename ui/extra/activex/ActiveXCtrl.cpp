@@ -637,6 +637,7 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL*, DWORD flags)
                                               reinterpret_cast<void**>(&m_pInPlaceObject));
         if (SUCCEEDED(hr) && m_pOwner->GetManager() != nullptr) {
             m_pOwner->m_hwndHost = m_pOwner->GetManager()->GetWindowHandle();
+            m_pOwner->m_hostSerial = m_pOwner->GetManager()->GetWindowSerial();
             m_pOwner->GetManager()->AddMessageFilter(m_pOwner);
         }
     }

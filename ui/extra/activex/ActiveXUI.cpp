@@ -261,10 +261,15 @@ void CActiveXUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
         return;
     }
     const bool active = m_pControl != nullptr && m_pControl->m_bInPlaceActive;
-    // The window the object was activated in: the manager's for a windowless object.
-    const HWND livesIn = HasOwnWindow() ? ::GetParent(m_hwndHost) : m_hwndHost;
+    // Back in the window the object was activated in? An own window is a child of that window
+    // while it lives (its handle is let go when it goes); a windowless object knows the window
+    // by its serial, as the handle of a window gone may name a new one.
     const HWND target = manager != nullptr ? manager->GetWindowHandle() : nullptr;
-    if (active && manager != nullptr && (target == nullptr || target != livesIn)) {
+    const bool sameWindow = HasOwnWindow()
+                                ? target != nullptr && ::GetParent(m_hwndHost) == target
+                                : manager != nullptr && m_hostSerial != 0 &&
+                                      manager->GetWindowSerial() == m_hostSerial;
+    if (active && manager != nullptr && (target == nullptr || !sameWindow)) {
         // Its window is a child of the window left behind (or gone with it): the object is made
         // again in the new window at the next layout.
         ReleaseHostedControl();

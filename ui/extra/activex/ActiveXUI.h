@@ -76,6 +76,8 @@ protected:
     CLSID m_clsid = GUID_NULL;
     CUIString m_sModuleName;
     HWND m_hwndHost = nullptr;
+    // The manager window a windowless object was activated in (its serial, not its handle).
+    unsigned long long m_hostSerial = 0;
     IOleObject* m_pUnk = nullptr;
     CActiveXCtrl* m_pControl = nullptr;
     bool m_bCreated = false;

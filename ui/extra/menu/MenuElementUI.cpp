@@ -188,6 +188,20 @@ void CMenuElementUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bo
     CListContainerElementUI::SetManager(manager, parent, init);
 }
 
+void CMenuElementUI::SetVisible(bool visible)
+{
+    CListContainerElementUI::SetVisible(visible);
+    if (!IsVisible())
+        CloseSubMenuNow();
+}
+
+void CMenuElementUI::SetInternVisible(bool visible)
+{
+    CListContainerElementUI::SetInternVisible(visible);
+    if (!IsVisible())
+        CloseSubMenuNow();
+}
+
 void CMenuElementUI::Move(SIZE offset, bool invalidate)
 {
     CListContainerElementUI::Move(offset, invalidate);

@@ -26,6 +26,10 @@ public:
     void Move(SIZE offset, bool invalidate = true) override;
     // Leaving its window closes an open sub-menu first: the items come back to this one.
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
+    // Hidden, itself or with a parent, the row closes its open sub-menu at once: the sub-menu
+    // holds the keys and the mouse, and nothing else would close it while its row is out of sight.
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
 
     // Nested rows changed while the sub-menu is open change it too.
     bool Add(CControlUI* control) override;

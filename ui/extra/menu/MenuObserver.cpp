@@ -35,10 +35,17 @@ void MenuObserverImpl::Broadcast(MenuBroadcastParam param)
 
 void MenuObserverImpl::ForgetGoneOwner() const
 {
-    if (m_hwndOwner == nullptr || ::IsWindow(m_hwndOwner))
+    if (m_hwndOwner == nullptr)
+        return;
+    // Only a manager still listed is read; its serial tells it from a new one at the same address.
+    const bool alive = ::IsWindow(m_hwndOwner) && CPaintManagerUI::GetAllManagers()->Find(m_pOwnerManager) >= 0 &&
+                       m_pOwnerManager->GetWindowSerial() == m_ownerSerial &&
+                       m_pOwnerManager->GetWindowHandle() == m_hwndOwner;
+    if (alive)
         return;
     m_pOwnerManager = nullptr;
     m_hwndOwner = nullptr;
+    m_ownerSerial = 0;
     m_pCheckStates = nullptr;
 }
 
@@ -47,6 +54,7 @@ void MenuObserverImpl::SetOwnerManager(CPaintManagerUI* manager)
     ForgetGoneOwner();
     m_pOwnerManager = manager;
     m_hwndOwner = manager != nullptr ? manager->GetWindowHandle() : nullptr;
+    m_ownerSerial = manager != nullptr ? manager->GetWindowSerial() : 0;
 }
 
 CPaintManagerUI* MenuObserverImpl::GetOwnerManager() const

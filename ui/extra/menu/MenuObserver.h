@@ -87,8 +87,10 @@ private:
 
     CUIPtrArray m_receivers;
     mutable CPaintManagerUI* m_pOwnerManager = nullptr;
-    // The owner's window when it was set; null when the owner had none.
+    // The owner's window when it was set, and the serial it was attached under; null when the
+    // owner had none. A freed owner's address and a gone window's handle both come back as others.
     mutable HWND m_hwndOwner = nullptr;
+    mutable unsigned long long m_ownerSerial = 0;
     mutable CUIStringMap* m_pCheckStates = nullptr;
 };
 
