@@ -14,6 +14,7 @@
 #include "layout/ContainerUI.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
+#include "BenchWindow.h"
 
 using namespace ZvUI;
 
@@ -27,15 +28,6 @@ struct Times {
     double layout = 0;
     double paint = 0;
 };
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* manager = reinterpret_cast<CPaintManagerUI*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
 
 class Clock {
 public:
@@ -189,7 +181,7 @@ int main(int argc, char** argv)
     CPaintManagerUI::SetInstance(instance);
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = BenchManagerProc;
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"ZvLayoutBench";

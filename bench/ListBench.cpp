@@ -8,6 +8,7 @@
 #include "list/ListTextElementUI.h"
 #include "list/ListUI.h"
 #include "manager/PaintManagerUI.h"
+#include "BenchWindow.h"
 
 using namespace ZvUI;
 
@@ -16,24 +17,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 360;
 constexpr int kPaints = 20;
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* manager = reinterpret_cast<CPaintManagerUI*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-double Now()
-{
-    LARGE_INTEGER freq;
-    LARGE_INTEGER count;
-    ::QueryPerformanceFrequency(&freq);
-    ::QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
 
 struct Figures {
     double build = 0;
@@ -49,7 +32,7 @@ Figures Run(HWND hwnd, int rows)
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&pm));
     pm.AttachWindow(hwnd);
 
-    double t = Now();
+    double t = BenchNowMs();
     auto* list = new CListUI;
     list->SetAttribute(L"vscrollbar", L"true");
     const wchar_t* captions[] = {L"Name", L"Size", L"Type"};
@@ -70,27 +53,27 @@ Figures Run(HWND hwnd, int rows)
         row->SetText(1, text);
         row->SetText(2, L"PDF");
     }
-    f.build = Now() - t;
+    f.build = BenchNowMs() - t;
 
     const RECT client = {0, 0, kWidth, kHeight};
-    t = Now();
+    t = BenchNowMs();
     list->SetPos(client, false);
-    f.layout = Now() - t;
+    f.layout = BenchNowMs() - t;
 
     HDC screen = ::GetDC(hwnd);
     HDC memory = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kWidth, kHeight);
     HGDIOBJ old = ::SelectObject(memory, bitmap);
     list->Paint(memory, client, nullptr);  // warms the font and brush caches
-    t = Now();
+    t = BenchNowMs();
     for (int i = 0; i < kPaints; ++i)
         list->Paint(memory, client, nullptr);
-    f.paint = (Now() - t) / kPaints;
+    f.paint = (BenchNowMs() - t) / kPaints;
 
-    t = Now();
+    t = BenchNowMs();
     list->PageDown();
     list->Paint(memory, client, nullptr);
-    f.page = Now() - t;
+    f.page = BenchNowMs() - t;
 
     ::SelectObject(memory, old);
     ::DeleteObject(bitmap);
@@ -106,7 +89,7 @@ int main()
 {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = BenchManagerProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZvListBench";
     ::RegisterClassExW(&wc);

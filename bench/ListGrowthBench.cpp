@@ -20,6 +20,7 @@
 #include "tree/TreeNodeUI.h"
 #include "tree/TreeViewUI.h"
 #include "utils/UIWorkMeter.h"
+#include "BenchWindow.h"
 
 using namespace ZvUI;
 
@@ -34,24 +35,6 @@ constexpr int kNodesPerFolder = 100;
 constexpr int kRepeats = 5;
 constexpr double kBudgetMs = 1000;
 constexpr double kBuildBudgetMs = 2000;
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* manager = reinterpret_cast<CPaintManagerUI*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-double Now()
-{
-    LARGE_INTEGER freq;
-    LARGE_INTEGER count;
-    ::QueryPerformanceFrequency(&freq);
-    ::QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
 
 // The commit, which Wine reports as the page-file usage.
 // The UI thread's own processor time: what the work costs whatever else the machine runs.
@@ -177,11 +160,11 @@ private:
                 prepare();
             Repaint(m_hwnd);
             const unsigned long long steps = work_meter::Read();
-            const double t = Now();
+            const double t = BenchNowMs();
             const double c0 = ThreadMs();
             act();
             Repaint(m_hwnd);
-            times.push_back(Now() - t);
+            times.push_back(BenchNowMs() - t);
             cpu.push_back(ThreadMs() - c0);
             f.steps[c] = work_meter::Read() - steps;
         }
@@ -284,7 +267,7 @@ int main(int argc, char** argv)
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = BenchManagerProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZvListGrowthBench";
     ::RegisterClassExW(&wc);

@@ -15,6 +15,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
+#include "BenchWindow.h"
 
 using namespace ZvUI;
 
@@ -55,15 +56,6 @@ HBITMAP MakeFrame()
         }
     }
     return bitmap;
-}
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    auto* manager = reinterpret_cast<CPaintManagerUI*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    LRESULT result = 0;
-    if (manager != nullptr && manager->HandleWindowMessage(msg, wParam, lParam, result))
-        return result;
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // The floor of any repaint: a window whose WM_PAINT only copies a ready bitmap.
@@ -321,7 +313,7 @@ int main(int argc, char** argv)
     CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = BenchManagerProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"ZvPaintBench";
