@@ -9,10 +9,9 @@ build=$(readlink -f "${1:-$root/build}")
 old=${2:-main}
 rounds=${3:-1}
 runs=${4:-1}
-new_bench=$build/win/bench/ImageCostBench.exe
-[ -f "$new_bench" ] || { echo "missing $new_bench: build first (cmake --build $build/win --target ImageCostBench)" >&2; exit 2; }
-
 . "$root/bench/old_bench.sh"
+new_bench=$(zv_new_bench "$build" ImageCostBench)
+
 # The same bench sources and input generators on both sides.
 old_bench=$(zv_build_old_bench "$build" "$old" image-cost-old ImageCostBench ImageCostBench.cmake \
   bench/ImageCostBench.cpp \

@@ -10,10 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(readlink -f "${1:-$root/build}")
 old=${2:-main}
 limit=${3:-60}
-new_bench=$build/win/bench/LayoutCostBench.exe
-[ -f "$new_bench" ] || { echo "missing $new_bench: build first (cmake --build $build/win --target LayoutCostBench)" >&2; exit 2; }
-
 . "$root/bench/old_bench.sh"
+new_bench=$(zv_new_bench "$build" LayoutCostBench)
+
 # The same bench sources and skins on both sides.
 old_bench=$(zv_build_old_bench "$build" "$old" layout-cost-old LayoutCostBench LayoutCostBench.cmake \
   bench/LayoutCostBench.cpp \
@@ -27,8 +26,7 @@ work=$(mktemp -d /tmp/zvlayoutcost.XXXXXX)
 trap 'wine_env_stop; rm -rf "$work"' EXIT
 wine_env_start
 winpath() { local p; p=$(readlink -f "$1"); echo "Z:${p//\//\\}"; }
-old_label="old $(git -C "$root" rev-parse --short "$old")"
-new_label="new $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo '+')"
+zv_bench_labels "$old"
 
 one() { # bench label set index
   local bench=$1 label=$2 set=$3 index=$4

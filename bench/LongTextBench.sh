@@ -10,10 +10,9 @@ build=$(readlink -f "${1:-$root/build}")
 old=${2:-main}
 limit=${3:-60}
 rounds=${4:-3}
-new_bench=$build/win/bench/LongTextBench.exe
-[ -f "$new_bench" ] || { echo "missing $new_bench: build first (cmake --build $build/win --target LongTextBench)" >&2; exit 2; }
-
 . "$root/bench/old_bench.sh"
+new_bench=$(zv_new_bench "$build" LongTextBench)
+
 old_bench=$(zv_build_old_bench "$build" "$old" long-text-old LongTextBench LongTextBench.cmake \
   bench/BenchMedian.h \
   bench/LongTextBench.cpp \
@@ -22,8 +21,7 @@ old_bench=$(zv_build_old_bench "$build" "$old" long-text-old LongTextBench LongT
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start
-old_label="old $(git -C "$root" rev-parse --short "$old")"
-new_label="new $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo '+')"
+zv_bench_labels "$old"
 
 one() { # bench label case
   timeout "$limit" "$WINE" "$1" "$3" "$2" </dev/null 2>/dev/null | tr -d '\r' ||

@@ -7,10 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(readlink -f "${1:-$root/build}")
 old=${2:-main}
-new_bench=$build/win/bench/RichEditTinyBench.exe
-[ -f "$new_bench" ] || { echo "missing $new_bench: build first (cmake --build $build/win --target RichEditTinyBench)" >&2; exit 2; }
-
 . "$root/bench/old_bench.sh"
+new_bench=$(zv_new_bench "$build" RichEditTinyBench)
+
 old_bench=$(zv_build_old_bench "$build" "$old" rich-edit-tiny-old RichEditTinyBench RichEditTinyBench.cmake \
   bench/RichEditTinyBench.cpp \
   bench/RichEditTinyBench.cmake \
@@ -19,8 +18,7 @@ old_bench=$(zv_build_old_bench "$build" "$old" rich-edit-tiny-old RichEditTinyBe
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start
-old_label="old $(git -C "$root" rev-parse --short "$old")"
-new_label="new $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo '+changes')"
+zv_bench_labels "$old"
 echo "RichEditTinyBench: 6 KB in a multi-line rich edit, its window resized; budget 1000 ms a step, 256 MiB above the start"
 "$WINE" "$new_bench" list | tr -d '\r' | while read -r index name; do
   for dpi in 96 192; do

@@ -7,10 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(readlink -f "${1:-$root/build}")
 old=${2:-main}
-new_bench=$build/win/bench/SkinCostBench.exe
-[ -f "$new_bench" ] || { echo "missing $new_bench: build first (cmake --build $build/win --target SkinCostBench)" >&2; exit 2; }
-
 . "$root/bench/old_bench.sh"
+new_bench=$(zv_new_bench "$build" SkinCostBench)
+
 # The same bench sources and input generators on both sides.
 old_bench=$(zv_build_old_bench "$build" "$old" skin-cost-old SkinCostBench SkinCostBench.cmake \
   bench/SkinCostBench.cpp \
@@ -22,8 +21,7 @@ old_bench=$(zv_build_old_bench "$build" "$old" skin-cost-old SkinCostBench SkinC
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start
-old_label="old $(git -C "$root" rev-parse --short "$old")"
-new_label="new $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo '+changes')"
+zv_bench_labels "$old"
 echo "SkinCostBench: build, lay out and paint twice (then scrolled to the end) in a 700 x 420 window; budget 1000 ms, 256 MiB"
 "$WINE" "$new_bench" list | tr -d '\r' | while read -r index name; do
   printf '%s\n' "$name"

@@ -25,3 +25,17 @@ zv_build_old_bench() {
   cmake --build "$old_root/win" --target "$target" -j 4 >/dev/null
   echo "$old_root/win/bench/$target.exe"
 }
+
+# zv_new_bench BUILD TARGET: prints this tree's bench program, or says how to build it and fails.
+zv_new_bench() {
+  local exe=$1/win/bench/$2.exe
+  [ -f "$exe" ] || { echo "missing $exe: build first (cmake --build $1/win --target $2)" >&2; return 2; }
+  echo "$exe"
+}
+
+# zv_bench_labels OLD: sets old_label and new_label, the revisions the two columns ran ('+' marks
+# uncommitted changes).
+zv_bench_labels() {
+  old_label="old $(git -C "$root" rev-parse --short "$1")"
+  new_label="new $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet || echo '+')"
+}
