@@ -15,6 +15,7 @@
 #include "manager/DpiHelper.h"
 #include "render/UIDrawInfo.h"
 #include "utils/UIGeometry.h"
+#include "utils/UIWorkMeter.h"
 
 using namespace ZvUI;
 
@@ -345,8 +346,8 @@ std::vector<RECT> BlitsOf(const std::function<void(HDC)>& draw)
 
 // However large the item, GDI is handed only what the paint rectangle shows, in few blits:
 // stretched pieces of two million pixels are cut to it and small tiles go in bricks. The tiles
-// of an item reaching GDI's far corners are found from the paint rectangle: walked to from the
-// corner across both sides, the draw would not end.
+// of an item reaching GDI's far corners are found from the paint rectangle, not walked to from
+// its corner.
 TEST_F(ImageDraw, GdiIsHandedOnlyWhatThePaintRectangleShows)
 {
     m_manager->GetImageDrawCache().SetMemoryLimit(0);
@@ -371,9 +372,13 @@ TEST_F(ImageDraw, GdiIsHandedOnlyWhatThePaintRectangleShows)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        const unsigned long long before = work_meter::Read();
         const std::vector<RECT> blits = BlitsOf([&](HDC dc) {
             ASSERT_TRUE(CUIRender::DrawImageString(dc, m_manager, row.item, paint, row.descriptor, nullptr));
         });
+        // Tiles visited, drawn or not: a walk from the item's edge hands GDI nothing outside the
+        // paint rectangle but still takes its time.
+        EXPECT_LE(work_meter::Read() - before, row.most);
         EXPECT_FALSE(blits.empty());
         EXPECT_LE(blits.size(), row.most);
         for (const RECT& blit : blits) {

@@ -34,6 +34,7 @@
 #include "resource/UIResourceTable.h"
 #include "utils/UIConvert.h"
 #include "utils/UIGeometry.h"
+#include "utils/UIWorkMeter.h"
 
 namespace ZvUI {
 
@@ -552,6 +553,7 @@ void DrawTiles(const Blitter& blit, HBITMAP bitmap, const RECT& C, const RECT& T
     for (long long y = y0; y < yEnd; y += ytiled ? th : 1) {
         const TileSpan row = Span(y, th, visible.top, visible.bottom, ytiled, ch, tile.top);
         for (long long x = x0; x < xEnd; x += xtiled ? tw : 1) {
+            work_meter::Count(1);
             const TileSpan col = Span(x, tw, visible.left, visible.right, xtiled, cw, tile.left);
             from.Piece(col.at, row.at, col.length, row.length, col.source, row.source, xtiled ? col.length : tw,
                        ytiled ? row.length : th);
