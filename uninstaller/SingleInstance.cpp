@@ -5,6 +5,7 @@
 #else
 #include "AppSettings.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -21,7 +22,11 @@ SingleInstance::SingleInstance()
 #else
     // Not QLockFile: it syncs its file to the disk before it returns, 5 ms and more before the
     // first frame; a flock is the kernel's, and goes with the process.
-    const QByteArray path = QFile::encodeName(appDataDir() + QStringLiteral("/ZVUnInstall.lock"));
+    // The data folder is made whole first: on a profile that never ran the application the
+    // lock could not be opened, and two copies would both go on.
+    const QString folder = appDataDir();
+    QDir().mkpath(folder);
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/ZVUnInstall.lock"));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         m_anotherRuns = errno == EWOULDBLOCK;

@@ -337,16 +337,24 @@ void StartupTest::missingAppIniGoesStraightToTheWindow()
 void StartupTest::secondCopyStartsNothing_data()
 {
     QTest::addColumn<bool>("inHandOff");
-    QTest::newRow("first copy in the hand-off") << true;
-    QTest::newRow("first copy shows its window") << false;
+    QTest::addColumn<bool>("dataFolderExists");
+    QTest::newRow("first copy in the hand-off") << true << true;
+    QTest::newRow("first copy shows its window") << false << true;
+    // A profile that never ran the application: not even its Roaming folder is there.
+    QTest::newRow("first copy on a profile with no data folder") << false << false;
 }
 
 void StartupTest::secondCopyStartsNothing()
 {
     QFETCH(bool, inHandOff);
-    m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
-                            {QStringLiteral("user/uninstreturn"), inHandOff ? QStringLiteral("0") : QStringLiteral("1")},
-                            {QStringLiteral("user/type"), QStringLiteral("0")}});
+    QFETCH(bool, dataFolderExists);
+    if (dataFolderExists) {
+        m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
+                                {QStringLiteral("user/uninstreturn"), inHandOff ? QStringLiteral("0") : QStringLiteral("1")},
+                                {QStringLiteral("user/type"), QStringLiteral("0")}});
+    } else {
+        QVERIFY(QDir(m_profile->roamingDir()).removeRecursively());
+    }
     const QString release = m_profile->root() + QStringLiteral("/release");
     writeFakeProgram(installDir() + QStringLiteral("/Velmora.exe"), velmoraLog(),
                      QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done").arg(release));
