@@ -163,8 +163,11 @@ TEST(HostileDraw, HugeTilesDrawOnlyWhatIsVisible)
         {"markup far below the paint rectangle",
          "<Text height=\"1000000\" maxheight=\"1000000\" showhtml=\"true\" text=\"" +
              [] {
+                 // Scrolled to the end, every line above the view is measured (not drawn): under
+                 // Wine some 25 us of processor time a line, so 20,000 lines sit at half the bound
+                 // and measuring them at the top or drawing them at the end goes past it.
                  std::string lines;
-                 for (int i = 0; i < 40000; ++i)
+                 for (int i = 0; i < 20000; ++i)
                      lines += "{b}line{/b} {i}of{/i} text{n}";
                  return lines;
              }() +

@@ -8,6 +8,7 @@
 #include "TextTestSupport.h"
 #include "render/UIRender.h"
 #include "utils/UIString.h"
+#include "utils/UIWorkMeter.h"
 
 using ZvUI::CPaintManagerUI;
 using ZvUI::CUIRender;
@@ -447,6 +448,29 @@ TEST_F(HtmlText, LinksBelowTheClipAreRecordedAsAWholePaintRecordsThem)
             EXPECT_STREQ(topTexts[i], wholeTexts[i]) << "link " << i;
         }
     }
+}
+
+// A paint clipped to two lines deep in a long text lays out the lines above them once, draws only
+// the lines it meets and lays out none past its bottom: a paint costs what it shows.
+TEST_F(HtmlText, AClippedPaintLaysOutNothingPastTheClipAndDrawsOnlyWhatItMeets)
+{
+    constexpr int kLines = 2000;
+    constexpr int kFirst = 1000;
+    std::wstring text;
+    for (int i = 0; i < kLines; ++i)
+        text += L"<b>line</b> <i>of</i> text\n";
+    const int line = LineHeight(m_pm, kFont);
+    RenderCanvas canvas(300, 64, 0x00FFFFFF);
+    // The text is moved up so that its lines kFirst and kFirst + 1 fall in the canvas's clip.
+    ::IntersectClipRect(canvas.DC(), 0, 8, 300, 8 + 2 * line);
+    const RECT rc = {0, 8 - kFirst * line, 300, 8 - kFirst * line + (kLines + 1) * line};
+    const unsigned long long before = ZvUI::work_meter::Read();
+    Draw(canvas, text.c_str(), 0xFF000000, DT_WORDBREAK, rc);
+    const unsigned long long lines = ZvUI::work_meter::Read() - before;
+    // kFirst + 2 lines laid out, at most three of them laid out again to be drawn.
+    EXPECT_GE(lines, static_cast<unsigned long long>(kFirst + 2));
+    EXPECT_LE(lines, static_cast<unsigned long long>(kFirst + 2 + 3));
+    EXPECT_GT(CountColor(canvas, 0x000000, RECT{0, 8, 300, 8 + 2 * line}), 0);
 }
 
 // --- inline images ---

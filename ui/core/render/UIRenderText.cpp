@@ -13,6 +13,7 @@
 #include "render/UIClipGuard.h"
 #include "render/UIImageInfo.h"
 #include "utils/UIString.h"
+#include "utils/UIWorkMeter.h"
 
 namespace ZvUI {
 
@@ -475,6 +476,7 @@ void HtmlLayout::Run(LPCWSTR text)
 
 void HtmlLayout::Line(bool draw)
 {
+    work_meter::Count(1);
     m_x = m_rc.left;
     m_cyLine = FontLineHeight();
     m_lineEnd = false;
