@@ -21,6 +21,8 @@
 #include "tree/TreeViewUI.h"
 #include "utils/UIWorkMeter.h"
 
+#include "../../support/WatchedNew.h"
+
 using namespace ZvUI;
 
 // --- what the rows allocate: this binary counts every operator new ---
@@ -29,23 +31,9 @@ namespace {
 size_t g_newBytes = 0;
 } // namespace
 
-void* operator new(std::size_t size)
+void WatchNew(std::size_t size)
 {
     g_newBytes += size;
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
 }
 
 namespace {
@@ -445,6 +433,7 @@ TEST_P(Growth, ARowAndANodeTakeNoMemoryTheyDoNotUse)
     size_t before = g_newBytes;
     FillList(list, 100);
     const size_t row = (g_newBytes - before) / 100;
+    ASSERT_GT(row, 0u) << "the count of operator new sees the rows";
     EXPECT_LE(row, 2000u) << "bytes allocated for a text row of three cells";
 
     auto* tree = new CTreeViewUI;

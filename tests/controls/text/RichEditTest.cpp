@@ -21,6 +21,8 @@
 #include "edit/EditUI.h"
 #include "richedit/TxtWinHost.h"
 
+#include "../../support/WatchedNew.h"
+
 using texttest::FormatOf;
 using texttest::HostWindow;
 using texttest::Watchdog;
@@ -30,25 +32,11 @@ using ZvUI::CRichEditUI;
 // caller asked for, not from the text, shows here.
 static std::atomic<std::size_t> g_largestAllocation{0};
 
-void* operator new(std::size_t size)
+void WatchNew(std::size_t size)
 {
     std::size_t seen = g_largestAllocation.load();
     while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
     }
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
 }
 
 namespace {
