@@ -290,7 +290,10 @@ TEST_F(RichEditSizes, ARedoWaitingThroughADpiChangeStillComesBack)
     EXPECT_EQ(Str(edit->GetText()), L"abc");
 }
 
-TEST_F(RichEditSizes, FourThousandSizeRunsRescaleWithinASecond)
+// Through RTF in one pass the change takes 0.7 to 0.85 s of processor time under Wine; run by run
+// the text services take some 44 ms a run here, three minutes in all. The bound sits between,
+// clear of what a loaded machine adds to the pass.
+TEST_F(RichEditSizes, FourThousandSizeRunsRescaleInOnePass)
 {
     const Watchdog watchdog("a DPI change over 4,000 size runs");
     CRichEditUI* edit = AddEdit({}, RECT{10, 10, 400, 280});
@@ -304,7 +307,7 @@ TEST_F(RichEditSizes, FourThousandSizeRunsRescaleWithinASecond)
     const thread_time::Stopwatch clock;
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
     m_host->Settle();
-    EXPECT_LT(clock.Ms(), 1000u);
+    EXPECT_LT(clock.Ms(), 2000u);
     for (const int run : {0, 1, 2, 1999, 2000, 3998, 3999})
         EXPECT_EQ(FormatOf(edit, starts[run], starts[run + 1]).yHeight, run % 2 == 0 ? 400 : 560) << "run " << run;
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
