@@ -284,6 +284,20 @@ TEST_P(ListTest, RemovingTheSelectedRowSelectsTheRowAtItsPlace)
     EXPECT_EQ(Selection(list), Ints{1}) << "past the end: the last row";
 }
 
+// Rows drawn over each other (a negative child padding): a click where two overlap goes to the
+// one drawn last, on top, as in any other container.
+TEST_P(ListTest, AClickWhereRowsOverlapGoesToTheRowOnTop)
+{
+    for (CListUI* list : {w->textList, w->boxList}) {
+        list->SetChildPadding(-w->Scale(6));
+        w->Update();
+        const RECT lower = list->GetItemAt(2)->GetPos();
+        ASSERT_LT(lower.top, list->GetItemAt(1)->GetPos().bottom) << "rows 1 and 2 overlap";
+        w->Click(POINT{(lower.left + lower.right) / 2, lower.top + 1});
+        EXPECT_EQ(Selection(list), Ints{2});
+    }
+}
+
 TEST_P(ListTest, HiddenOrDisabledRowsKeepOutOfTheSelection)
 {
     CListUI* list = w->boxList;

@@ -728,6 +728,15 @@ TEST_F(RichEdit, ANarrowFieldWrapsAShortTextAndHoldsOffALongOne)
     m_host->Settle();
     EXPECT_EQ(edit->GetLineCount(), 6) << "6 KB put in place of the selection";
     EXPECT_EQ(seen.most, 6) << "6 KB wrapped to 60 pixels as it went in";
+    edit->SetText(words.c_str());
+    m_host->Settle();
+    seen.most = 0;
+    edit->SetSelAll();
+    PutOnClipboard(m_host->Get(), SixKilobytes());
+    edit->Paste();
+    m_host->Settle();
+    EXPECT_EQ(edit->GetLineCount(), 6) << "6 KB pasted in place of the selection";
+    EXPECT_EQ(seen.most, 6) << "6 KB pasted wrapped to 60 pixels as it went in";
     m_host->pm.RemoveNotifyListener(&seen);
 }
 
