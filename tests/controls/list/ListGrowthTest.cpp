@@ -6,9 +6,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "HostWindowSupport.h"
 #include "control/ScrollBarUI.h"
