@@ -4,8 +4,8 @@
 #include "WinNamedMutex.h"
 #else
 #include "AppSettings.h"
+#include "FileFunctions.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -25,7 +25,7 @@ SingleInstance::SingleInstance()
     // The data folder is made whole first: on a profile that never ran the application the
     // lock could not be opened, and two copies would both go on.
     const QString folder = appDataDir();
-    QDir().mkpath(folder);
+    ensurePath(folder);
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/ZVUnInstall.lock"));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {

@@ -481,6 +481,7 @@ bool resolveLinkChain(const QString &path, QString *file)
 
 std::unique_ptr<QLockFile> takeLockFile(const QString &lockPath, int waitMs)
 {
+    ensurePath(QFileInfo(lockPath).absolutePath());
     auto lock = std::make_unique<QLockFile>(lockPath);
     QElapsedTimer clock;
     clock.start();
@@ -496,7 +497,6 @@ std::unique_ptr<QLockFile> lockForUpdate(const QString &path, QString *file, int
 {
     if (!resolveLinkChain(path, file))
         return nullptr;
-    QDir().mkpath(QFileInfo(*file).absolutePath());
     auto lock = takeLockFile(*file + QStringLiteral(".lock"), waitMs);
     return lock->isLocked() ? std::move(lock) : nullptr;
 }

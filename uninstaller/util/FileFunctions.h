@@ -47,9 +47,9 @@ qint64 fileSizeOf(const QString &path);
 // How long a writer of a settings file waits for the others before it gives up.
 constexpr int kUpdateLockWaitMs = 3000;
 
-// Takes the lock file at lockPath, looking again every millisecond for up to waitMs while
-// another holds it (QLockFile's own wait backs off to seconds, and a writer that keeps coming
-// back would take it every time). A lock left by a program that ended is taken over. Ask the
+// Takes the lock file at lockPath, its folder made when missing, looking again every millisecond
+// for up to waitMs while another holds it (QLockFile's own wait backs off to seconds, and a writer
+// that keeps coming back would take it every time). A lock left by a program that ended is taken over. Ask the
 // result's isLocked() and error().
 std::unique_ptr<QLockFile> takeLockFile(const QString &lockPath, int waitMs);
 

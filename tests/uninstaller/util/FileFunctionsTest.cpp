@@ -103,6 +103,16 @@ private slots:
         QVERIFY(!ensurePath(QString()));
     }
 
+    // A lock's folder may not be there yet (a profile that never ran the application): the lock
+    // makes it, or every start would be refused for want of a lock.
+    void lockInAFolderNotThereYetIsTaken()
+    {
+        const QString path = at(QStringLiteral("Roaming/Velmora/nuninst.lock"));
+        const auto lock = takeLockFile(path, 0);
+        QVERIFY(lock->isLocked());
+        QVERIFY(QFileInfo::exists(path));
+    }
+
     void workFolderAndProgramFolder()
     {
         const QString work = tempWorkDir();
