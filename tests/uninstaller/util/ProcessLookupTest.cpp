@@ -18,8 +18,13 @@
 
 namespace {
 
-// Longer than the kernel's 15-character short command name, so that the full name must be found.
-const char kHelperName[] = "velmora-probe-sleeper";
+// Longer than the kernel's 15-character short command name, so that the full name must be found;
+// this test's own process id in it, so that another copy of the test running at the same time
+// (two checkouts tested side by side) has helpers of another name.
+QString helperName()
+{
+    return QStringLiteral("velmora-probe-sleeper-%1").arg(QCoreApplication::applicationPid());
+}
 
 } // namespace
 
@@ -42,7 +47,7 @@ private slots:
         if (sleep.isEmpty())
             QSKIP("No sleep program to run as a helper");
         QVERIFY(m_dir.isValid());
-        const QString helper = m_dir.filePath(QLatin1String(kHelperName));
+        const QString helper = m_dir.filePath(helperName());
         QVERIFY(QFile::copy(sleep, helper));
         QVERIFY(QFile::setPermissions(helper, QFile::permissions(helper) | QFile::ExeOwner));
         for (QProcess *process : {&m_first, &m_second}) {
@@ -65,12 +70,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("found");
-        QTest::newRow("exact name") << QString::fromLatin1(kHelperName) << true;
-        QTest::newRow("upper case") << QString::fromLatin1(kHelperName).toUpper() << false;
+        QTest::newRow("exact name") << helperName() << true;
+        QTest::newRow("upper case") << helperName().toUpper() << false;
         QTest::newRow("prefix only") << QStringLiteral("velmora-probe") << false;
-        QTest::newRow("short command name") << QString::fromLatin1(kHelperName).left(15) << false;
-        QTest::newRow("with suffix") << QString::fromLatin1(kHelperName) + QStringLiteral(".exe") << false;
-        QTest::newRow("whole path") << m_dir.filePath(QLatin1String(kHelperName)) << false;
+        QTest::newRow("short command name") << helperName().left(15) << false;
+        QTest::newRow("with suffix") << helperName() + QStringLiteral(".exe") << false;
+        QTest::newRow("whole path") << m_dir.filePath(helperName()) << false;
         QTest::newRow("empty") << QString() << false;
     }
 
@@ -92,7 +97,7 @@ private slots:
 
     void imagePathIsTheProgramFile()
     {
-        const QString helper = QFileInfo(m_dir.filePath(QLatin1String(kHelperName))).canonicalFilePath();
+        const QString helper = QFileInfo(m_dir.filePath(helperName())).canonicalFilePath();
         QCOMPARE(processImagePath(quint32(m_first.processId())), helper);
         QCOMPARE(processImagePath(quint32(QCoreApplication::applicationPid())),
                  QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
@@ -103,8 +108,9 @@ private slots:
     void endedProcessesNotYetReapedAreNotListed()
     {
 #ifdef Q_OS_LINUX
-        const QString sleeper = m_dir.filePath(QStringLiteral("zvzombie"));
-        QVERIFY(QFile::copy(m_dir.filePath(QLatin1String(kHelperName)), sleeper));
+        const QString zombie = QStringLiteral("zvzombie-%1").arg(QCoreApplication::applicationPid());
+        const QString sleeper = m_dir.filePath(zombie);
+        QVERIFY(QFile::copy(m_dir.filePath(helperName()), sleeper));
         QVERIFY(QFile::setPermissions(sleeper, QFile::permissions(sleeper) | QFile::ExeOwner));
         const QByteArray program = QFile::encodeName(sleeper);
         const pid_t child = ::fork();
@@ -123,7 +129,7 @@ private slots:
             stat.close();
             return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
         }, 10000));
-        QVERIFY(findProcessesByName(QStringLiteral("zvzombie")).isEmpty());
+        QVERIFY(findProcessesByName(zombie).isEmpty());
         QVERIFY(processImagePath(quint32(child)).isEmpty());
 #endif
     }
@@ -132,7 +138,7 @@ private slots:
     {
         m_second.kill();
         QVERIFY(m_second.waitForFinished());
-        const ProcessMap processes = findProcessesByName(QString::fromLatin1(kHelperName));
+        const ProcessMap processes = findProcessesByName(helperName());
         QCOMPARE(processes.keys(), QList<quint32>{quint32(m_first.processId())});
     }
 };
