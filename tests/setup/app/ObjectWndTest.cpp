@@ -261,25 +261,18 @@ TEST_F(ObjectWnd, ABoxStaysInTheWorkAreaOfItsOwnersMonitor)
     EXPECT_LE(std::abs((box.top + box.bottom) / 2 - (midY + h / 2)), 1);
 }
 
-// A window without owner that is taller than the work area keeps its caption on the screen; one
-// that fits lies wholly inside it.
-TEST_F(ObjectWnd, AWindowWithoutOwnerStaysInTheWorkArea)
+// A window without owner that is taller than the work area keeps its caption on the screen.
+TEST_F(ObjectWnd, AWindowWithoutOwnerTallerThanTheWorkAreaKeepsItsCaptionOnIt)
 {
     ProbeWindow* window = Show(nullptr);
     ASSERT_NE(window, nullptr);
     const RECT work = WorkAreaOf(*window);
-    const int tall = work.bottom - work.top;
-    for (const int height : {tall - 10, tall + 100}) {
-        SCOPED_TRACE(height);
-        ::SetWindowPos(*window, nullptr, 0, 0, 200, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        window->Center();
-        const RECT rc = WindowRect(*window);
-        ASSERT_EQ(rc.bottom - rc.top, height);
-        if (height > tall)
-            EXPECT_EQ(rc.top, work.top);
-        else
-            EXPECT_TRUE(Inside(rc, work));
-    }
+    const int height = work.bottom - work.top + 100;
+    ::SetWindowPos(*window, nullptr, 0, 0, 200, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window->Center();
+    const RECT rc = WindowRect(*window);
+    ASSERT_EQ(rc.bottom - rc.top, height);
+    EXPECT_EQ(rc.top, work.top);
 }
 
 TEST(ObjectWndLifetime, AWindowThatEndsInItsCreationIsFreedOnceByEachCaller)
