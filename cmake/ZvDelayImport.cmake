@@ -28,12 +28,24 @@ function(zv_delay_import name dll)
     string(APPEND def "${function}\n")
   endforeach()
   set(dir ${CMAKE_BINARY_DIR}/delay)
-  file(WRITE ${dir}/${name}.def "${def}")
-  execute_process(COMMAND ${dlltool} ${kill_at} --input-def ${dir}/${name}.def --dllname ${dll}
-                          --output-delaylib ${dir}/lib${name}_delay.a
-                  COMMAND_ERROR_IS_FATAL ANY)
+  # Made again only when its exports changed: a library rewritten at every configure relinks
+  # every program that uses it.
+  set(lib ${dir}/lib${name}_delay.a)
+  set(old_def "")
+  if(EXISTS ${dir}/${name}.def)
+    file(READ ${dir}/${name}.def old_def)
+  endif()
+  if(NOT EXISTS ${lib} OR NOT old_def STREQUAL def)
+    # The list is kept only beside a library made from it.
+    file(WRITE ${dir}/${name}.def.new "${def}")
+    execute_process(COMMAND ${dlltool} ${kill_at} --input-def ${dir}/${name}.def.new --dllname ${dll}
+                            --output-delaylib ${lib}.new
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(RENAME ${lib}.new ${lib})
+    file(RENAME ${dir}/${name}.def.new ${dir}/${name}.def)
+  endif()
   add_library(${target} STATIC IMPORTED GLOBAL)
-  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${dir}/lib${name}_delay.a)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib})
 endfunction()
 
 zv_delay_import(shell32 shell32.dll)

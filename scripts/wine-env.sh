@@ -2,6 +2,10 @@
 # Source this file: wine_env_start brings up Xvfb, a fresh prefix and one persistent wineserver;
 # wine_env_stop ends exactly what it started.
 #
+# ZV_USE_DISPLAY names a display that is already there (the user's own): the session (prefix,
+# wineserver, services) is made on it instead of on a new Xvfb, so Wine takes its screen size,
+# and wine_env_stop leaves that display alone.
+#
 # ZV_WIN_ARCH (x86_64 by default, or i686) picks the Wine loader. The 64-bit loader is called by its
 # path: Debian's `wine` command takes the 32-bit loader whenever wine32 is installed, and that loader
 # cannot run at all on machines without 32-bit emulation. Exports WINE and WINESERVER for callers.
@@ -55,6 +59,20 @@ wine_reg() {
 
 wine_env_start() {
   zv_wine_select || return
+  if [ -n "${ZV_USE_DISPLAY:-}" ]; then
+    if ! xdpyinfo -display "$ZV_USE_DISPLAY" >/dev/null 2>&1; then
+      echo "wine-env: display $ZV_USE_DISPLAY cannot be opened" >&2
+      return 2
+    fi
+    export DISPLAY=$ZV_USE_DISPLAY
+  else
+    zv_xvfb_start || return
+  fi
+  zv_session_start
+}
+
+# A private Xvfb of ZV_XVFB_SCREEN (1600x1200x24 by default); exports DISPLAY.
+zv_xvfb_start() {
   # A free display: another run can take the same number at the same moment, so a server that
   # does not come up (or dies at once) makes us try the next one.
   local n i pid=
@@ -80,7 +98,10 @@ wine_env_start() {
   fi
   _zv_pids+=("$pid")
   export DISPLAY=:$n
+}
 
+# The prefix, the wineserver and Wine's services, on DISPLAY.
+zv_session_start() {
   ZV_WINE_TMP=$(mktemp -d /tmp/zvwine.XXXXXX)
   export ZV_WINE_TMP
   export WINEPREFIX=$ZV_WINE_TMP/prefix

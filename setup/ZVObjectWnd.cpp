@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "window/WindowWnd.h"
+
 namespace {
 
 BOOL CALLBACK ListMonitor(HMONITOR monitor, HDC, LPRECT rect, LPARAM list)
@@ -19,14 +21,18 @@ int Height(const RECT& rc)
     return rc.bottom - rc.top;
 }
 
-// Moves start so that [start, start + size) lies inside [low, high), the low edge winning.
-int KeepInside(int start, int size, int low, int high)
+// The manager drawing owner, when it is one of ours.
+ZvUI::CPaintManagerUI* ManagerOfWindow(HWND owner)
 {
-    if (start < low)
-        return low;
-    if (start + size > high)
-        return high - size;
-    return start;
+    if (owner == nullptr)
+        return nullptr;
+    ZvUI::CUIPtrArray* managers = ZvUI::CPaintManagerUI::GetAllManagers();
+    for (int i = 0; i < managers->GetSize(); ++i) {
+        auto* manager = static_cast<ZvUI::CPaintManagerUI*>((*managers)[i]);
+        if (manager != nullptr && manager->GetWindowHandle() == owner)
+            return manager;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -86,6 +92,15 @@ LRESULT CZVObjectWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     return WindowImplBase::HandleCustomMessage(msg, wParam, lParam, handled);
 }
 
+LRESULT CZVObjectWnd::OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    // A box takes the scale its owner has now, which a live change may have moved from the one
+    // the program started with; the skin is built at it, and the shared fonts stay at it.
+    if (ZvUI::CPaintManagerUI* owner = ManagerOfWindow(::GetWindow(m_hWnd, GW_OWNER)))
+        m_pm.BorrowDpiOf(*owner);
+    return WindowImplBase::OnCreate(msg, wParam, lParam, handled);
+}
+
 LRESULT CZVObjectWnd::OnTimer(UINT, WPARAM, LPARAM, BOOL&)
 {
     return 0;
@@ -102,28 +117,30 @@ void CZVObjectWnd::CenterOnOwner(const RECT& bound, POINT offset)
     ::GetWindowRect(m_hWnd, &window);
     const ZVMonitorList monitors;
     const ZVMonitorInfo* primary = monitors.GetPrimary();
-    const RECT screen = primary ? primary->monitorRect : RECT{};
-
-    const bool bounded = !::IsRectEmpty(&bound);
-    RECT anchor = screen;
-    if (bounded) {
+    RECT anchor = primary ? primary->monitorRect : RECT{};
+    // Without a bound the window must stay where the user can reach it: a box over a window
+    // dragged to an edge, or a window taller than the screen above a taskbar, would otherwise
+    // open beyond it while its owner is disabled.
+    RECT keepIn = primary ? primary->workRect : RECT{};
+    if (!::IsRectEmpty(&bound)) {
         anchor = bound;
+        keepIn = bound;
     } else {
         const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-        if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
-            RECT ownerRect = {};
-            ::GetWindowRect(owner, &ownerRect);
-            anchor = {ownerRect.left, screen.top, ownerRect.right, screen.bottom};
+        if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner) && ::GetWindowRect(owner, &anchor)) {
+            MONITORINFO info = {};
+            info.cbSize = sizeof(info);
+            if (::GetMonitorInfoW(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &info))
+                keepIn = info.rcWork;
         }
     }
 
-    int x = (anchor.left + anchor.right) / 2 + offset.x - Width(window) / 2;
-    int y = (anchor.top + anchor.bottom) / 2 + offset.y - Height(window) / 2;
-    if (bounded) {
-        x = KeepInside(x, Width(window), bound.left, bound.right);
-        y = KeepInside(y, Height(window), bound.top, bound.bottom);
-    }
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE size = {Width(window), Height(window)};
+    POINT at = {(anchor.left + anchor.right) / 2 + offset.x - size.cx / 2,
+                (anchor.top + anchor.bottom) / 2 + offset.y - size.cy / 2};
+    if (!::IsRectEmpty(&keepIn))
+        at = ZvUI::KeepInWorkArea(at, size, keepIn);
+    ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SetWindowDpi(CZVObjectWnd& window, int dpi)

@@ -80,6 +80,8 @@ public:
     ZvUI::CUIString GetSkinFile() override { return m_skinFile; }
     // WM_TIMER goes to OnTimer first; every message then continues through the window base.
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    // An owned window is built at its owner's current scale.
+    LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
     // Centres the window on its owner or on the primary monitor.
     virtual void Center();
@@ -87,9 +89,10 @@ public:
     [[nodiscard]] SIZE GetInitialSize() const { return m_pm.GetInitialSize(); }
     virtual LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
-    // With a non-empty bound the window is centred in it and kept inside it. Otherwise a visible,
-    // not minimised owner gives the horizontal centre and the primary monitor the vertical one;
-    // without such an owner the window is centred on the primary monitor.
+    // With a non-empty bound the window is centred in it and kept inside it. Otherwise it is
+    // centred on a visible, not minimised owner and kept inside the work area of the owner's
+    // monitor; without such an owner, centred on the primary monitor and kept inside its work
+    // area. A window larger than the area keeps its left and top edges on it.
     void CenterOnOwner(const RECT& bound, POINT offset);
 
 protected:

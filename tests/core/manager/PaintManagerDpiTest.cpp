@@ -160,13 +160,96 @@ TEST(ApplyDpi, ARoundTripEndsAtTheSkinsSize)
         EXPECT_EQ(back.cy, row.skin.cy);
         RECT after = {};
         ::GetWindowRect(window.Get(), &after);
-        EXPECT_EQ(after.left, before.left);
+        // One wider than the screen there was moved into the work area, and stays where it came.
+        if (row.state == Between::ClampedToAMaximum) {
+            MONITORINFO monitor = {};
+            monitor.cbSize = sizeof(monitor);
+            ::GetMonitorInfoW(::MonitorFromWindow(window.Get(), MONITOR_DEFAULTTONEAREST), &monitor);
+            EXPECT_EQ(after.left, monitor.rcWork.left);
+        } else {
+            EXPECT_EQ(after.left, before.left);
+        }
         EXPECT_EQ(after.top, before.top);
     }
 }
 
 // Scaled while minimised past its largest size, the window comes back held to that size by the
 // system: still the size the framework gave it, so back at 100 % it is the skin's size again.
+namespace {
+
+// Where an edge of the window ends up along one axis after a change.
+enum class Edge { Suggested, LowEdge, HighEdge };
+
+struct SuggestedRow {
+    const char* what;
+    int dpi;
+    POINT from;   // the suggested corner, from the work area's left and top ...
+    bool fromFar; // ... or from its right and bottom
+    Edge x, y;
+};
+
+// A 700 by 420 skin at 150 % (1050 by 630) or at 500 % (wider and taller than the work area).
+const SuggestedRow kSuggested[] = {
+    {"inside", 144, {30, 40}, false, Edge::Suggested, Edge::Suggested},
+    {"top left, partly off", 144, {-500, -300}, false, Edge::LowEdge, Edge::LowEdge},
+    {"bottom right, partly off", 144, {-100, -100}, true, Edge::HighEdge, Edge::HighEdge},
+    {"top right", 144, {-50, -2000}, true, Edge::HighEdge, Edge::LowEdge},
+    {"bottom left", 144, {-2000, -20}, true, Edge::LowEdge, Edge::HighEdge},
+    {"larger than the work area", 480, {-100, -100}, true, Edge::LowEdge, Edge::LowEdge},
+};
+
+} // namespace
+
+// A change the system announces puts the window at the corner it suggests, at the skin's size for
+// the new scale, and keeps it in the work area: a window grown about its own corner at the edge of
+// the screen would leave its buttons beyond it.
+TEST(ApplyDpi, AnAnnouncedChangeTakesTheSuggestedCornerInsideTheWorkArea)
+{
+    for (const SuggestedRow& row : kSuggested) {
+        SCOPED_TRACE(row.what);
+        CPaintManagerUI::SetGlobalDpi(96);
+        CPaintManagerUI manager;
+        ManagedWindow window(manager, 100, 100, 0, WS_POPUP | WS_THICKFRAME);
+        manager.SetInitialSize(700, 420);
+        ::ShowWindow(window.Get(), SW_SHOWNOACTIVATE);
+        ManagedWindow::Pump();
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof(monitor);
+        ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(window.Get(), MONITOR_DEFAULTTONEAREST), &monitor));
+        const RECT work = monitor.rcWork;
+        const POINT corner = row.fromFar ? POINT{work.right + row.from.x, work.bottom + row.from.y}
+                                         : POINT{work.left + row.from.x, work.top + row.from.y};
+        // What the system suggests is the old rectangle scaled about the new corner.
+        RECT suggested = {corner.x, corner.y, corner.x + ::MulDiv(700, row.dpi, 96),
+                          corner.y + ::MulDiv(420, row.dpi, 96)};
+        ::SendMessageW(window.Get(), WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+        ManagedWindow::Pump();
+        RECT rc = {};
+        ::GetWindowRect(window.Get(), &rc);
+        const SIZE size = {rc.right - rc.left, rc.bottom - rc.top};
+        if (row.dpi == 144) {
+            EXPECT_EQ(size.cx, 1050);
+            EXPECT_EQ(size.cy, 630);
+        }
+        const auto expect = [](Edge edge, LONG got, LONG suggestedAt, LONG low, LONG high, LONG extent) {
+            switch (edge) {
+            case Edge::Suggested:
+                EXPECT_EQ(got, suggestedAt);
+                break;
+            case Edge::LowEdge:
+                EXPECT_EQ(got, low);
+                break;
+            case Edge::HighEdge:
+                EXPECT_EQ(got + extent, high);
+                break;
+            }
+        };
+        expect(row.x, rc.left, corner.x, work.left, work.right, size.cx);
+        expect(row.y, rc.top, corner.y, work.top, work.bottom, size.cy);
+    }
+}
+
 TEST(ApplyDpi, ARestoreHeldToTheLargestSizeStillScalesFromTheSkin)
 {
     CPaintManagerUI::SetGlobalDpi(96);

@@ -701,6 +701,17 @@ TEST_F(WindowTest, CentreOnOwnerAndClampToTheWorkArea)
     ::GetWindowRect(huge.GetHandle(), &rc);
     EXPECT_EQ(rc.left, work.left);
     EXPECT_EQ(rc.top, work.top);
+    // So also over an owner at the right and bottom of the screen.
+    PlainWindow hugeOwned;
+    ::SetWindowPos(owner.GetHandle(), nullptr, work.right - 100, work.bottom - 100, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NE(hugeOwned.Create(owner.GetHandle(), L"hugeOwned", WS_POPUP, 0, 50, 50, 100, 100), nullptr);
+    ::SetWindowPos(hugeOwned.GetHandle(), nullptr, 50, 50, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    hugeOwned.CentreOnOwner();
+    ::GetWindowRect(hugeOwned.GetHandle(), &rc);
+    EXPECT_EQ(rc.left, work.left);
+    EXPECT_EQ(rc.top, work.top);
+    ::DestroyWindow(hugeOwned.GetHandle());
 
     // A small window without owner sits in the middle of the work area.
     PlainWindow small;

@@ -619,6 +619,35 @@ TEST_F(MainFrame, ADpiChangeThereAndBackEndsAtTheSkinsSize)
     EXPECT_EQ(box.cy, 212);
 }
 
+// A box opened after a change is built at the window's scale then, not the start-up one: the
+// close question over a 250 % window, then over the window back at 100 %.
+TEST_F(MainFrame, ABoxOpenedAfterAChangeTakesTheWindowsScale)
+{
+    StartDownload();
+    struct Row {
+        int dpi;
+        SIZE box;
+    };
+    for (const Row& row : {Row{240, {1043, 530}}, Row{96, {417, 212}}}) {
+        SCOPED_TRACE(row.dpi);
+        ChangeDpi(m_window, row.dpi);
+        SIZE box = {};
+        CTimerScript script([&] {
+            const HWND hwnd = apptest::FindMsgBox();
+            CPaintManagerUI* pm = apptest::ManagerOf(hwnd);
+            if (pm == nullptr || pm->FindControl(L"okBtn") == nullptr)
+                return false;
+            box = SizeOf(hwnd);
+            return apptest::PostClick(*pm, L"cancelBtn");
+        });
+        ASSERT_TRUE(apptest::PumpUntil([this] { return Laid(L"closebtn2"); }, 2000));
+        ASSERT_TRUE(apptest::PostClick(*m_pm, L"closebtn2"));
+        ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 5000));
+        EXPECT_EQ(box.cx, row.box.cx);
+        EXPECT_EQ(box.cy, row.box.cy);
+    }
+}
+
 // --- failures and closing ---
 
 TEST_F(MainFrame, AFailedDownloadOffersTheWayBackToTheStartPage)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
 
 namespace {
@@ -106,15 +107,14 @@ TEST_F(ObjectWnd, WithoutOwnerTheWindowIsCentredOnThePrimaryMonitor)
     EXPECT_EQ(rc.top, (screen.top + screen.bottom) / 2 - 50);
 }
 
-TEST_F(ObjectWnd, AVisibleOwnerGivesTheHorizontalCentreAndTheMonitorTheVertical)
+TEST_F(ObjectWnd, AVisibleOwnerIsTheCentre)
 {
     const HWND owner = MakeOwner(100, 40, 500, 300);
     ProbeWindow* window = Show(owner);
     ASSERT_NE(window, nullptr);
-    const RECT screen = PrimaryMonitor();
     const RECT rc = WindowRect(*window);
     EXPECT_EQ(rc.left, (100 + 600) / 2 - 100);
-    EXPECT_EQ(rc.top, (screen.top + screen.bottom) / 2 - 50);
+    EXPECT_EQ(rc.top, (40 + 340) / 2 - 50);
 }
 
 TEST_F(ObjectWnd, AHiddenOrMinimisedOwnerIsIgnored)
@@ -147,6 +147,7 @@ TEST_F(ObjectWnd, ARectangleIsTheAnchorAndTheBound)
         {{300, 200, 700, 600}, {500, 0}, {500, 350}},   // pushed back from the right edge
         {{300, 200, 700, 600}, {-500, -400}, {300, 200}}, // held at the left and top edges
         {{0, 0, 150, 80}, {0, 0}, {0, 0}},              // smaller than the window: the low edges win
+        {{0, 0, 150, 80}, {100, 60}, {0, 0}},           // so also when pushed towards the high ones
     };
     for (const Case& c : cases) {
         window->CenterOnOwner(c.bound, c.offset);
@@ -177,6 +178,101 @@ TEST_F(ObjectWnd, ShowZVWindowWiresTheChainAndTheIcon)
 
     ::DestroyWindow(handle); // the window frees itself, which runs the destroy callback
     EXPECT_EQ(destroyed, 1);
+}
+
+// --- reaching the window ---
+
+namespace {
+
+RECT WorkAreaOf(HWND window)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+bool Inside(const RECT& rc, const RECT& area)
+{
+    return rc.left >= area.left && rc.top >= area.top && rc.right <= area.right && rc.bottom <= area.bottom;
+}
+
+// The dimmed box's rectangle over host, opened once host stands at where.
+RECT BoxOver(HWND hostWindow, ZvUI::CPaintManagerUI& host, POINT where)
+{
+    ::SetWindowPos(hostWindow, nullptr, where.x, where.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT box = {};
+    apptest::CTimerScript script([&box] {
+        const HWND window = apptest::FindMsgBox();
+        if (window == nullptr)
+            return false;
+        ::GetWindowRect(window, &box);
+        return apptest::PostClick(*apptest::ManagerOf(window), L"cancelBtn");
+    });
+    (void)ShowDimmedMsgBox(host, L"下载失败！", L"请检查网络", L"确定", L"取消");
+    return box;
+}
+
+class HostWindow : public ProbeWindow {
+public:
+    HostWindow()
+    {
+        m_skinFile = L"<Window size=\"700,420\"><VerticalLayout name=\"root\" bkcolor=\"#FFFFFFFF\"/></Window>";
+        m_className = L"zvplacedhost";
+    }
+};
+
+} // namespace
+
+// The owner dragged until 50 pixels of it remain at each edge and corner of the screen: every box
+// opens inside the work area of the owner's monitor, over the part of its owner that is left.
+TEST_F(ObjectWnd, ABoxStaysInTheWorkAreaOfItsOwnersMonitor)
+{
+    HostWindow* host = ShowZVWindow<HostWindow>(nullptr, nullptr, false, L"host", nullptr, nullptr,
+                                                WS_POPUP | WS_VISIBLE, 0, 1, 0);
+    ASSERT_NE(host, nullptr);
+    m_windows[m_count++] = host->GetHandle();
+    const RECT work = WorkAreaOf(*host);
+    const RECT screen = PrimaryMonitor();
+    const int w = 700, h = 420, keep = 50;
+    const int midX = (work.left + work.right - w) / 2, midY = (work.top + work.bottom - h) / 2;
+    const int west = work.left - w + keep, east = work.right - keep;
+    const int north = work.top - h + keep, south = screen.bottom - keep;
+    struct Row {
+        const char* what;
+        POINT at;
+    };
+    const Row rows[] = {
+        {"left edge", {west, midY}},       {"right edge", {east, midY}},     {"top edge", {midX, north}},
+        {"bottom edge", {midX, south}},    {"top left", {west, north}},      {"top right", {east, north}},
+        {"bottom left", {west, south}},    {"bottom right", {east, south}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const RECT box = BoxOver(*host, host->GetPaintManager(), row.at);
+        ASSERT_FALSE(::IsRectEmpty(&box));
+        EXPECT_TRUE(Inside(box, work)) << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+        RECT owner = WindowRect(*host), shown = {};
+        EXPECT_TRUE(::IntersectRect(&shown, &owner, &box)) << "beside the window, not over it";
+    }
+    // Where it fits it stays centred on its owner.
+    const RECT box = BoxOver(*host, host->GetPaintManager(), POINT{midX, midY});
+    EXPECT_EQ((box.left + box.right) / 2 - (midX + w / 2), 0);
+    EXPECT_LE(std::abs((box.top + box.bottom) / 2 - (midY + h / 2)), 1);
+}
+
+// A window without owner that is taller than the work area keeps its caption on the screen.
+TEST_F(ObjectWnd, AWindowWithoutOwnerTallerThanTheWorkAreaKeepsItsCaptionOnIt)
+{
+    ProbeWindow* window = Show(nullptr);
+    ASSERT_NE(window, nullptr);
+    const RECT work = WorkAreaOf(*window);
+    const int height = work.bottom - work.top + 100;
+    ::SetWindowPos(*window, nullptr, 0, 0, 200, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window->Center();
+    const RECT rc = WindowRect(*window);
+    ASSERT_EQ(rc.bottom - rc.top, height);
+    EXPECT_EQ(rc.top, work.top);
 }
 
 TEST(ObjectWndLifetime, AWindowThatEndsInItsCreationIsFreedOnceByEachCaller)

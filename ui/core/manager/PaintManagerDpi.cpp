@@ -9,6 +9,7 @@
 #include "manager/FontHandOver.h"
 #include "manager/UIResources.h"
 #include "richedit/RichEditUI.h"
+#include "window/WindowWnd.h"
 
 namespace ZvUI {
 
@@ -120,6 +121,29 @@ void CPaintManagerUI::PlaceWindowSize(SIZE size)
         }
     }
     m_szDpiPlaced = RestoreSize(m_hWndPaint);
+}
+
+void CPaintManagerUI::PlaceAtSuggested(const RECT& suggested)
+{
+    // A child moves with its parent; a minimised or maximised window is placed by the system.
+    if (m_hWndPaint == nullptr || (::GetWindowLongW(m_hWndPaint, GWL_STYLE) & WS_CHILD) != 0 ||
+        ::IsIconic(m_hWndPaint) || ::IsZoomed(m_hWndPaint))
+        return;
+    // The size is the skin's at the new scale, which ApplyDpi gave the window; only the corner
+    // comes from the system. Grown about its own corner, a window at the screen's edge would
+    // leave its buttons beyond it.
+    RECT now = {0, 0, 0, 0};
+    if (!::GetWindowRect(m_hWndPaint, &now))
+        return;
+    const SIZE size = {now.right - now.left, now.bottom - now.top};
+    POINT at = {suggested.left, suggested.top};
+    const RECT placed = {at.x, at.y, at.x + size.cx, at.y + size.cy};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (::GetMonitorInfoW(::MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &monitor))
+        at = KeepInWorkArea(at, size, monitor.rcWork);
+    if (at.x != now.left || at.y != now.top)
+        ::SetWindowPos(m_hWndPaint, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPaintManagerUI::BorrowDpiOf(CPaintManagerUI& owner)

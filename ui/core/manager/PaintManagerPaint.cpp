@@ -127,6 +127,8 @@ bool CPaintManagerUI::OnPaintMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRE
         return OnPrintClient(wParam, lParam);
     case WM_DPICHANGED:
         ApplyDpi(LOWORD(wParam));
+        if (lParam != 0)
+            PlaceAtSuggested(*reinterpret_cast<const RECT*>(lParam));
         result = 0;
         return true;
     default:

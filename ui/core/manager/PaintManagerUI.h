@@ -558,6 +558,9 @@ private:
     // Sets the window's size (of its restore rectangle when minimised or maximised) and notes
     // what it got.
     void PlaceWindowSize(SIZE size);
+    // After a scale change the system announced: the window at the corner it suggests, kept
+    // inside the work area there.
+    void PlaceAtSuggested(const RECT& suggested);
     RECT m_rcSizeBox = {0, 0, 0, 0};
     SIZE m_szRoundCorner = {0, 0};
     RECT m_rcCaption = {0, 0, 0, 0};

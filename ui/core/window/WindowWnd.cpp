@@ -454,6 +454,16 @@ void CWindowWnd::Close(UINT result)
 
 // --- placement and conveniences ---
 
+POINT KeepInWorkArea(POINT origin, SIZE size, const RECT& work)
+{
+    const auto keep = [](LONG start, LONG extent, LONG low, LONG high) {
+        if (start + extent > high)
+            start = high - extent;
+        return start < low ? low : start;
+    };
+    return POINT{keep(origin.x, size.cx, work.left, work.right), keep(origin.y, size.cy, work.top, work.bottom)};
+}
+
 void CWindowWnd::CentreOnOwner()
 {
     RECT rcWindow = {};
@@ -464,26 +474,18 @@ void CWindowWnd::CentreOnOwner()
 
     MONITORINFO mi = {};
     mi.cbSize = sizeof(mi);
-    ::GetMonitorInfoW(::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST),
-                      &mi);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST),
+                           &mi))
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &mi.rcWork, 0);
     const RECT work = mi.rcWork;
     RECT centre = work;
     if (owner != nullptr)
         ::GetWindowRect(owner, &centre);
 
-    int left = (centre.left + centre.right) / 2 - width / 2;
-    int top = (centre.top + centre.bottom) / 2 - height / 2;
-    // Left and top win over right and bottom: a window larger than the work area keeps its
-    // caption and left edge on screen.
-    if (left < work.left)
-        left = work.left;
-    else if (left + width > work.right)
-        left = work.right - width;
-    if (top < work.top)
-        top = work.top;
-    else if (top + height > work.bottom)
-        top = work.bottom - height;
-    ::SetWindowPos(m_hWnd, nullptr, left, top, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at = KeepInWorkArea(
+        POINT{(centre.left + centre.right) / 2 - width / 2, (centre.top + centre.bottom) / 2 - height / 2},
+        SIZE{width, height}, work);
+    ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWindowWnd::SetIcon(UINT resourceId)

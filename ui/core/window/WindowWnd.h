@@ -5,6 +5,10 @@
 
 namespace ZvUI {
 
+// Where a window of size at origin goes to lie inside work. The left and top edges are held last,
+// so a window larger than work keeps its caption and left edge on it.
+[[nodiscard]] POINT KeepInWorkArea(POINT origin, SIZE size, const RECT& work);
+
 // No virtual destructor on purpose: it is never deleted through a CWindowWnd pointer; the
 // skinned window base adds one. A window that owns itself frees itself from OnFinalMessage
 // through DeleteWhenUnwound.
@@ -42,6 +46,8 @@ public:
     // owner stays disabled until the last modal loop over it has ended.
     UINT RunModal();
     void Close(UINT result = IDOK);
+    // Centres on the owner (on the work area without one), then keeps the window inside the work
+    // area of the owner's monitor.
     void CentreOnOwner();
     void SetIcon(UINT resourceId);
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
