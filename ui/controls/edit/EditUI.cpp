@@ -40,8 +40,10 @@ bool CEditWnd::Init(CEditUI* owner)
 
     TakeFont();
     SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(owner->GetMaxChar()));
-    if (owner->IsPasswordMode())
+    if (owner->IsPasswordMode()) {
         SendMessage(EM_SETPASSWORDCHAR, owner->GetPasswordChar());
+        DetachInputContext(true);
+    }
     ::SetWindowTextW(m_hWnd, owner->GetText());
     SendMessage(EM_SETMODIFY, FALSE);
     SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
@@ -79,6 +81,40 @@ void CEditWnd::OnNativeChange()
         owner->Invalidate();
 }
 
+long CEditWnd::RoomLeft() const
+{
+    const auto limit = static_cast<long>(::SendMessageW(m_hWnd, EM_GETLIMITTEXT, 0, 0));
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const long selected = end > start ? static_cast<long>(end - start) : 0;
+    return limit - (::GetWindowTextLengthW(m_hWnd) - selected);
+}
+
+void CEditWnd::DetachInputContext(bool detach)
+{
+    if (detach == m_contextDetached)
+        return;
+    if (detach) {
+        m_savedContext = ::ImmAssociateContext(m_hWnd, nullptr);
+    } else {
+        ::ImmAssociateContext(m_hWnd, m_savedContext);
+        m_savedContext = nullptr;
+    }
+    m_contextDetached = detach;
+}
+
+void CEditWnd::ApplyPasswordMode(bool on)
+{
+    // The window reads ES_PASSWORD only when it is made; an open one masks by its character, and
+    // a character of 0 shows the text again.
+    SendMessage(EM_SETPASSWORDCHAR, on ? Owner()->GetPasswordChar() : 0);
+    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, on ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
+    DetachInputContext(on);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
 LRESULT CEditWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (HandleSharedMessage(msg, wParam))
@@ -91,6 +127,14 @@ LRESULT CEditWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const LRESULT result = ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
         PostMessage(WM_CLOSE);
         return result;
+    }
+    case WM_CHAR:
+    case WM_IME_CHAR: {
+        wchar_t units[2] = {};
+        const int count = m_typing.Take(static_cast<wchar_t>(wParam), RoomLeft(), units);
+        for (int i = 0; i < count; ++i)
+            CWindowWnd::OnMessage(msg, units[i], lParam);
+        return 0;
     }
     case WM_KEYDOWN:
         if (wParam == VK_TAB) {
@@ -249,11 +293,8 @@ void CEditUI::SetPasswordMode(bool passwordMode)
         return;
     m_bPasswordMode = passwordMode;
     Invalidate();
-    if (m_pWindow != nullptr) {
-        const HWND hwnd = m_pWindow->GetHandle();
-        const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
-        ::SetWindowLongPtrW(hwnd, GWL_STYLE, passwordMode ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
-    }
+    if (m_pWindow != nullptr)
+        static_cast<CEditWnd*>(m_pWindow)->ApplyPasswordMode(passwordMode);
 }
 
 void CEditUI::SetPasswordChar(wchar_t ch)
@@ -261,7 +302,8 @@ void CEditUI::SetPasswordChar(wchar_t ch)
     if (m_cPasswordChar == ch)
         return;
     m_cPasswordChar = ch;
-    if (m_pWindow != nullptr)
+    // A field out of password mode keeps showing its text.
+    if (m_pWindow != nullptr && m_bPasswordMode)
         m_pWindow->SendMessage(EM_SETPASSWORDCHAR, ch);
     Invalidate();
 }

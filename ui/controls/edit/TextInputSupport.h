@@ -107,8 +107,7 @@ bool NativeInputEvent(CControlUI& control, UIControlEvent& event, HWND window, b
         }
         return false;
     case EventWindowSize:
-        if (hasWindow)
-            manager->SetFocusNeeded(&control);
+        // The window stays as it is: the layout that follows moves it and re-fonts it (SetPos).
         return false;
     case EventScrollWheel:
         return hasWindow;

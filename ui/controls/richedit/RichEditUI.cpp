@@ -1452,6 +1452,15 @@ LRESULT CRichEditUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool
     }
 
     LRESULT result = 0;
+    if (msg == WM_CHAR || msg == WM_IME_CHAR) {
+        // A pair of surrogates goes in whole or not at all: the services take each half alone.
+        wchar_t units[2] = {};
+        const int count = m_typing.Take(static_cast<wchar_t>(wParam), RoomForText(), units);
+        for (int i = 0; i < count; ++i)
+            TxSendMessage(WM_CHAR, units[i], lParam, &result);
+        handled = prepared;
+        return result;
+    }
     // The text services type a composed character like any other; they take no WM_IME_CHAR.
     const HRESULT hr = TxSendMessage(msg == WM_IME_CHAR ? WM_CHAR : msg, wParam, lParam, &result);
     if (hr == S_OK || IsKeyMessage(msg) || msg == WM_IME_CHAR || (IsMouseMessage(msg) && m_pTwh->IsCaptured()))

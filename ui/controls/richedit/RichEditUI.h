@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include "edit/SurrogateTyping.h"
 #include "layout/ContainerUI.h"
 #include "richedit/RichEditSizes.h"
 #include "utils/UIArray.h"
@@ -212,6 +213,7 @@ protected:
     DWORD m_dwTipValueColor = 0xFFBAC0C5;
     UINT m_uTipValueAlign = DT_SINGLELINE | DT_LEFT;
     CUIPtrArray m_aFocusKeep;
+    CSurrogateTyping m_typing;
 };
 
 } // namespace ZvUI
