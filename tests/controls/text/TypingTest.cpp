@@ -127,6 +127,23 @@ TEST(Typing, AnOpenFieldKeepsItsCaretItsPairsAndItsMode)
          }},
         {"edit: a pair by WM_CHAR", [](HostWindow& host) { EditPair(host, WM_CHAR, L"\xD83D\xDE00"); }},
         {"edit: a pair by WM_IME_CHAR", [](HostWindow& host) { EditPair(host, WM_IME_CHAR, L"\xD840\xDC00"); }},
+        {"edit: a pair pasted or put in place of the selection",
+         [](HostWindow& host) {
+             CEditUI* edit = host.Add(new CEditUI, RECT{10, 10, 260, 40}, {{L"text", L"abcd"}, {L"maxchar", L"5"}});
+             const HWND hwnd = OpenEdit(host, edit);
+             ASSERT_NE(hwnd, nullptr);
+             ASSERT_TRUE(texttest::PutOnClipboard(hwnd, L"\xD83D\xDE00z"));
+             ::SendMessageW(hwnd, WM_PASTE, 0, 0);
+             HostWindow::Pump();
+             EXPECT_EQ(Str(edit->GetText()), L"abcd") << "a paste split a pair";
+             edit->SetReplaceSel(L"\xD840\xDC00");
+             HostWindow::Pump();
+             EXPECT_EQ(Str(edit->GetText()), L"abcd") << "a replaced selection split a pair";
+             edit->SetMaxChar(8);
+             ::SendMessageW(hwnd, WM_PASTE, 0, 0);
+             HostWindow::Pump();
+             EXPECT_EQ(Str(edit->GetText()), L"abcd\xD83D\xDE00z");
+         }},
         {"rich edit: a pair by WM_CHAR", [](HostWindow& host) { RichEditPair(host, WM_CHAR, L"\xD83D\xDE00"); }},
         {"rich edit: a pair by WM_IME_CHAR",
          [](HostWindow& host) { RichEditPair(host, WM_IME_CHAR, L"\xD840\xDC00"); }},

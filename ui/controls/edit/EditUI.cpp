@@ -1,6 +1,9 @@
 // Edit field: idle drawing like a label, editing in a superclassed native edit window.
 #include "edit/EditUI.h"
 
+#include <cwchar>
+#include <string>
+
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
@@ -91,6 +94,20 @@ long CEditWnd::RoomLeft() const
     return limit - (::GetWindowTextLengthW(m_hWnd) - selected);
 }
 
+LRESULT CEditWnd::ReplaceSelection(WPARAM canUndo, const wchar_t* text)
+{
+    if (text == nullptr)
+        return CWindowWnd::OnMessage(EM_REPLACESEL, canUndo, 0);
+    // The window cuts what passes the limit wherever it falls, half a pair included.
+    const long room = RoomLeft();
+    const size_t length = wcslen(text);
+    if (room >= 0 && length > static_cast<size_t>(room) && room > 0 && IS_HIGH_SURROGATE(text[room - 1])) {
+        const std::wstring whole(text, static_cast<size_t>(room) - 1);
+        return CWindowWnd::OnMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(whole.c_str()));
+    }
+    return CWindowWnd::OnMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text));
+}
+
 void CEditWnd::DetachInputContext(bool detach)
 {
     if (detach == m_contextDetached)
@@ -134,6 +151,20 @@ LRESULT CEditWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const int count = m_typing.Take(static_cast<wchar_t>(wParam), RoomLeft(), units);
         for (int i = 0; i < count; ++i)
             CWindowWnd::OnMessage(msg, units[i], lParam);
+        return 0;
+    }
+    case EM_REPLACESEL:
+        return ReplaceSelection(wParam, reinterpret_cast<const wchar_t*>(lParam));
+    case WM_PASTE: {
+        std::wstring text;
+        if ((::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & ES_READONLY) != 0 ||
+            !textinput::ReadClipboardText(m_hWnd, text))
+            break;
+        // A single line takes the text up to its first line break, as the window's own paste.
+        const size_t lineBreak = text.find(L'\n');
+        if (lineBreak != std::wstring::npos)
+            text.resize(lineBreak > 0 && text[lineBreak - 1] == L'\r' ? lineBreak - 1 : lineBreak);
+        ReplaceSelection(TRUE, text.c_str());
         return 0;
     }
     case WM_KEYDOWN:

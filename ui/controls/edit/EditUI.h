@@ -94,6 +94,8 @@ private:
     CEditUI* Owner() const;
     // Units the window can still take in place of its selection.
     long RoomLeft() const;
+    // EM_REPLACESEL with the text cut short of a pair the limit would split.
+    LRESULT ReplaceSelection(WPARAM canUndo, const wchar_t* text);
     void DetachInputContext(bool detach);
 
     textinput::UniqueBrush m_hBkBrush;

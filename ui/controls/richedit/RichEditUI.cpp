@@ -94,25 +94,6 @@ bool IsRtf(const wchar_t* text)
     return text != nullptr && (wcsncmp(text, L"{\\rtf", 5) == 0 || wcsncmp(text, L"{\\urtf", 6) == 0);
 }
 
-// The clipboard's text, or false when it holds none or cannot be opened.
-bool ReadClipboardText(HWND owner, std::wstring& text)
-{
-    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT) || !::OpenClipboard(owner))
-        return false;
-    bool read = false;
-    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data));
-        if (chars != nullptr) {
-            // Never past the block, whatever its terminator.
-            text.assign(chars, wcsnlen(chars, ::GlobalSize(data) / sizeof(wchar_t)));
-            ::GlobalUnlock(data);
-            read = true;
-        }
-    }
-    ::CloseClipboard();
-    return read;
-}
-
 } // namespace
 
 CRichEditUI::CRichEditUI() = default;
@@ -314,7 +295,7 @@ void CRichEditUI::PasteWithinLimit() const
     const long before = GetTextLength(GTL_DEFAULT);
     std::wstring text;
     const HWND owner = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
-    if (!ReadClipboardText(owner, text)) {
+    if (!textinput::ReadClipboardText(owner, text)) {
         // No text to measure (a picture, or a clipboard someone else holds): the services paste
         // what they can, and what passed the limit goes again.
         SendToServices(WM_PASTE, 0, 0, nullptr);
