@@ -170,6 +170,25 @@ TEST(Typing, AnOpenFieldKeepsItsCaretItsPairsAndItsMode)
              EXPECT_EQ(edit->GetNativeWindow(), hwnd);
              EXPECT_EQ(Str(edit->GetText()), L"secret");
          }},
+        {"a password rich edit takes the input method away while it has the focus",
+         [](HostWindow& host) {
+             auto* secret = host.Add(new CRichEditUI, RECT{10, 10, 260, 40}, {{L"password", L"true"}});
+             auto* plain = host.Add(new CRichEditUI, RECT{10, 50, 260, 80});
+             const HIMC context = ::ImmGetContext(host.Get());
+             ASSERT_NE(context, nullptr) << "no input context to take away here";
+             ::ImmReleaseContext(host.Get(), context);
+             const auto contextNow = [&host] {
+                 const HIMC now = ::ImmGetContext(host.Get());
+                 ::ImmReleaseContext(host.Get(), now);
+                 return now;
+             };
+             host.pm.SetFocus(plain);
+             EXPECT_EQ(contextNow(), context);
+             host.pm.SetFocus(secret);
+             EXPECT_EQ(contextNow(), nullptr) << "a password field takes compositions";
+             host.pm.SetFocus(plain);
+             EXPECT_EQ(contextNow(), context) << "the input context did not come back";
+         }},
         {"IP digits by WM_CHAR and WM_IME_CHAR, full width too, letters refused",
          [](HostWindow& host) {
              CIPAddressExUI* ip = ActiveIp(host);

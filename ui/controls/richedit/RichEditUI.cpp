@@ -100,6 +100,7 @@ CRichEditUI::CRichEditUI() = default;
 
 CRichEditUI::~CRichEditUI()
 {
+    DetachInputContext(false);
     if (m_pTwh != nullptr) {
         m_pTwh->Release();
         m_pTwh = nullptr;
@@ -193,6 +194,8 @@ void CRichEditUI::OnShownChanged(bool shown)
 void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
 {
     const bool moved = manager != m_pManager;
+    if (moved)
+        DetachInputContext(false);
     // A first binding initialises the field inside the base call, and DoInit adds the filter.
     const bool wasInited = m_bInited;
     CContainerUI::SetManager(manager, parent, init);
@@ -200,6 +203,24 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool 
     // initialised field filters in its new one (a field not initialised yet does so in DoInit).
     if (moved && wasInited && m_pManager != nullptr)
         m_pManager->AddMessageFilter(this);
+}
+
+void CRichEditUI::DetachInputContext(bool detach)
+{
+    if (detach == (m_contextWindow != nullptr))
+        return;
+    if (detach) {
+        const HWND window = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
+        if (window == nullptr)
+            return;
+        m_savedContext = ::ImmAssociateContext(window, nullptr);
+        m_contextWindow = window;
+        return;
+    }
+    if (::IsWindow(m_contextWindow))
+        ::ImmAssociateContext(m_contextWindow, m_savedContext);
+    m_contextWindow = nullptr;
+    m_savedContext = nullptr;
 }
 
 HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) const
@@ -1261,6 +1282,8 @@ void CRichEditUI::DoEvent(UIControlEvent& event)
             m_pTwh->OnTxInPlaceActivate(nullptr);
             TxSendMessage(WM_SETFOCUS, 0, 0, nullptr);
         }
+        if ((m_lTwhStyle & ES_PASSWORD) != 0)
+            DetachInputContext(true);
         m_bFocused = true;
         Invalidate();
         return;
@@ -1271,6 +1294,7 @@ void CRichEditUI::DoEvent(UIControlEvent& event)
             m_pTwh->OnTxInPlaceActivate(nullptr);
             TxSendMessage(WM_KILLFOCUS, 0, 0, nullptr);
         }
+        DetachInputContext(false);
         m_bFocused = false;
         Invalidate();
         return;
