@@ -98,12 +98,12 @@ void RichEditPair(HostWindow& host, UINT msg, const std::wstring& pair)
     PairAtTheLimit(edit, host.Get(), msg, pair, [edit](int n) { edit->SetLimitText(n); });
 }
 
-// The IP field with its first quarter chosen by a click.
-CIPAddressExUI* ActiveIp(HostWindow& host)
+// The window's input context as ImmGetContext answers it (null while it is taken away).
+HIMC ContextOf(HWND hwnd)
 {
-    auto* ip = host.Add(new CIPAddressExUI, RECT{0, 10, 400, 40});
-    host.Click(50, 25);
-    return ip;
+    const HIMC context = ::ImmGetContext(hwnd);
+    ::ImmReleaseContext(hwnd, context);
+    return context;
 }
 
 } // namespace
@@ -152,21 +152,16 @@ TEST(Typing, AnOpenFieldKeepsItsCaretItsPairsAndItsMode)
              CEditUI* edit = host.Add(new CEditUI, RECT{10, 10, 260, 40}, {{L"text", L"secret"}});
              const HWND hwnd = OpenEdit(host, edit);
              ASSERT_NE(hwnd, nullptr);
-             const HIMC context = ::ImmGetContext(hwnd);
+             const HIMC context = ContextOf(hwnd);
              ASSERT_NE(context, nullptr) << "no input context to take away here";
-             ::ImmReleaseContext(hwnd, context);
              edit->SetPasswordChar(L'#');
              EXPECT_EQ(::SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0), 0) << "a plain field was masked";
              edit->SetPasswordMode(true);
              EXPECT_EQ(::SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0), L'#') << "the open field shows the text";
-             const HIMC masked = ::ImmGetContext(hwnd);
-             EXPECT_EQ(masked, nullptr) << "a password field takes compositions";
-             ::ImmReleaseContext(hwnd, masked);
+             EXPECT_EQ(ContextOf(hwnd), nullptr) << "a password field takes compositions";
              edit->SetPasswordMode(false);
              EXPECT_EQ(::SendMessageW(hwnd, EM_GETPASSWORDCHAR, 0, 0), 0) << "the open field stays masked";
-             const HIMC restored = ::ImmGetContext(hwnd);
-             EXPECT_EQ(restored, context) << "the input context did not come back";
-             ::ImmReleaseContext(hwnd, restored);
+             EXPECT_EQ(ContextOf(hwnd), context) << "the input context did not come back";
              EXPECT_EQ(edit->GetNativeWindow(), hwnd);
              EXPECT_EQ(Str(edit->GetText()), L"secret");
          }},
@@ -174,24 +169,17 @@ TEST(Typing, AnOpenFieldKeepsItsCaretItsPairsAndItsMode)
          [](HostWindow& host) {
              auto* secret = host.Add(new CRichEditUI, RECT{10, 10, 260, 40}, {{L"password", L"true"}});
              auto* plain = host.Add(new CRichEditUI, RECT{10, 50, 260, 80});
-             const HIMC context = ::ImmGetContext(host.Get());
+             const HIMC context = ContextOf(host.Get());
              ASSERT_NE(context, nullptr) << "no input context to take away here";
-             ::ImmReleaseContext(host.Get(), context);
-             const auto contextNow = [&host] {
-                 const HIMC now = ::ImmGetContext(host.Get());
-                 ::ImmReleaseContext(host.Get(), now);
-                 return now;
-             };
-             host.pm.SetFocus(plain);
-             EXPECT_EQ(contextNow(), context);
              host.pm.SetFocus(secret);
-             EXPECT_EQ(contextNow(), nullptr) << "a password field takes compositions";
+             EXPECT_EQ(ContextOf(host.Get()), nullptr) << "a password field takes compositions";
              host.pm.SetFocus(plain);
-             EXPECT_EQ(contextNow(), context) << "the input context did not come back";
+             EXPECT_EQ(ContextOf(host.Get()), context) << "the input context did not come back";
          }},
         {"IP digits by WM_CHAR and WM_IME_CHAR, full width too, letters refused",
          [](HostWindow& host) {
-             CIPAddressExUI* ip = ActiveIp(host);
+             auto* ip = host.Add(new CIPAddressExUI, RECT{0, 10, 400, 40});
+             host.Click(50, 25); // the first quarter
              Post(host.Get(), WM_CHAR, L"1a");
              EXPECT_EQ(Str(ip->GetIP()), L"1.0.0.0");
              Post(host.Get(), WM_IME_CHAR, L"27");

@@ -366,8 +366,8 @@ bool CPaintManagerUI::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*)
                 // A dropped file is anyone's: the file itself, not a skin image of the same name, is
                 // held to the skin images' limits before the system decodes it.
                 std::vector<BYTE> bytes;
-                const HBITMAP bitmap =
-                    named && CUIRender::ReadImageFile(LongPathForm(file.data()).c_str(), bytes) ? BitmapFromBmpFile(bytes) : nullptr;
+                const bool read = named && CUIRender::ReadImageFile(LongPathForm(file.data()).c_str(), bytes);
+                const HBITMAP bitmap = read ? BitmapFromBmpFile(bytes) : nullptr;
                 if (bitmap != nullptr)
                     SetWindowImage(window, bitmap);
             }
