@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -330,8 +329,8 @@ TEST_F(Edit, HidingTheFieldClosesItsWindowAtOnce)
     EXPECT_EQ(std::wstring(edit->GetText().GetData()), L"kept");
 }
 
-// The native window holds typing and pastes to the limit itself but takes a whole text as given:
-// the field cuts a text it is handed, before and while its window is open.
+// The native window holds typing to the limit itself but takes a whole text as given: the field
+// cuts a text it is handed, before and while its window is open, and a paste the same way.
 TEST_F(Edit, TheLimitHoldsForASetTextAndAPaste)
 {
     struct Row {
@@ -361,8 +360,8 @@ TEST_F(Edit, TheLimitHoldsForASetTextAndAPaste)
         ASSERT_TRUE(texttest::PutOnClipboard(hwnd, row.text));
         ::SendMessageW(hwnd, WM_PASTE, 0, 0);
         HostWindow::Pump();
-        const int limit = _wtoi(row.maxchar) > 0 ? _wtoi(row.maxchar) : INT_MAX;
-        EXPECT_EQ(::GetWindowTextLengthW(hwnd), std::min(limit, static_cast<int>(wcslen(row.text)))) << "pasted";
+        // Cut as a text is: a pair across the limit stays out whole.
+        EXPECT_EQ(WindowText(hwnd), row.kept) << "pasted";
         m_host->root->Remove(edit);
         m_host->Settle();
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "../../support/BmpFile.h"
 #include "../../support/GuiObjectCount.h"
 #include "ManagerTestSupport.h"
+#include "control/ButtonUI.h"
 #include "dragdrop/DataObject.h"
 #include "dragdrop/DropTarget.h"
 
@@ -143,13 +145,13 @@ struct WindowRecord {
 };
 
 // Drops data on window's manager as OLE would, with the given keys and offered effects.
-DWORD DropOn(TestWindow& window, IDataObject* data, DWORD keys, DWORD offered)
+DWORD DropOn(TestWindow& window, IDataObject* data, DWORD keys, DWORD offered, POINTL at = POINTL{0, 0})
 {
     DWORD effect = offered;
     CPaintManagerUI& pm = window.manager();
-    pm.DragEnter(data, keys, POINTL{0, 0}, &effect);
+    pm.DragEnter(data, keys, at, &effect);
     effect = offered;
-    pm.Drop(data, keys, POINTL{0, 0}, &effect);
+    pm.Drop(data, keys, at, &effect);
     return effect;
 }
 
@@ -319,14 +321,15 @@ TEST(ManagerDropTarget, DroppedDibBecomesTheWindowsBitmap)
     record.Watch(window);
     ASSERT_TRUE(window.manager().EnableDragDrop(true));
     EXPECT_FALSE(window.manager().EnableDragDrop(true)); // registered once
-    POINT cursor = {0, 0};
-    ::GetCursorPos(&cursor);
 
     DataObjectRef data;
     SetGlobal(data.object, CF_DIB, MakeDib());
-    EXPECT_EQ(DropOn(window, data.object, 0, DROPEFFECT_COPY), static_cast<DWORD>(DROPEFFECT_NONE));
+    POINT at = {30, 20};
+    ::ClientToScreen(window.hwnd(), &at);
+    EXPECT_EQ(DropOn(window, data.object, 0, DROPEFFECT_COPY, POINTL{at.x, at.y}),
+              static_cast<DWORD>(DROPEFFECT_NONE));
     ASSERT_EQ(record.messages, (std::vector<UINT>{WM_LBUTTONUP, STM_SETIMAGE}));
-    EXPECT_EQ(record.buttonUp, MAKELPARAM(cursor.x, cursor.y));
+    EXPECT_EQ(record.buttonUp, MAKELPARAM(30, 20)) << "the release is where the drop landed, in the window";
     const SIZE size = BitmapSize(record.images[0]);
     EXPECT_EQ(size.cx, 4);
     EXPECT_EQ(size.cy, 2);
@@ -707,7 +710,7 @@ TEST(DragAndDrop, AControlDraggedOntoAnotherWindowHandsItsImageOver)
 
     ASSERT_EQ(record.images.size(), 1u);
     EXPECT_EQ(record.messages, (std::vector<UINT>{WM_LBUTTONUP, STM_SETIMAGE}));
-    EXPECT_EQ(record.buttonUp, MAKELPARAM(over.x, over.y));
+    EXPECT_EQ(record.buttonUp, MAKELPARAM(100, 60));
     const SIZE size = BitmapSize(record.images[0]);
     EXPECT_EQ(size.cx, 60);
     EXPECT_EQ(size.cy, 40);
@@ -776,4 +779,176 @@ TEST(ManagerDropTarget, EveryDroppedMediumAndImageIsReleased)
         DropOn(plain, data.object, 0, DROPEFFECT_COPY);
     }
     EXPECT_LT(guicount::GdiObjects(), before + 10) << "dropped images the window does not keep were leaked";
+}
+
+// --- where a drag ends, and what it leaves ---
+
+namespace {
+
+class ClickCounter : public INotifyUI {
+public:
+    void Notify(UINotifyMessage& msg) override { clicks += wcscmp(msg.type.GetData(), L"click") == 0 ? 1 : 0; }
+    int clicks = 0;
+};
+
+// A drag-enabled button at (20, 20)-(100, 60) of a window at (300, 200), away from the origin
+// of the screen: a point given in screen coordinates misses the button.
+struct DragSource {
+    TestWindow window{300, 200, 200, 120};
+    CButtonUI* button = new CButtonUI;
+    ClickCounter counter;
+
+    DragSource()
+    {
+        button->SetDragEnabled(true);
+        button->SetBkColor(0xFF3060A0);
+        zvtest::InstallRoot(window, {{button, RECT{20, 20, 100, 60}}});
+        window.manager().AddNotifyListener(&counter);
+        Pump(30);
+    }
+    ~DragSource() { window.manager().RemoveNotifyListener(&counter); }
+
+    // Presses the button, moves with the button down, and lets OLE drop wherever the real
+    // cursor rests (no button is really down, so the drag ends at once).
+    void DragTo(POINT screen)
+    {
+        ::SetCursorPos(screen.x, screen.y);
+        ::SendMessageW(window.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 35));
+        ::SendMessageW(window.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(56, 38));
+        Pump(30);
+    }
+    POINT Screen(int x, int y) const
+    {
+        POINT pt = {x, y};
+        ::ClientToScreen(window.hwnd(), &pt);
+        return pt;
+    }
+};
+
+// A BMP at a path of 343 characters, made one folder at a time in the temp folder; the
+// folders go again one level at a time (see the long-path note in the platform facts).
+class LongPathBmp {
+public:
+    LongPathBmp()
+    {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        std::wstring folder = temp;
+        folder += L"zv_long_drop";
+        while (folder.size() < 320) {
+            ::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
+            m_folders.push_back(folder);
+            folder += L"\\" + std::wstring(40, L'd');
+        }
+        path = m_folders.back() + L"\\";
+        path += std::wstring(343 - path.size() - 4, L'f') + L".bmp";
+        WriteBmpAt(L"\\\\?\\" + path, 7, 5, GreyPixel);
+    }
+    ~LongPathBmp()
+    {
+        ::DeleteFileW((L"\\\\?\\" + path).c_str());
+        for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it)
+            ::RemoveDirectoryW((L"\\\\?\\" + *it).c_str());
+    }
+    std::wstring path;
+
+private:
+    std::vector<std::wstring> m_folders;
+};
+
+} // namespace
+
+TEST(DragAndDrop, ADragEndsWhereItIsDroppedAndLeavesNothingBehind)
+{
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the release of a drop comes in client coordinates, wherever the window is",
+         [] {
+             TestWindow window(300, 200, 200, 120);
+             WindowRecord record;
+             record.Watch(window);
+             ASSERT_TRUE(window.manager().EnableDragDrop(true));
+             DataObjectRef data;
+             SetGlobal(data.object, CF_DIB, MakeDib());
+             POINT at = {120, 35};
+             ::ClientToScreen(window.hwnd(), &at);
+             DropOn(window, data.object, 0, DROPEFFECT_COPY, POINTL{at.x, at.y});
+             EXPECT_EQ(record.buttonUp, MAKELPARAM(120, 35));
+         }},
+        {"a button dragged and dropped back on itself is clicked",
+         [] {
+             DragSource source;
+             ASSERT_TRUE(source.window.manager().EnableDragDrop(true));
+             source.DragTo(source.Screen(60, 40));
+             EXPECT_EQ(source.counter.clicks, 1);
+             EXPECT_EQ(source.button->GetButtonState() & (ButtonStatePushed | ButtonStateCaptured), 0u);
+         }},
+        {"a drag dropped outside the window releases its button, without a click",
+         [] {
+             DragSource source;
+             ASSERT_TRUE(source.window.manager().EnableDragDrop(true));
+             source.DragTo(POINT{5, 5});
+             EXPECT_EQ(source.button->GetButtonState() & (ButtonStatePushed | ButtonStateCaptured), 0u)
+                 << "state " << source.button->GetButtonState();
+             EXPECT_FALSE(source.window.manager().IsCaptured());
+             // The pointer crossing the button later does not draw it pushed.
+             ::SendMessageW(source.window.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(50, 35));
+             EXPECT_EQ(source.button->GetButtonState() & ButtonStatePushed, 0u);
+             EXPECT_EQ(source.counter.clicks, 0);
+         }},
+        {"drags leave no GDI object behind",
+         [] {
+             DragSource source;
+             ASSERT_TRUE(source.window.manager().EnableDragDrop(true));
+             source.DragTo(POINT{5, 5}); // the first drag may set up what OLE keeps
+             const DWORD before = guicount::GdiObjects();
+             ASSERT_NE(before, 0u) << "no way to count GDI objects here";
+             for (int i = 0; i < 10; ++i)
+                 source.DragTo(POINT{5, 5});
+             EXPECT_LE(guicount::GdiObjects(), before + 3) << "GDI objects after 10 drags";
+         }},
+        {"a disabled window refuses drops",
+         [] {
+             TestWindow window(40, 40, 120, 80);
+             WindowRecord record;
+             record.Watch(window);
+             CPaintManagerUI& pm = window.manager();
+             ASSERT_TRUE(pm.EnableDragDrop(true));
+             DataObjectRef data;
+             SetGlobal(data.object, CF_DIB, MakeDib());
+             ::EnableWindow(window.hwnd(), FALSE);
+             DWORD effect = DROPEFFECT_COPY;
+             pm.DragEnter(data.object, 0, POINTL{50, 50}, &effect);
+             EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "DragEnter";
+             effect = DROPEFFECT_COPY;
+             pm.DragOver(0, POINTL{50, 50}, &effect);
+             EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "DragOver";
+             effect = DROPEFFECT_COPY;
+             pm.Drop(data.object, 0, POINTL{50, 50}, &effect);
+             EXPECT_TRUE(record.messages.empty()) << "the drop reached the window";
+             ::EnableWindow(window.hwnd(), TRUE);
+             DropOn(window, data.object, 0, DROPEFFECT_COPY);
+             EXPECT_EQ(record.images.size(), 1u) << "enabled again, it takes them";
+         }},
+        {"a dropped file name longer than MAX_PATH is read whole",
+         [] {
+             TestWindow window(40, 40, 120, 80);
+             WindowRecord record;
+             record.Watch(window);
+             ASSERT_TRUE(window.manager().EnableDragDrop(true));
+             LongPathBmp file;
+             ASSERT_EQ(file.path.size(), 343u);
+             DataObjectRef data;
+             SetGlobal(data.object, CF_HDROP, MakeFileList(file.path));
+             DropOn(window, data.object, 0, DROPEFFECT_COPY);
+             ASSERT_EQ(record.images.size(), 1u) << "the file was not shown";
+             EXPECT_EQ(BitmapSize(record.images[0]).cx, 7);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+    }
 }

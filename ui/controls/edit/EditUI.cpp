@@ -1,6 +1,9 @@
 // Edit field: idle drawing like a label, editing in a superclassed native edit window.
 #include "edit/EditUI.h"
 
+#include <cwchar>
+#include <string>
+
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
@@ -40,8 +43,10 @@ bool CEditWnd::Init(CEditUI* owner)
 
     TakeFont();
     SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(owner->GetMaxChar()));
-    if (owner->IsPasswordMode())
+    if (owner->IsPasswordMode()) {
         SendMessage(EM_SETPASSWORDCHAR, owner->GetPasswordChar());
+        DetachInputContext(true);
+    }
     ::SetWindowTextW(m_hWnd, owner->GetText());
     SendMessage(EM_SETMODIFY, FALSE);
     SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
@@ -79,6 +84,54 @@ void CEditWnd::OnNativeChange()
         owner->Invalidate();
 }
 
+long CEditWnd::RoomLeft() const
+{
+    const auto limit = static_cast<long>(::SendMessageW(m_hWnd, EM_GETLIMITTEXT, 0, 0));
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const long selected = end > start ? static_cast<long>(end - start) : 0;
+    return limit - (::GetWindowTextLengthW(m_hWnd) - selected);
+}
+
+LRESULT CEditWnd::ReplaceSelection(WPARAM canUndo, const wchar_t* text)
+{
+    if (text == nullptr)
+        return CWindowWnd::OnMessage(EM_REPLACESEL, canUndo, 0);
+    // The window cuts what passes the limit wherever it falls, half a pair included.
+    const long room = RoomLeft();
+    const size_t length = wcslen(text);
+    if (room >= 0 && length > static_cast<size_t>(room) && room > 0 && IS_HIGH_SURROGATE(text[room - 1])) {
+        const std::wstring whole(text, static_cast<size_t>(room) - 1);
+        return CWindowWnd::OnMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(whole.c_str()));
+    }
+    return CWindowWnd::OnMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text));
+}
+
+void CEditWnd::DetachInputContext(bool detach)
+{
+    if (detach == m_contextDetached)
+        return;
+    if (detach) {
+        m_savedContext = ::ImmAssociateContext(m_hWnd, nullptr);
+    } else {
+        ::ImmAssociateContext(m_hWnd, m_savedContext);
+        m_savedContext = nullptr;
+    }
+    m_contextDetached = detach;
+}
+
+void CEditWnd::ApplyPasswordMode(bool on)
+{
+    // The window reads ES_PASSWORD only when it is made; an open one masks by its character, and
+    // a character of 0 shows the text again.
+    SendMessage(EM_SETPASSWORDCHAR, on ? Owner()->GetPasswordChar() : 0);
+    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, on ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
+    DetachInputContext(on);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
 LRESULT CEditWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (HandleSharedMessage(msg, wParam))
@@ -91,6 +144,28 @@ LRESULT CEditWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const LRESULT result = ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
         PostMessage(WM_CLOSE);
         return result;
+    }
+    case WM_CHAR:
+    case WM_IME_CHAR: {
+        wchar_t units[2] = {};
+        const int count = m_typing.Take(static_cast<wchar_t>(wParam), RoomLeft(), units);
+        for (int i = 0; i < count; ++i)
+            CWindowWnd::OnMessage(msg, units[i], lParam);
+        return 0;
+    }
+    case EM_REPLACESEL:
+        return ReplaceSelection(wParam, reinterpret_cast<const wchar_t*>(lParam));
+    case WM_PASTE: {
+        std::wstring text;
+        if ((::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & ES_READONLY) != 0 ||
+            !textinput::ReadClipboardText(m_hWnd, text))
+            break;
+        // A single line takes the text up to its first line break, as the window's own paste.
+        const size_t lineBreak = text.find(L'\n');
+        if (lineBreak != std::wstring::npos)
+            text.resize(lineBreak > 0 && text[lineBreak - 1] == L'\r' ? lineBreak - 1 : lineBreak);
+        ReplaceSelection(TRUE, text.c_str());
+        return 0;
     }
     case WM_KEYDOWN:
         if (wParam == VK_TAB) {
@@ -249,11 +324,8 @@ void CEditUI::SetPasswordMode(bool passwordMode)
         return;
     m_bPasswordMode = passwordMode;
     Invalidate();
-    if (m_pWindow != nullptr) {
-        const HWND hwnd = m_pWindow->GetHandle();
-        const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
-        ::SetWindowLongPtrW(hwnd, GWL_STYLE, passwordMode ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
-    }
+    if (m_pWindow != nullptr)
+        static_cast<CEditWnd*>(m_pWindow)->ApplyPasswordMode(passwordMode);
 }
 
 void CEditUI::SetPasswordChar(wchar_t ch)
@@ -261,7 +333,8 @@ void CEditUI::SetPasswordChar(wchar_t ch)
     if (m_cPasswordChar == ch)
         return;
     m_cPasswordChar = ch;
-    if (m_pWindow != nullptr)
+    // A field out of password mode keeps showing its text.
+    if (m_pWindow != nullptr && m_bPasswordMode)
         m_pWindow->SendMessage(EM_SETPASSWORDCHAR, ch);
     Invalidate();
 }

@@ -2,8 +2,10 @@
 // Single-line text field drawn like a label; a native edit window lies over it while it is edited.
 
 #include <windows.h>
+#include <imm.h>
 
 #include "edit/NativeInputUI.h"
+#include "edit/SurrogateTyping.h"
 #include "edit/TextInputSupport.h"
 
 namespace ZvUI {
@@ -83,11 +85,23 @@ public:
     void OnNativeChange() override;
     void OnFinalMessage(HWND window) override;
 
+    // Masks or shows the open window's text at once, and takes the input method away while it
+    // is masked: a composition would show the password in clear.
+    void ApplyPasswordMode(bool on);
+
 private:
     LRESULT OnCtlColor(HDC hDC);
     CEditUI* Owner() const;
+    // Units the window can still take in place of its selection.
+    long RoomLeft() const;
+    // EM_REPLACESEL with the text cut short of a pair the limit would split.
+    LRESULT ReplaceSelection(WPARAM canUndo, const wchar_t* text);
+    void DetachInputContext(bool detach);
 
     textinput::UniqueBrush m_hBkBrush;
+    CSurrogateTyping m_typing;
+    HIMC m_savedContext = nullptr;
+    bool m_contextDetached = false;
 };
 
 inline CEditUI* CEditWnd::Owner() const

@@ -101,6 +101,31 @@ void CIPAddressExUI::TypeDigit(wchar_t digit)
     }
 }
 
+void CIPAddressExUI::TypeKeyDigit(wchar_t digit, LPARAM keyData)
+{
+    if (m_nActiveSection < 1)
+        return;
+    TypeDigit(digit);
+    // The character the key is translated into comes next: it is this digit already.
+    m_keyDigit = digit;
+    m_keyDigitData = keyData;
+}
+
+void CIPAddressExUI::TypeCharacter(wchar_t ch, LPARAM keyData)
+{
+    const wchar_t fromKey = m_keyDigit;
+    m_keyDigit = 0;
+    // An input method in full-width mode types U+FF10..U+FF19.
+    if (ch >= 0xFF10 && ch <= 0xFF19)
+        ch = static_cast<wchar_t>(L'0' + (ch - 0xFF10));
+    if (ch < L'0' || ch > L'9' || m_nActiveSection < 1)
+        return;
+    // A key's own character carries the key's scan code and repeat count.
+    if (ch == fromKey && keyData == m_keyDigitData)
+        return;
+    TypeDigit(ch);
+}
+
 void CIPAddressExUI::DoEvent(UIControlEvent& event)
 {
     if (IsEnabled()) {
@@ -123,7 +148,11 @@ void CIPAddressExUI::DoEvent(UIControlEvent& event)
             // The manager packs MAKEWPARAM(direction, delta): the low word says which way.
             StepActive(LOWORD(event.wParam) == SB_LINEUP ? 1 : -1);
             break;
+        case EventChar:
+            TypeCharacter(event.keyChar, event.lParam);
+            break;
         case EventKeyDown: {
+            m_keyDigit = 0;
             const wchar_t key = event.keyChar;
             if (key == VK_DELETE || key == VK_BACK) {
                 if (m_nActiveSection >= 1) {
@@ -132,11 +161,9 @@ void CIPAddressExUI::DoEvent(UIControlEvent& event)
                     UpdateText();
                 }
             } else if (key >= L'0' && key <= L'9') {
-                if (m_nActiveSection >= 1)
-                    TypeDigit(key);
+                TypeKeyDigit(key, event.lParam);
             } else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
-                if (m_nActiveSection >= 1)
-                    TypeDigit(static_cast<wchar_t>(L'0' + (key - VK_NUMPAD0)));
+                TypeKeyDigit(static_cast<wchar_t>(L'0' + (key - VK_NUMPAD0)), event.lParam);
             } else if (key == VK_UP) {
                 StepActive(1);
             } else if (key == VK_DOWN) {

@@ -29,11 +29,18 @@ private:
     // Adds delta to the active number, kept within 0..255; nothing without an active quarter.
     void StepActive(int delta);
     void TypeDigit(wchar_t digit);
+    // A digit key pressed; its translated character is then not typed again.
+    void TypeKeyDigit(wchar_t digit, LPARAM keyData);
+    // A character from WM_CHAR or WM_IME_CHAR: digits, full-width ones too; nothing else.
+    void TypeCharacter(wchar_t ch, LPARAM keyData);
 
     int m_nIP[4] = {0, 0, 0, 0};
     int m_nActiveSection = 0;
     wchar_t m_chNum = 0;
     CUIString m_strNum;
+    // The digit a key press typed, and the key's data, until its character arrives.
+    wchar_t m_keyDigit = 0;
+    LPARAM m_keyDigitData = 0;
 };
 
 } // namespace ZvUI

@@ -213,8 +213,11 @@ void CNativeInputUI::DoEvent(UIControlEvent& event)
         }
         break;
     case EventWindowSize:
-        if (m_pWindow != nullptr && m_pManager != nullptr)
-            m_pManager->SetFocusNeeded(this);
+        // The open window keeps its caret, selection and undo: the layout that follows moves it
+        // (SetPos), where a focus set again would close it and open another. A DPI change has
+        // deleted its font already.
+        if (m_pWindow != nullptr)
+            m_pWindow->TakeFont();
         break;
     case EventScrollWheel:
         if (m_pWindow != nullptr)

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "control/ButtonUI.h"
@@ -65,6 +66,25 @@ inline void CloseOnLeaving(CControlUI& control, HWND window)
         ::DestroyWindow(window);
 }
 
+// The clipboard's text, or false when it holds none or cannot be opened.
+inline bool ReadClipboardText(HWND owner, std::wstring& text)
+{
+    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT) || !::OpenClipboard(owner))
+        return false;
+    bool read = false;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data));
+        if (chars != nullptr) {
+            // Never past the block, whatever its terminator.
+            text.assign(chars, wcsnlen(chars, ::GlobalSize(data) / sizeof(wchar_t)));
+            ::GlobalUnlock(data);
+            read = true;
+        }
+    }
+    ::CloseClipboard();
+    return read;
+}
+
 // Hands the window the manager's current font: a DPI change deletes the handle it had.
 inline void TakeFont(HWND window, HFONT font)
 {
@@ -107,8 +127,7 @@ bool NativeInputEvent(CControlUI& control, UIControlEvent& event, HWND window, b
         }
         return false;
     case EventWindowSize:
-        if (hasWindow)
-            manager->SetFocusNeeded(&control);
+        // The window stays as it is: the layout that follows moves it and re-fonts it (SetPos).
         return false;
     case EventScrollWheel:
         return hasWindow;

@@ -94,31 +94,13 @@ bool IsRtf(const wchar_t* text)
     return text != nullptr && (wcsncmp(text, L"{\\rtf", 5) == 0 || wcsncmp(text, L"{\\urtf", 6) == 0);
 }
 
-// The clipboard's text, or false when it holds none or cannot be opened.
-bool ReadClipboardText(HWND owner, std::wstring& text)
-{
-    if (!::IsClipboardFormatAvailable(CF_UNICODETEXT) || !::OpenClipboard(owner))
-        return false;
-    bool read = false;
-    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data));
-        if (chars != nullptr) {
-            // Never past the block, whatever its terminator.
-            text.assign(chars, wcsnlen(chars, ::GlobalSize(data) / sizeof(wchar_t)));
-            ::GlobalUnlock(data);
-            read = true;
-        }
-    }
-    ::CloseClipboard();
-    return read;
-}
-
 } // namespace
 
 CRichEditUI::CRichEditUI() = default;
 
 CRichEditUI::~CRichEditUI()
 {
+    DetachInputContext(false);
     if (m_pTwh != nullptr) {
         m_pTwh->Release();
         m_pTwh = nullptr;
@@ -212,6 +194,8 @@ void CRichEditUI::OnShownChanged(bool shown)
 void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
 {
     const bool moved = manager != m_pManager;
+    if (moved)
+        DetachInputContext(false);
     // A first binding initialises the field inside the base call, and DoInit adds the filter.
     const bool wasInited = m_bInited;
     CContainerUI::SetManager(manager, parent, init);
@@ -219,6 +203,24 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool 
     // initialised field filters in its new one (a field not initialised yet does so in DoInit).
     if (moved && wasInited && m_pManager != nullptr)
         m_pManager->AddMessageFilter(this);
+}
+
+void CRichEditUI::DetachInputContext(bool detach)
+{
+    if (detach == (m_contextWindow != nullptr))
+        return;
+    if (detach) {
+        const HWND window = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
+        if (window == nullptr)
+            return;
+        m_savedContext = ::ImmAssociateContext(window, nullptr);
+        m_contextWindow = window;
+        return;
+    }
+    if (::IsWindow(m_contextWindow))
+        ::ImmAssociateContext(m_contextWindow, m_savedContext);
+    m_contextWindow = nullptr;
+    m_savedContext = nullptr;
 }
 
 HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) const
@@ -314,7 +316,7 @@ void CRichEditUI::PasteWithinLimit() const
     const long before = GetTextLength(GTL_DEFAULT);
     std::wstring text;
     const HWND owner = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
-    if (!ReadClipboardText(owner, text)) {
+    if (!textinput::ReadClipboardText(owner, text)) {
         // No text to measure (a picture, or a clipboard someone else holds): the services paste
         // what they can, and what passed the limit goes again.
         SendToServices(WM_PASTE, 0, 0, nullptr);
@@ -1280,6 +1282,8 @@ void CRichEditUI::DoEvent(UIControlEvent& event)
             m_pTwh->OnTxInPlaceActivate(nullptr);
             TxSendMessage(WM_SETFOCUS, 0, 0, nullptr);
         }
+        if ((m_lTwhStyle & ES_PASSWORD) != 0)
+            DetachInputContext(true);
         m_bFocused = true;
         Invalidate();
         return;
@@ -1290,6 +1294,7 @@ void CRichEditUI::DoEvent(UIControlEvent& event)
             m_pTwh->OnTxInPlaceActivate(nullptr);
             TxSendMessage(WM_KILLFOCUS, 0, 0, nullptr);
         }
+        DetachInputContext(false);
         m_bFocused = false;
         Invalidate();
         return;
@@ -1452,6 +1457,15 @@ LRESULT CRichEditUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool
     }
 
     LRESULT result = 0;
+    if (msg == WM_CHAR || msg == WM_IME_CHAR) {
+        // A pair of surrogates goes in whole or not at all: the services take each half alone.
+        wchar_t units[2] = {};
+        const int count = m_typing.Take(static_cast<wchar_t>(wParam), RoomForText(), units);
+        for (int i = 0; i < count; ++i)
+            TxSendMessage(WM_CHAR, units[i], lParam, &result);
+        handled = prepared;
+        return result;
+    }
     // The text services type a composed character like any other; they take no WM_IME_CHAR.
     const HRESULT hr = TxSendMessage(msg == WM_IME_CHAR ? WM_CHAR : msg, wParam, lParam, &result);
     if (hr == S_OK || IsKeyMessage(msg) || msg == WM_IME_CHAR || (IsMouseMessage(msg) && m_pTwh->IsCaptured()))

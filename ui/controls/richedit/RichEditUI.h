@@ -3,7 +3,9 @@
 
 #include <windows.h>
 #include <richedit.h>
+#include <imm.h>
 
+#include "edit/SurrogateTyping.h"
 #include "layout/ContainerUI.h"
 #include "richedit/RichEditSizes.h"
 #include "utils/UIArray.h"
@@ -181,6 +183,9 @@ protected:
     // services to the limit again.
     void TrimToLimit(bool wholeText, long lengthBefore) const;
     HRESULT SendToServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) const;
+    // A password field takes the window's input method away while it has the focus: a
+    // composition would show the password in clear. False gives it back.
+    void DetachInputContext(bool detach);
 
     CTxtWinHost* m_pTwh = nullptr;
     bool m_bVScrollBarFixing = false;
@@ -212,6 +217,10 @@ protected:
     DWORD m_dwTipValueColor = 0xFFBAC0C5;
     UINT m_uTipValueAlign = DT_SINGLELINE | DT_LEFT;
     CUIPtrArray m_aFocusKeep;
+    CSurrogateTyping m_typing;
+    // The window whose input context is taken while a password field has the focus, and that context.
+    HWND m_contextWindow = nullptr;
+    HIMC m_savedContext = nullptr;
 };
 
 } // namespace ZvUI

@@ -42,6 +42,14 @@ ULONG CIDropTarget::Release()
     return static_cast<ULONG>(--m_refCount);
 }
 
+bool CIDropTarget::GetDropPoint(POINT& screen) const
+{
+    if (!m_dropping)
+        return false;
+    screen = m_dropPoint;
+    return true;
+}
+
 void CIDropTarget::AddSupportedFormat(const FORMATETC& format)
 {
     m_formats.push_back(format);
@@ -57,7 +65,9 @@ bool CIDropTarget::QueryDrop(DWORD keyState, DWORD* effect)
     if (effect == nullptr)
         return false;
     const DWORD offered = *effect;
-    if (!m_allowDrop) {
+    // A disabled window takes no input, dropped data included.
+    const bool enabled = m_targetWindow == nullptr || ::IsWindowEnabled(m_targetWindow);
+    if (!m_allowDrop || !enabled) {
         *effect = DROPEFFECT_NONE;
         return false;
     }
@@ -136,8 +146,11 @@ HRESULT CIDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point, DWOR
         FORMATETC& format = m_formats[static_cast<size_t>(m_matched)];
         STGMEDIUM medium = {};
         if (data->GetData(&format, &medium) == S_OK) {
+            m_dropping = true;
+            m_dropPoint = ToPoint(point);
             if (OnDrop(&format, medium, effect))
                 ::ReleaseStgMedium(&medium);
+            m_dropping = false;
         }
     }
     m_allowDrop = false;

@@ -33,7 +33,8 @@ public:
 
     void AddSupportedFormat(const FORMATETC& format);
     // Picks the effect from the keys (Ctrl+Shift link, Ctrl copy, Shift move; else the first the
-    // source offers of copy, move, link) limited to what *effect offers; false for none.
+    // source offers of copy, move, link) limited to what *effect offers; false for none, and
+    // always none while the target window is disabled (a modal box is up over it).
     bool QueryDrop(DWORD keyState, DWORD* effect);
 
     [[nodiscard]] HWND GetTargetWindow() const { return m_targetWindow; }
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] const FORMATETC* GetMatchedFormat() const;
 
 protected:
+    // Where the drop being handed to OnDrop happened, in screen coordinates; false outside Drop.
+    [[nodiscard]] bool GetDropPoint(POINT& screen) const;
+
     HWND m_targetWindow = nullptr;
 
 private:
@@ -50,6 +54,8 @@ private:
     IDropTargetHelper* m_helper = nullptr;
     std::vector<FORMATETC> m_formats;
     int m_matched = -1; // index into m_formats
+    bool m_dropping = false;
+    POINT m_dropPoint = {0, 0};
 };
 
 } // namespace ZvUI

@@ -1,6 +1,7 @@
 // The paint manager's side of OLE drag and drop: registration, the drop handler, the drag start.
 #include "manager/PaintManagerUI.h"
 
+#include "control/ControlUI.h"
 #include "dragdrop/DataObject.h"
 #include "dragdrop/DragSourceHelper.h"
 #include "dragdrop/DropSource.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace ZvUI {
@@ -73,6 +76,72 @@ struct MemoryDc {
         }
     }
 };
+
+// One counted reference to a drag object, taken on creation and dropped with the scope.
+template <class Object>
+class ComHolder {
+public:
+    explicit ComHolder(Object* object) : m_object(object)
+    {
+        if (m_object != nullptr)
+            m_object->AddRef();
+    }
+    ComHolder(const ComHolder&) = delete;
+    ComHolder& operator=(const ComHolder&) = delete;
+    ~ComHolder()
+    {
+        if (m_object != nullptr)
+            m_object->Release();
+    }
+    Object* get() const { return m_object; }
+    Object* operator->() const { return m_object; }
+
+private:
+    Object* m_object;
+};
+
+struct GdiObjectDeleter {
+    void operator()(void* object) const { ::DeleteObject(static_cast<HGDIOBJ>(object)); }
+};
+using UniqueGdiObject = std::unique_ptr<void, GdiObjectDeleter>;
+
+// The file system takes a name of MAX_PATH or more only in its \\?\ form: a drive path or a
+// share, as the shell drops them; others are left as they are.
+std::wstring LongPathForm(const wchar_t* path)
+{
+    const std::wstring name(path);
+    if (name.size() < MAX_PATH || name.compare(0, 4, L"\\\\?\\") == 0)
+        return name;
+    if (name.size() > 2 && name[1] == L':' && name[2] == L'\\')
+        return L"\\\\?\\" + name;
+    if (name.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + name.substr(2);
+    return name;
+}
+
+// Records the bitmap's pixels as one DIB record. Wine 8 keeps a memory DC and a section the
+// bitmap's size for every BitBlt from a memory DC it records, and never frees them.
+void RecordBitmap(HDC recorder, HBITMAP bitmap, const RECT& rc)
+{
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    if (bitmap == nullptr || width <= 0 || height <= 0)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const ScreenDc screen{nullptr};
+    if (screen.dc == nullptr ||
+        ::GetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) != height)
+        return;
+    ::StretchDIBits(recorder, 0, 0, width, height, 0, 0, width, height, pixels.data(), &info, DIB_RGB_COLORS,
+                    SRCCOPY);
+}
 
 // Where the pixels of a packed DIB start: after the header and its colour table (the masks of a
 // plain header with bit fields included).
@@ -256,10 +325,13 @@ void CPaintManagerUI::SetDropCallback(std::function<void(HDROP)> callback)
 bool CPaintManagerUI::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*)
 {
     const HWND window = m_targetWindow;
-    // The press that the drag began never saw its release here.
-    POINT cursor = {0, 0};
-    ::GetCursorPos(&cursor);
-    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(cursor.x, cursor.y));
+    // The press that the drag began never saw its release here. Mouse messages carry client
+    // coordinates: where the drop happened (the pointer may have moved on since), in the window.
+    POINT at = {0, 0};
+    if (!GetDropPoint(at))
+        ::GetCursorPos(&at);
+    ::ScreenToClient(window, &at);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     if (format == nullptr)
         return true;
 
@@ -287,12 +359,15 @@ bool CPaintManagerUI::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*)
             if (m_dropCallback) {
                 m_dropCallback(drop);
             } else if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) >= 1) {
-                wchar_t file[MAX_PATH] = {};
-                ::DragQueryFileW(drop, 0, file, MAX_PATH);
+                // Read whole, whatever its length: a name cut at MAX_PATH names another file or none.
+                const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
+                std::vector<wchar_t> file(static_cast<size_t>(length) + 1, L'\0');
+                const bool named = length > 0 && ::DragQueryFileW(drop, 0, file.data(), length + 1) == length;
                 // A dropped file is anyone's: the file itself, not a skin image of the same name, is
                 // held to the skin images' limits before the system decodes it.
                 std::vector<BYTE> bytes;
-                const HBITMAP bitmap = CUIRender::ReadImageFile(file, bytes) ? BitmapFromBmpFile(bytes) : nullptr;
+                const bool read = named && CUIRender::ReadImageFile(LongPathForm(file.data()).c_str(), bytes);
+                const HBITMAP bitmap = read ? BitmapFromBmpFile(bytes) : nullptr;
                 if (bitmap != nullptr)
                     SetWindowImage(window, bitmap);
             }
@@ -306,57 +381,70 @@ void CPaintManagerUI::StartDrag()
 {
     // OLE runs its own capture for the drag; the manager's flag is left as it is.
     ::ReleaseCapture();
-
-    auto* source = new (std::nothrow) CIDropSource();
-    if (source == nullptr)
-        return;
-    source->AddRef();
-    auto* data = new (std::nothrow) CIDataObject(source);
-    if (data == nullptr) {
-        source->Release();
-        return;
+    RunDrag();
+    m_bDragPending = false;
+    // The image was for this drag only: a control of 300 % holds hundreds of kilobytes.
+    if (m_hDragBitmap != nullptr) {
+        ::DeleteObject(m_hDragBitmap);
+        m_hDragBitmap = nullptr;
     }
-    data->AddRef();
+    // A drop back on this window released the press (OnDrop); one that ended anywhere else, or
+    // was cancelled, leaves the control pushed and captured until released here, with no click:
+    // the button-up lands outside the control.
+    if (m_pEventClick != nullptr && m_hWndPaint != nullptr) {
+        POINT at = {0, 0};
+        ::GetCursorPos(&at);
+        ::ScreenToClient(m_hWndPaint, &at);
+        const RECT pressed = m_pEventClick->GetPos();
+        if (::PtInRect(&pressed, at))
+            at = POINT{pressed.left - 1, pressed.top - 1};
+        ::SendMessageW(m_hWndPaint, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+}
 
-    const auto copy = static_cast<HBITMAP>(::OleDuplicateData(m_hDragBitmap, CF_BITMAP, 0));
+void CPaintManagerUI::RunDrag()
+{
+    const ComHolder<CIDropSource> source(new (std::nothrow) CIDropSource());
+    if (source.get() == nullptr)
+        return;
+    const ComHolder<CIDataObject> data(new (std::nothrow) CIDataObject(source.get()));
+    if (data.get() == nullptr)
+        return;
+
+    UniqueGdiObject copy(::OleDuplicateData(m_hDragBitmap, CF_BITMAP, 0));
+    const auto copyBitmap = static_cast<HBITMAP>(copy.get());
     FORMATETC bitmapFormat = MakeFormat(CF_BITMAP, TYMED_GDI);
     STGMEDIUM bitmapMedium = {};
     bitmapMedium.tymed = TYMED_GDI;
-    bitmapMedium.hBitmap = copy;
+    bitmapMedium.hBitmap = copyBitmap;
     // The data object keeps a duplicate of its own.
-    data->SetData(&bitmapFormat, &bitmapMedium, FALSE);
+    if (copyBitmap != nullptr)
+        data->SetData(&bitmapFormat, &bitmapMedium, FALSE);
 
     BITMAP info = {};
-    ::GetObjectW(copy, sizeof(info), &info);
+    if (copyBitmap == nullptr || ::GetObjectW(copyBitmap, sizeof(info), &info) == 0)
+        info = BITMAP{};
     const RECT rc = {0, 0, info.bmWidth, info.bmHeight};
     if (HDC recorder = ::CreateEnhMetaFileW(m_hDcPaint, nullptr, nullptr, nullptr)) {
-        {
-            const MemoryDc memory(m_hDcPaint, copy);
-            ::BitBlt(recorder, 0, 0, rc.right, rc.bottom, memory.dc, 0, 0, SRCCOPY);
-        }
+        RecordBitmap(recorder, copyBitmap, rc);
         FORMATETC metaFormat = MakeFormat(CF_ENHMETAFILE, TYMED_ENHMF);
         STGMEDIUM metaMedium = {};
         metaMedium.tymed = TYMED_ENHMF;
         metaMedium.hEnhMetaFile = ::CloseEnhMetaFile(recorder);
-        // The data object takes the metafile over.
-        if (metaMedium.hEnhMetaFile != nullptr)
-            data->SetData(&metaFormat, &metaMedium, TRUE);
+        // The data object takes the metafile over, or it is ours to delete.
+        if (metaMedium.hEnhMetaFile != nullptr && FAILED(data->SetData(&metaFormat, &metaMedium, TRUE)))
+            ::DeleteEnhMetaFile(metaMedium.hEnhMetaFile);
     }
 
-    {
-        CDragSourceHelper helper;
-        const POINT cursor = {rc.right / 2, rc.bottom / 2};
-        // On success the helper owns the copy; otherwise it is ours to free.
-        if (FAILED(helper.InitializeFromBitmap(copy, cursor, rc, data, ::GetSysColor(COLOR_WINDOW))) &&
-            copy != nullptr)
-            ::DeleteObject(copy);
+    CDragSourceHelper helper;
+    const POINT cursor = {rc.right / 2, rc.bottom / 2};
+    // On success the helper owns the copy; otherwise it stays ours and goes with `copy`.
+    if (copyBitmap != nullptr &&
+        SUCCEEDED(helper.InitializeFromBitmap(copyBitmap, cursor, rc, data.get(), ::GetSysColor(COLOR_WINDOW))))
+        copy.release();
 
-        DWORD effect = DROPEFFECT_NONE;
-        ::DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
-        source->Release();
-        data->Release();
-        m_bDragPending = false;
-    }
+    DWORD effect = DROPEFFECT_NONE;
+    ::DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
 }
 
 } // namespace ZvUI

@@ -461,6 +461,8 @@ private:
     bool OnMouseHover(WPARAM wParam, LPARAM lParam);
     void OnMouseLeave();
     void StartDrag();
+    // The OLE part of a drag: every object it makes is freed when it returns.
+    void RunDrag();
     void MeasureFont(UIFontInfo* info);
     UIFontInfo* LookupFont(LPCWSTR face, int size, bool bold, bool underline, bool italic);
 
