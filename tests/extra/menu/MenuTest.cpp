@@ -586,3 +586,23 @@ TEST_F(MenuTest, AMenuOpenedFromAMenuCommandStaysOpenAndWorks)
         ReopeningOwner::Current() = nullptr;
     }
 }
+
+// An owner disabled under its menu (a box of its own is up) is sent nothing: Return closes the
+// menu, the check item keeps its state and no command reaches the owner.
+TEST_F(MenuTest, AMenuOfADisabledOwnerPostsNoCommand)
+{
+    CMenuWnd* root = OpenRoot(POINT{50, 50});
+    CMenuElementUI* wrap = Item(root, L"wrap");
+    ASSERT_TRUE(wrap->IsChecked());
+    ::EnableWindow(host->Handle(), FALSE);
+    for (int i = 0; i < 3; ++i)
+        KeyWindow(root->GetHandle(), VK_DOWN);
+    ASSERT_TRUE(wrap->IsSelected());
+    KeyWindow(root->GetHandle(), VK_RETURN);
+    PumpMessages();
+    ::EnableWindow(host->Handle(), TRUE);
+    EXPECT_TRUE(ReceivedCommands().empty());
+    EXPECT_EQ(OpenMenuCount(), 0);
+    ASSERT_NE(GetMenuCheckInfo(L"wrap"), nullptr);
+    EXPECT_TRUE(GetMenuCheckInfo(L"wrap")->checked);
+}
