@@ -574,9 +574,9 @@ TEST_F(MenuTest, AMenuOpenedFromAMenuCommandStaysOpenAndWorks)
         EXPECT_FALSE(owner.opened->IsClosing());
         EXPECT_EQ(::GetFocus(), again);
 
-        // It works as any menu does, by keys alone, sent where the keyboard is.
-        KeyWindow(::GetFocus(), VK_DOWN);
-        KeyWindow(::GetFocus(), VK_RETURN);
+        // It works as any menu does, by keys alone.
+        KeyWindow(again, VK_DOWN);
+        KeyWindow(again, VK_RETURN);
         ASSERT_EQ(owner.commands.size(), 2u);
         EXPECT_EQ(owner.commands[1], L"open");
         PumpMessages();
