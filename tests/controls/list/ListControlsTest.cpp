@@ -669,5 +669,49 @@ TEST_P(ListFocusTest, TheKeysStayWithTheListWhenTheirRowGoes)
     EXPECT_EQ(w->Manager().GetFocus(), list);
 }
 
+// A list its program empties and fills again (as from its own "itemactivate" handler) keeps the
+// keys with no row selected: Down takes the first row and Up the last, as a list box does,
+// passing over rows that cannot be selected, and Return then activates the row reached.
+TEST_P(ListFocusTest, ArrowsWithNoRowSelectedTakeTheFirstOrTheLastRow)
+{
+    CListUI* list = w->textList;
+    auto refill = [&](int disabled) {
+        list->RemoveAll();
+        for (int i = 0; i < 4; ++i) {
+            auto* row = new CListTextElementUI();
+            row->SetText(0, L"row");
+            row->SetEnabled(i != disabled);
+            ASSERT_TRUE(list->Add(row));
+        }
+        w->Update();
+        ASSERT_EQ(w->Manager().GetFocus(), list);
+        ASSERT_EQ(list->GetCurSel(), -1);
+    };
+    w->Click(RowPoint(list, 2));
+    w->Key(VK_RETURN);
+    refill(-1);
+    w->Key(VK_DOWN);
+    EXPECT_EQ(Selection(list), Ints{0});
+    w->Key(VK_DOWN);
+    EXPECT_EQ(Selection(list), Ints{1});
+    const int activated = w->log.Count(L"itemactivate");
+    w->Key(VK_RETURN);
+    EXPECT_EQ(w->log.Count(L"itemactivate"), activated + 1);
+
+    refill(-1);
+    w->Key(VK_UP);
+    EXPECT_EQ(Selection(list), Ints{3});
+    refill(0);
+    w->Key(VK_DOWN);
+    EXPECT_EQ(Selection(list), Ints{1}) << "the first row that can be selected";
+    refill(3);
+    w->Key(VK_UP);
+    EXPECT_EQ(Selection(list), Ints{2}) << "the last row that can be selected";
+    list->RemoveAll();
+    w->Key(VK_DOWN);
+    w->Key(VK_UP);
+    EXPECT_EQ(list->GetCurSel(), -1) << "an empty list selects nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Scale, ListFocusTest, ::testing::Values(96, 288),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 96 ? "At100" : "At300"; });

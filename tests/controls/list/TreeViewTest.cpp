@@ -144,6 +144,22 @@ TEST_P(TreeTest, ClickSelectsANodeAndArrowsWalkTheRows)
     EXPECT_EQ(w->tree->GetCurSel(), Node(L"reports")->GetTreeIndex());
 }
 
+// With the keys on the tree and no node selected, Down takes the first node and Up the last one
+// shown: a collapsed branch's nodes cannot be seen.
+TEST_P(TreeTest, ArrowsWithNoNodeSelectedTakeTheFirstOrTheLastShownNode)
+{
+    w->Click(CenterOf(Node(L"pics")->GetFolderButton()));
+    ASSERT_FALSE(w->Find(L"holiday")->IsVisible());
+    for (const UINT key : {VK_DOWN, VK_UP}) {
+        w->tree->SetFocus();
+        w->tree->SelectItem(-1, false);
+        ASSERT_EQ(w->tree->GetCurSel(), -1);
+        ASSERT_EQ(w->Manager().GetFocus(), w->tree);
+        w->Key(key);
+        EXPECT_EQ(w->tree->GetCurSel(), key == VK_DOWN ? 0 : Node(L"pics")->GetTreeIndex());
+    }
+}
+
 TEST_P(TreeTest, NodesAddedAtARowBringTheirWholeSubtree)
 {
     auto* top = new CTreeNodeUI;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "builder/ControlFactory.h"
 #include "builder/DialogBuilder.h"
@@ -14,6 +15,7 @@
 #include "control/OptionUI.h"
 #include "layout/ContainerUI.h"
 #include "layout/TabLayoutUI.h"
+#include "layout/VerticalLayoutUI.h"
 #include "manager/PaintManagerUI.h"
 #include "manager/UIResources.h"
 #include "render/UIImageInfo.h"
@@ -575,3 +577,96 @@ TEST_F(FullSkin, ResourceTableFromTheArchiveNamesImagesAndLayouts)
 }
 
 } // namespace
+
+namespace {
+
+constexpr wchar_t kTwoLevels[] =
+    L"<Window><HorizontalLayout name=\"outer\"><VerticalLayout name=\"middle\">"
+    L"<Button name=\"deep\" height=\"40\" text=\"go\"/></VerticalLayout></HorizontalLayout></Window>";
+constexpr wchar_t kIncludesTwoLevels[] = L"<Window><Include source=\"two_levels.xml\"/></Window>";
+
+class ClickLog : public INotifyUI {
+public:
+    void Notify(UINotifyMessage& msg) override
+    {
+        if (msg.type == L"click" && msg.sender != nullptr)
+            clicked.push_back(msg.sender->GetName().GetData());
+    }
+    std::vector<std::wstring> clicked;
+};
+
+enum class Way { IntoLiveParent, AddedAfterwards, IntoParentAddedAfterwards, IncludedIntoLiveParent };
+
+} // namespace
+
+// Built straight into a container of a live window, built apart and added, or included: every
+// level ends up in the window, laid out by its own attributes and answering clicks.
+TEST(BuilderBinding, EveryLevelIsBoundWhicheverWayItIsBuilt)
+{
+    const std::wstring folder = TempFolder();
+    std::string xml;
+    for (const wchar_t* p = kTwoLevels; *p != L'\0'; ++p)
+        xml += static_cast<char>(*p);
+    WriteFile(folder + L"two_levels.xml", xml.c_str());
+    CPaintManagerUI::SetResourceFolder(folder.c_str());
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {
+        {"into a parent in the window", Way::IntoLiveParent},
+        {"apart, then added", Way::AddedAfterwards},
+        {"into a parent not yet in the window, then added", Way::IntoParentAddedAfterwards},
+        {"included into a parent in the window", Way::IncludedIntoLiveParent},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        CPaintManagerUI pm;
+        HWND hwnd = CreateManagedWindow(pm);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 400, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+        ClickLog log;
+        pm.AddNotifyListener(&log);
+        auto* host = new CVerticalLayoutUI();
+        pm.SetRootControl(host);
+        CLayoutBuilder builder;
+        switch (w.way) {
+        case Way::IntoLiveParent:
+            ASSERT_NE(builder.Create(kTwoLevels, nullptr, nullptr, &pm, host), nullptr);
+            break;
+        case Way::AddedAfterwards:
+            ASSERT_TRUE(host->Add(builder.Create(kTwoLevels, nullptr, nullptr, &pm, nullptr)));
+            break;
+        case Way::IntoParentAddedAfterwards: {
+            auto* apart = new CVerticalLayoutUI();
+            ASSERT_NE(builder.Create(kTwoLevels, nullptr, nullptr, &pm, apart), nullptr);
+            ASSERT_TRUE(host->Add(apart));
+            break;
+        }
+        case Way::IncludedIntoLiveParent:
+            builder.Create(kIncludesTwoLevels, nullptr, nullptr, &pm, host);
+            break;
+        }
+        CControlUI* deep = pm.FindControl(L"deep");
+        ASSERT_NE(deep, nullptr);
+        for (CControlUI* c = deep; c != host; c = c->GetParent()) {
+            ASSERT_NE(c, nullptr) << "a level lost its parent";
+            EXPECT_EQ(c->GetManager(), &pm) << c->GetName().GetData();
+            EXPECT_TRUE(pm.IsBound(c)) << c->GetName().GetData();
+        }
+        ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        ::UpdateWindow(hwnd);
+        const RECT rc = deep->GetPos();
+        EXPECT_EQ(rc.bottom - rc.top, 40);
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+        ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        ASSERT_EQ(log.clicked.size(), 1u);
+        EXPECT_EQ(log.clicked[0], L"deep");
+        pm.RemoveNotifyListener(&log);
+        DestroyManagedWindow(hwnd);
+    }
+    CPaintManagerUI::SetResourceFolder(L"");
+}

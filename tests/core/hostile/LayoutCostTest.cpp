@@ -271,3 +271,53 @@ TEST(LayoutCost, EveryKindOfWorkIsCharged)
         EXPECT_LE(window.Manager().GetFontCount(), layout_cost::kMaxUnits / layout_cost::kFont) << c.name;
     }
 }
+
+// A page kept and moved to another window is held by the window it lives in: the first gives its
+// charge back once, when the page leaves for the second, and has room for what fits an empty
+// window; the page freed in the second gives back there alone.
+TEST(LayoutCost, APageMovedToAnotherWindowIsHeldThere)
+{
+    PageWindow first;
+    PageWindow second;
+    ASSERT_NE(first.Root(), nullptr);
+    ASSERT_NE(second.Root(), nullptr);
+    auto held = [](PageWindow& w) { return w.Manager().GetLayoutBudget()->held; };
+    const long long firstBefore = held(first);
+    const long long secondBefore = held(second);
+    CControlUI* page = first.BuildPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(first.Root()->Add(page));
+    const long long cost = held(first) - firstBefore;
+    ASSERT_GT(cost, kPageLabels * layout_cost::kControl);
+
+    auto move = [](PageWindow& from, PageWindow& to, CControlUI* control) {
+        from.Root()->SetAutoDestroy(false);
+        ASSERT_TRUE(from.Root()->Remove(control));
+        from.Root()->SetAutoDestroy(true);
+        ASSERT_TRUE(to.Root()->Add(control));
+    };
+    move(first, second, page);
+    EXPECT_EQ(held(first), firstBefore);
+    EXPECT_EQ(held(second), secondBefore + cost);
+    // Back and forth: each window holds it only while it lives there.
+    move(second, first, page);
+    EXPECT_EQ(held(first), firstBefore + cost);
+    EXPECT_EQ(held(second), secondBefore);
+    move(first, second, page);
+
+    // The first, holding no page, builds what an empty window builds: all but its own share.
+    const std::string most = "<Window><VerticalLayout>" +
+                             Repeat("<Label/>", static_cast<int>((layout_cost::kMaxUnits - firstBefore) /
+                                                                  layout_cost::kControl) - 200) +
+                             "</VerticalLayout></Window>";
+    CLayoutBuilder builder;
+    CControlUI* big = builder.Create(std::wstring(most.begin(), most.end()).c_str(), nullptr, nullptr,
+                                     &first.Manager(), nullptr);
+    EXPECT_NE(big, nullptr) << "the first window still pays for the page it gave away";
+    delete big;
+
+    second.Root()->Remove(page);
+    second.RunDeletionQueue();
+    EXPECT_EQ(held(second), secondBefore);
+    EXPECT_EQ(held(first), firstBefore);
+}

@@ -13,8 +13,10 @@
 #include "control/ButtonUI.h"
 #include "control/LabelUI.h"
 #include "control/TextUI.h"
+#include "layout/HorizontalLayoutUI.h"
 #include "layout/VerticalLayoutUI.h"
 #include "manager/DpiHelper.h"
+#include "resource/UIResourceTable.h"
 
 using namespace ZvUI;
 
@@ -192,8 +194,11 @@ TEST(TextSizeCache, KeysFollowTheFontTheRoomAndTheWayOfDrawing)
 
     pm.AddFont(1, kFace, 14, false, false, false);
     EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "id 1 made larger";
+    // Any font added or made again may be one a markup text names: measured once more, then kept.
     pm.AddFont(1, kFace, 12, false, false, false);
-    EXPECT_TRUE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "the same font again";
+    EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "the same font again";
+    cache.Keep(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), SIZE{10, 20});
+    EXPECT_TRUE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "asked again";
     pm.SetUseGdiplusText(true);
     EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "GDI+";
     pm.SetUseGdiplusText(false);
@@ -202,4 +207,125 @@ TEST(TextSizeCache, KeysFollowTheFontTheRoomAndTheWayOfDrawing)
     pm.GetDpiHelper()->SetScale(96);
     cache.Forget();
     EXPECT_FALSE(cache.Find(CTextSizeCache::KeyOf(pm, 1, DT_WORDBREAK, false, room), size)) << "forgotten";
+}
+
+namespace {
+
+constexpr wchar_t kShortGreeting[] = L"<Texts><Text id=\"zv.greet\" value=\"Hi\"/></Texts>";
+constexpr wchar_t kLongGreeting[] =
+    L"<Texts><Text id=\"zv.greet\" value=\"Welcome to the set-up of the editor\"/></Texts>";
+
+// A row of one window holding the control, laid out by the manager at a WM_PAINT.
+class RowWindow {
+public:
+    RowWindow(CControlUI* control, int dpi, const std::function<void(CPaintManagerUI&)>& prepare = {})
+        : m_window(m_pm, 900, 200)
+    {
+        m_pm.AddFont(1, kFace, 12, false, false, false);
+        m_pm.AddFont(2, kFace, 16, false, false, false);
+        if (prepare)
+            prepare(m_pm);
+        auto* row = new CHorizontalLayoutUI();
+        row->Add(control);
+        m_pm.SetRootControl(row);
+        m_pm.ApplyDpi(dpi);
+        ::ShowWindow(m_window.Get(), SW_SHOWNOACTIVATE);
+        Relayout();
+    }
+    ~RowWindow() { m_pm.ApplyDpi(96); }
+    // Only what asked for a layout is laid out.
+    void Paint() { ::UpdateWindow(m_window.Get()); }
+    // What a program does after a change of the whole window (a language or a font switch).
+    void Relayout()
+    {
+        m_pm.GetRoot()->NeedUpdate();
+        Paint();
+    }
+    CPaintManagerUI& Manager() { return m_pm; }
+
+private:
+    CPaintManagerUI m_pm;
+    ManagedWindow m_window;
+};
+
+struct InputCase {
+    const char* name;
+    bool text;  // a text control, else a label
+    std::function<void(CLabelUI&)> build;
+    std::function<void(CPaintManagerUI&, CLabelUI&)> change;
+    // The change is the window's (the program lays out again); a control's own setter asks itself.
+    bool windowWide;
+};
+
+const InputCase kInputs[] = {
+    {"the text table gives the id a longer text", false,
+     [](CLabelUI& c) { c.SetResourceText(true); c.SetText(L"zv.greet"); },
+     [](CPaintManagerUI&, CLabelUI&) { ASSERT_TRUE(CUIResourceTable::Instance()->LoadTextTable(kLongGreeting)); },
+     true},
+    {"resource text switched on", false, [](CLabelUI& c) { c.SetText(L"zv.greet"); },
+     [](CPaintManagerUI&, CLabelUI& c) { c.SetResourceText(true); }, false},
+    {"a font the markup names made larger under its id", false,
+     [](CLabelUI& c) { c.SetShowHtml(true); c.SetText(L"a{f 2}wide words{/f}"); },
+     [](CPaintManagerUI& pm, CLabelUI&) { pm.AddFont(2, kFace, 30, false, false, false); }, true},
+    {"the same in a text control", true,
+     [](CLabelUI& c) { c.SetShowHtml(true); c.SetText(L"a{f 2}wide words{/f}"); },
+     [](CPaintManagerUI& pm, CLabelUI&) { pm.AddFont(2, kFace, 30, false, false, false); }, true},
+    {"the default font redefined", false, [](CLabelUI& c) { c.SetText(L"default font"); },
+     [](CPaintManagerUI& pm, CLabelUI&) { pm.SetDefaultFont(kFace, 24, false, false, false); }, true},
+    {"its font set", false, [](CLabelUI& c) { c.SetText(L"its own font"); },
+     [](CPaintManagerUI&, CLabelUI& c) { c.SetFont(2); }, false},
+    {"its text padding set", false, [](CLabelUI& c) { c.SetText(L"padded"); },
+     [](CPaintManagerUI&, CLabelUI& c) { c.SetTextPadding(10, 0, 60, 0); }, false},
+    {"markup switched on", false, [](CLabelUI& c) { c.SetText(L"{u}under{/u} and {x 40}plain"); },
+     [](CPaintManagerUI&, CLabelUI& c) { c.SetShowHtml(true); }, false},
+    {"markup switched on in a text control", true, [](CLabelUI& c) { c.SetText(L"{u}under{/u} and {x 40}plain"); },
+     [](CPaintManagerUI&, CLabelUI& c) { c.SetShowHtml(true); }, false},
+};
+
+CLabelUI* MakeSized(const InputCase& c)
+{
+    CLabelUI* control = c.text ? new CTextUI() : new CLabelUI();
+    control->SetAutoCalcWidth(true);
+    control->SetFixedHeight(30);
+    c.build(*control);
+    return control;
+}
+
+int DrawnWidth(CControlUI& control)
+{
+    return control.GetPos().right - control.GetPos().left;
+}
+
+} // namespace
+
+// A size is kept only while everything it was measured from stays: each input changed after
+// the first layout gives the width a control built with it from the start gets.
+TEST(TextSizeCache, AChangedInputGivesTheSizeAFreshControlGets)
+{
+    for (const int dpi : {96, 288}) {
+        for (const InputCase& c : kInputs) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
+            ASSERT_TRUE(CUIResourceTable::Instance()->LoadTextTable(kShortGreeting));
+            CLabelUI* changed = MakeSized(c);
+            RowWindow window(changed, dpi);
+            const int before = DrawnWidth(*changed);
+            c.change(window.Manager(), *changed);
+            if (c.windowWide)
+                window.Relayout();
+            else
+                window.Paint();
+
+            // Built with the change in place before its first measurement.
+            CLabelUI* fresh = MakeSized(c);
+            if (!c.windowWide)
+                c.change(window.Manager(), *fresh);
+            RowWindow freshWindow(fresh, dpi, [&](CPaintManagerUI& pm) {
+                if (c.windowWide)
+                    c.change(pm, *fresh);
+            });
+            EXPECT_NE(DrawnWidth(*fresh), before) << "the change changes nothing it could be told by";
+            EXPECT_EQ(DrawnWidth(*changed), DrawnWidth(*fresh));
+        }
+    }
+    CUIResourceTable::Instance()->ResetTextMap();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../../support/AccessViolationWatch.h"
 #include "../../support/HandleReuse.h"
@@ -507,4 +508,101 @@ TEST_F(MenuTest, OpeningAndClosingLeavesNoHandlesBehind)
     }
     EXPECT_LE(GdiObjects(), gdi + 2);
     EXPECT_LE(UserObjects(), user + 2);
+}
+
+namespace {
+
+// An owner that opens another menu from its command handler, as a "more..." row does.
+struct ReopeningOwner {
+    static ReopeningOwner*& Current()
+    {
+        static ReopeningOwner* current = nullptr;
+        return current;
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        ReopeningOwner* self = Current();
+        if (msg == WM_MENUCLICK && self != nullptr) {
+            auto* info = reinterpret_cast<MenuCommandInfo*>(wParam);
+            self->commands.push_back(info->name);
+            delete info;
+            if (self->commands.size() == 1)
+                self->opened = CMenuWnd::CreateMenu(nullptr, kMenu, POINT{120, 60}, self->manager, self->checks);
+            return 0;
+        }
+        return ::CallWindowProcW(self->previous, hwnd, msg, wParam, lParam);
+    }
+
+    CPaintManagerUI* manager = nullptr;
+    CUIStringMap* checks = nullptr;
+    WNDPROC previous = nullptr;
+    CMenuWnd* opened = nullptr;
+    std::vector<std::wstring> commands;
+};
+
+} // namespace
+
+TEST_F(MenuTest, AMenuOpenedFromAMenuCommandStaysOpenAndWorks)
+{
+    for (const bool byKeys : {false, true}) {
+        SCOPED_TRACE(byKeys ? "chosen by keys" : "chosen by a click");
+        ReopeningOwner owner;
+        owner.manager = &host->Manager();
+        owner.checks = &checks;
+        owner.previous = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(host->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReopeningOwner::Proc)));
+        ReopeningOwner::Current() = &owner;
+
+        CMenuWnd* root = OpenRoot(POINT{50, 50});
+        CMenuElementUI* open = Item(root, L"open");
+        if (byKeys) {
+            KeyWindow(root->GetHandle(), VK_DOWN);
+            ASSERT_TRUE(open->IsSelected());
+            KeyWindow(root->GetHandle(), VK_RETURN);
+        } else {
+            ClickWindow(root->GetHandle(), CenterOf(open));
+        }
+        ASSERT_EQ(owner.commands.size(), 1u);
+        ASSERT_NE(owner.opened, nullptr);
+        // Whatever the first menu's closing had queued (its close, the focus it gives up) has run:
+        // the new one is the one menu open, and has the keys.
+        PumpMessages();
+        const HWND again = owner.opened->GetHandle();
+        ASSERT_TRUE(::IsWindow(again));
+        EXPECT_TRUE(::IsWindowVisible(again));
+        EXPECT_EQ(OpenMenuCount(), 1);
+        EXPECT_FALSE(owner.opened->IsClosing());
+        EXPECT_EQ(::GetFocus(), again);
+
+        // It works as any menu does, by keys alone.
+        KeyWindow(again, VK_DOWN);
+        KeyWindow(again, VK_RETURN);
+        ASSERT_EQ(owner.commands.size(), 2u);
+        EXPECT_EQ(owner.commands[1], L"open");
+        PumpMessages();
+        EXPECT_EQ(OpenMenuCount(), 0);
+
+        ::SetWindowLongPtrW(host->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(owner.previous));
+        ReopeningOwner::Current() = nullptr;
+    }
+}
+
+// An owner disabled under its menu (a box of its own is up) is sent nothing: Return closes the
+// menu, the check item keeps its state and no command reaches the owner.
+TEST_F(MenuTest, AMenuOfADisabledOwnerPostsNoCommand)
+{
+    CMenuWnd* root = OpenRoot(POINT{50, 50});
+    CMenuElementUI* wrap = Item(root, L"wrap");
+    ASSERT_TRUE(wrap->IsChecked());
+    ::EnableWindow(host->Handle(), FALSE);
+    for (int i = 0; i < 3; ++i)
+        KeyWindow(root->GetHandle(), VK_DOWN);
+    ASSERT_TRUE(wrap->IsSelected());
+    KeyWindow(root->GetHandle(), VK_RETURN);
+    PumpMessages();
+    ::EnableWindow(host->Handle(), TRUE);
+    EXPECT_TRUE(ReceivedCommands().empty());
+    EXPECT_EQ(OpenMenuCount(), 0);
+    ASSERT_NE(GetMenuCheckInfo(L"wrap"), nullptr);
+    EXPECT_TRUE(GetMenuCheckInfo(L"wrap")->checked);
 }

@@ -79,6 +79,7 @@ void CEditWnd::OnNativeChange()
     CEditUI* owner = Owner();
     // Straight into the stored text: SetText would write the window back.
     owner->m_sText = text;
+    owner->TextChanged();
     owner->GetManager()->SendNotify(owner, L"textchanged");
     if (owner->GetManager()->IsLayered())
         owner->Invalidate();
@@ -288,6 +289,7 @@ void CEditUI::SetText(LPCWSTR text)
             --keep;
         m_sText = CUIString(m_sText.GetData(), keep);
     }
+    TextChanged();
     if (m_pWindow != nullptr)
         ::SetWindowTextW(m_pWindow->GetHandle(), m_sText);
     Invalidate();

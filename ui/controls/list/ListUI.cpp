@@ -646,9 +646,14 @@ void CListUI::DoEvent(UIControlEvent& event)
             SelectItem(IsSelectableRow(GetCount() - 1) ? GetCount() - 1 : -1, true);
             return;
         case VK_UP:
-        case VK_DOWN:
-            if (!m_selection.IsEmpty()) {
-                const bool down = event.keyChar == VK_DOWN;
+        case VK_DOWN: {
+            const bool down = event.keyChar == VK_DOWN;
+            if (m_selection.IsEmpty()) {
+                // As a list box: with nothing selected Down takes the first row, Up the last.
+                const int target = FindSelectableRow(down ? 0 : GetCount() - 1, down);
+                if (target >= 0)
+                    SelectItem(target, true);
+            } else {
                 int edge = m_selection.At(0);
                 for (int i = 1; i < m_selection.GetSize(); ++i)
                     edge = down ? std::max(edge, m_selection.At(i)) : std::min(edge, m_selection.At(i));
@@ -661,6 +666,7 @@ void CListUI::DoEvent(UIControlEvent& event)
                 SelectItem(target, true);
             }
             return;
+        }
         case L'A':
             if (m_bMultiSel && ::GetKeyState(VK_CONTROL) < 0) {
                 SelectAllItems();

@@ -525,12 +525,18 @@ CControlUI* CLayoutBuilder::ParseControls(const CXmlNode& root, CControlUI* pare
             }
         }
 
-        if (manager != nullptr) {
+        // Added to a parent that lives in a window, the control and what it holds are bound there
+        // already and stay so; otherwise it is bound only while its attributes are applied, and
+        // the whole tree is bound when it is added to a window.
+        const bool live = control->GetManager() != nullptr;
+        if (manager != nullptr && !live) {
             if (treeView != nullptr)
                 control->SetManager(manager, treeView, true);
             else
                 control->SetManager(manager, nullptr, false);
-            LPCWSTR defaults = manager->GetClassDefaults(tag);
+        }
+        if (CPaintManagerUI* applying = live ? control->GetManager() : manager) {
+            LPCWSTR defaults = applying->GetClassDefaults(tag);
             if (defaults != nullptr)
                 control->ApplyAttributeList(defaults);
         }
@@ -541,7 +547,7 @@ CControlUI* CLayoutBuilder::ParseControls(const CXmlNode& root, CControlUI* pare
                 break;
             control->SetAttribute(node.GetAttributeName(i), value);
         }
-        if (manager != nullptr && treeView == nullptr)
+        if (manager != nullptr && !live && treeView == nullptr)
             control->SetManager(nullptr, nullptr, false);
 
         if (first == nullptr)

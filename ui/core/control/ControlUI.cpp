@@ -179,8 +179,12 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
         m_pManager = manager;
         if (old != nullptr)
             old->ControlUnbound(this);
-        if (manager != nullptr)
+        if (manager != nullptr) {
             manager->ControlBound(this);
+            // What it cost to build is held by the window it lives in; one taken out and kept
+            // stays counted where it was until it goes or lives elsewhere.
+            m_layoutCharge.MoveTo(manager->GetLayoutBudget());
+        }
     }
     m_pParent = parent;
     if (init && m_pParent != nullptr)

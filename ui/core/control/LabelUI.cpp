@@ -68,9 +68,30 @@ UINT CLabelUI::GetControlFlags() const
 void CLabelUI::SetText(LPCWSTR text)
 {
     CControlUI::SetText(text);
+    TextChanged();
+}
+
+void CLabelUI::SetResourceText(bool resource)
+{
+    if (IsResourceText() == resource)
+        return;
+    // The id and the text it stands for measure apart.
+    CControlUI::SetResourceText(resource);
+    TextChanged();
+}
+
+void CLabelUI::TextChanged()
+{
     m_textSize.Forget();
     if (m_bAutoCalcWidth || m_bAutoCalcHeight)
         NeedParentUpdate();
+}
+
+void CLabelUI::MeasureChanged()
+{
+    // The single-line height follows the font and the padding even where nothing is measured.
+    m_textSize.Forget();
+    NeedParentUpdate();
 }
 
 void CLabelUI::DoEvent(UIControlEvent& event)
@@ -122,14 +143,20 @@ void CLabelUI::SetDisabledTextColor(DWORD color)
 
 void CLabelUI::SetFont(int index)
 {
+    const bool changed = m_iFont != index;
     m_iFont = index;
     Invalidate();
+    if (changed)
+        MeasureChanged();
 }
 
 void CLabelUI::SetTextStyle(UINT style)
 {
+    const bool changed = m_uTextStyle != style;
     m_uTextStyle = style;
     Invalidate();
+    if (changed)
+        MeasureChanged();
 }
 
 RECT CLabelUI::GetTextPadding() const
@@ -139,8 +166,12 @@ RECT CLabelUI::GetTextPadding() const
 
 void CLabelUI::SetTextPadding(int left, int top, int right, int bottom)
 {
-    m_rcTextPadding = RECT{left, top, right, bottom};
+    const RECT padding = {left, top, right, bottom};
+    const bool changed = !::EqualRect(&padding, &m_rcTextPadding);
+    m_rcTextPadding = padding;
     Invalidate();
+    if (changed)
+        MeasureChanged();
 }
 
 void CLabelUI::SetShowHtml(bool showHtml)
@@ -149,12 +180,14 @@ void CLabelUI::SetShowHtml(bool showHtml)
         return;
     m_bShowHtml = showHtml;
     Invalidate();
+    MeasureChanged();
 }
 
 // --- attributes ---
 
 void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value)
 {
+    const UINT styleBefore = m_uTextStyle;
     if (Is(name, L"align")) {
         if (wcsstr(value, L"left") != nullptr)
             m_uTextStyle &= ~(DT_CENTER | DT_RIGHT);
@@ -215,6 +248,8 @@ void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value)
     } else {
         CControlUI::SetAttribute(name, value);
     }
+    if (m_uTextStyle != styleBefore)
+        MeasureChanged();
 }
 
 // --- size ---
@@ -240,7 +275,9 @@ SIZE CLabelUI::MeasuredSize(const RECT& room, UINT style)
         return size;
     const RECT rc = MeasureIn(room, GetText(), style);
     size = SIZE{rc.right - rc.left, rc.bottom - rc.top};
-    m_textSize.Keep(key, size);
+    CTextSizeCache::Key measured = key;
+    CTextSizeCache::TakeGeneration(*m_pManager, measured);
+    m_textSize.Keep(measured, size);
     return size;
 }
 

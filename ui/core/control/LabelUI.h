@@ -17,6 +17,7 @@ public:
     LPVOID GetInterface(LPCWSTR name) override;
     UINT GetControlFlags() const override;
     void SetText(LPCWSTR text) override;
+    void SetResourceText(bool resource) override;
     void DoEvent(UIControlEvent& event) override;
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     SIZE EstimateSize(SIZE available) override;
@@ -44,6 +45,10 @@ public:
     void SetShowHtml(bool showHtml);
 
 protected:
+    // The text drawn is another: measured again, and laid out again where it gives the size.
+    void TextChanged();
+    // The font, style, padding or markup changed: measured again and laid out again.
+    void MeasureChanged();
     // Replaces colours left at 0 by the manager's defaults, for good.
     void TakeDefaultColors();
     // Measures text in rc with the label's font and style plus DT_CALCRECT.

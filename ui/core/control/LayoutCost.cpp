@@ -100,6 +100,15 @@ void Charge::GiveBack()
     m_units = 0;
 }
 
+void Charge::MoveTo(const std::shared_ptr<LayoutBudget>& budget)
+{
+    if (!m_budget || !budget || m_budget == budget)
+        return;
+    m_budget->held -= m_units;
+    m_budget = budget;
+    m_budget->held += m_units;
+}
+
 Account::Account(Charge& charge) : m_outer(g_account)
 {
     g_account = &charge;

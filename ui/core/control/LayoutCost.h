@@ -85,6 +85,9 @@ public:
     ~Charge() { GiveBack(); }
 
     void GiveBack();
+    // The control now lives in the window of budget: what it holds goes there from where it
+    // was, once. Nothing for a control that was never charged.
+    void MoveTo(const std::shared_ptr<LayoutBudget>& budget);
     long long Units() const { return m_units; }
 
 private:

@@ -11,7 +11,8 @@ bool CTextSizeCache::Key::operator==(const Key& other) const
 {
     return room.cx == other.room.cx && room.cy == other.room.cy && style == other.style && html == other.html &&
            gdiplus == other.gdiplus && scale == other.scale && size == other.size && bold == other.bold &&
-           underline == other.underline && italic == other.italic && face == other.face;
+           underline == other.underline && italic == other.italic && generation == other.generation &&
+           face == other.face;
 }
 
 CTextSizeCache::Key CTextSizeCache::KeyOf(CPaintManagerUI& manager, int font, UINT style, bool html, const RECT& room)
@@ -22,6 +23,7 @@ CTextSizeCache::Key CTextSizeCache::KeyOf(CPaintManagerUI& manager, int font, UI
     key.html = html;
     key.gdiplus = manager.IsLayered() || manager.IsUseGdiplusText();
     key.scale = manager.GetDpiHelper()->GetScale();
+    key.generation = manager.GetMeasureGeneration();
     if (const UIFontInfo* info = manager.GetFontInfo(font)) {
         key.face = info->faceName;
         key.size = info->size;
@@ -30,6 +32,11 @@ CTextSizeCache::Key CTextSizeCache::KeyOf(CPaintManagerUI& manager, int font, UI
         key.italic = info->italic;
     }
     return key;
+}
+
+void CTextSizeCache::TakeGeneration(CPaintManagerUI& manager, Key& key)
+{
+    key.generation = manager.GetMeasureGeneration();
 }
 
 bool CTextSizeCache::Find(const Key& key, SIZE& size) const

@@ -11,7 +11,8 @@ class CPaintManagerUI;
 
 // Measuring a long text costs far more than a layout pass (GDI+ lays out every line), and a
 // layout asks a control's size at every pass and every resize. The owner forgets the size when
-// its text changes; everything else the size depends on is in the key.
+// its text changes; everything else the size depends on is in the key, what the manager holds
+// (every font markup may name, the text table) through its measure generation.
 class CTextSizeCache {
 public:
     struct Key {
@@ -29,11 +30,16 @@ public:
         bool bold = false;
         bool underline = false;
         bool italic = false;
+        // CPaintManagerUI::GetMeasureGeneration as the size was measured.
+        unsigned long long generation = 0;
 
         bool operator==(const Key& other) const;
     };
 
     static Key KeyOf(CPaintManagerUI& manager, int font, UINT style, bool html, const RECT& room);
+    // Measuring may itself add fonts (the markup's bold or italic variants): the size is kept
+    // under the generation that follows them, which it was measured with.
+    static void TakeGeneration(CPaintManagerUI& manager, Key& key);
 
     // The size kept for key; false when none is.
     bool Find(const Key& key, SIZE& size) const;

@@ -197,6 +197,10 @@ void CPaintManagerUI::RebuildFont(UIFontInfo* info, CFontHandOver& handOver)
 {
     if (info == nullptr)
         return;
+    // Made again (at a new scale), the font measures otherwise; the record may be this
+    // window's or a shared one.
+    ++m_ResInfo.fontChanges;
+    ++GetSharedResources().fontChanges;
     // Deleted before the new one is made: a layout of thousands of fonts must not hold twice as
     // many at once.
     const HFONT old = info->handle;

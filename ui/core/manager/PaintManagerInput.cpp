@@ -169,7 +169,18 @@ bool CPaintManagerUI::HandleWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam
             event.sender = m_pEventClick;
             m_pEventClick->Event(event);
         }
-        SetFocus(nullptr);
+        // The controls lose the focus; the window takes the keyboard only to let it go. Taken
+        // here from another window (a menu opened from this one's command), it would go to the
+        // owner with this window instead of staying where it was.
+        const HWND focus = ::GetFocus();
+        if (focus == m_hWndPaint || (focus != nullptr && ::IsChild(m_hWndPaint, focus))) {
+            SetFocus(nullptr);
+        } else if (CControlUI* old = m_pFocus) {
+            UIControlEvent lost = MakeEvent(EventKillFocus, nullptr);
+            old->Event(lost);
+            RaiseNotify(old, L"killfocus");
+            m_pFocus = nullptr;
+        }
         // Hand the keyboard back to the owner before this window goes.
         if (::GetActiveWindow() == m_hWndPaint) {
             HWND owner = ::GetWindow(m_hWndPaint, GW_OWNER);

@@ -11,6 +11,7 @@
 #include "archive/ZipArchive.h"
 #include "manager/DpiHelper.h"
 #include "manager/FontHandOver.h"
+#include "resource/UIResourceTable.h"
 #include "utils/UIConvert.h"
 
 namespace ZvUI {
@@ -185,6 +186,7 @@ void CPaintManagerUI::FreeFonts(UIResourceSet& set)
     });
     fonts.RemoveAll();
     set.fontTable.Cleared(fonts);
+    ++set.fontChanges;
 }
 
 void CPaintManagerUI::FreeTextMap(CUIStringMap& texts)
@@ -292,6 +294,8 @@ HFONT CPaintManagerUI::AddFont(int id, LPCWSTR face, int size, bool bold, bool u
         Measure(m_hDcPaint, *info);
 
     UIResourceSet& set = GetResourceSet(shared || m_bUseSharedResources);
+    // A new id, or a new font under an id in use, changes what markup naming it measures.
+    ++set.fontChanges;
     CUIStringMap& fonts = set.fonts;
     const CUIString key = FontKey(id);
     // The new font replaces the old one under the same id.
@@ -328,7 +332,9 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR face, int size, bool bold, bool und
     HFONT font = ::CreateFontIndirectW(&lf);
     if (font == nullptr)
         return;
-    UIFontInfo& info = GetResourceSet(shared).defaultFont;
+    UIResourceSet& set = GetResourceSet(shared);
+    ++set.fontChanges;
+    UIFontInfo& info = set.defaultFont;
     CFontHandOver::HandOver(info.handle, font);
     if (info.handle != nullptr)
         ::DeleteObject(info.handle);
@@ -341,6 +347,12 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR face, int size, bool bold, bool und
     info.metrics = TEXTMETRICW{};
     if (m_hDcPaint != nullptr)
         Measure(m_hDcPaint, info);
+}
+
+unsigned long long CPaintManagerUI::GetMeasureGeneration() const
+{
+    // Each part only grows, so their sum changes whenever one of them does.
+    return m_ResInfo.fontChanges + GetSharedResources().fontChanges + CUIResourceTable::GetTextChanges();
 }
 
 UIFontInfo* CPaintManagerUI::GetDefaultFontInfo()
@@ -465,6 +477,7 @@ void CPaintManagerUI::RemoveFont(int id, bool shared)
         return;
     fonts.Remove(key);
     GetResourceSet(shared).fontTable.Removed(fonts, info);
+    ++GetResourceSet(shared).fontChanges;
     // The id now names the default font (or the shared one): windows holding the removed font
     // take that one.
     CFontHandOver::HandOver(info->handle, GetFont(id));
@@ -483,6 +496,7 @@ void CPaintManagerUI::RemoveFont(HFONT font, bool shared)
     auto* info = static_cast<UIFontInfo*>(fonts.Find(key, false));
     fonts.Remove(key);
     GetResourceSet(shared).fontTable.Removed(fonts, info);
+    ++GetResourceSet(shared).fontChanges;
     CFontHandOver::HandOver(info->handle, GetFont(_wtoi(key)));
     ::DeleteObject(info->handle);
     delete info;
@@ -495,6 +509,8 @@ void CPaintManagerUI::RemoveAllFonts(bool shared)
 
 CUIStringMap* CPaintManagerUI::GetFontMap(bool shared)
 {
+    // Whoever asks for the map may change it.
+    ++GetResourceSet(shared).fontChanges;
     return &GetResourceSet(shared).fonts;
 }
 
@@ -531,6 +547,8 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
     }
     m_fontFiles.insert(key);
     m_fontFileBytes += size;
+    // The face may now be found where another stood in for it, in every window of the process.
+    ++GetSharedResources().fontChanges;
 }
 
 void CPaintManagerUI::CopyOwnResourcesOf(CPaintManagerUI& owner)

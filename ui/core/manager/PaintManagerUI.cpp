@@ -262,6 +262,8 @@ CPaintManagerUI::~CPaintManagerUI()
     }
     for (int i = 0; i < m_aFontMemHandles.GetSize(); ++i)
         ::RemoveFontMemResourceEx(static_cast<HANDLE>(m_aFontMemHandles[i]));
+    if (m_aFontMemHandles.GetSize() > 0)
+        ++GetSharedResources().fontChanges;
     m_aFontMemHandles.Empty();
     m_fontFiles.clear();
     m_fontFileBytes = 0;

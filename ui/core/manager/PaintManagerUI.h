@@ -281,6 +281,10 @@ public:
                         bool shared = false);
     // The manager's default font when its face is set, else the shared one; measured on use.
     UIFontInfo* GetDefaultFontInfo();
+    // Grows with every change a measured text may read: this window's fonts and the shared ones
+    // (the default font included), the scale they are made at, the text table. A size measured
+    // under another value is measured again.
+    unsigned long long GetMeasureGeneration() const;
     // A negative id, or one in neither map, gives the default font.
     HFONT GetFont(int id);
     // The font of exactly this face, size and styles, or null; found at once (the manager's set,
@@ -367,7 +371,13 @@ public:
     bool IsNoActivate() const { return m_bNoActivate; }
     void SetUseGdiplusText(bool use) { m_bUseGdiplusText = use; }
     bool IsUseGdiplusText() const { return m_bUseGdiplusText; }
-    void SetGdiplusTextRenderingHint(int hint) { m_nGdiplusTextRenderingHint = hint; }
+    // GDI+ measures a text otherwise under another hint.
+    void SetGdiplusTextRenderingHint(int hint)
+    {
+        if (hint != m_nGdiplusTextRenderingHint)
+            ++m_ResInfo.fontChanges;
+        m_nGdiplusTextRenderingHint = hint;
+    }
     int GetGdiplusTextRenderingHint() const { return m_nGdiplusTextRenderingHint; }
     void SetHoverTime(int ms) { m_nHoverTime = ms; }
     int GetHoverTime() const { return m_nHoverTime; }

@@ -41,6 +41,9 @@ struct UIResourceSet {
     CUIStringMap styles;
     // Keyed by draw string + modify string.
     CUIStringMap drawInfos;
+    // Grows with every change of a font here (added, made again, removed, rescaled): a text
+    // measured before it may measure otherwise now.
+    unsigned long long fontChanges = 0;
 };
 
 } // namespace ZvUI

@@ -41,6 +41,17 @@ CUIResourceTable*& CUIResourceTable::Slot()
     return table;
 }
 
+unsigned long long& CUIResourceTable::TextChanges()
+{
+    static unsigned long long changes = 0;
+    return changes;
+}
+
+unsigned long long CUIResourceTable::GetTextChanges()
+{
+    return TextChanges();
+}
+
 CUIResourceTable* CUIResourceTable::Instance()
 {
     CUIResourceTable*& table = Slot();
@@ -55,6 +66,7 @@ void CUIResourceTable::Release()
     CUIResourceTable*& table = Slot();
     delete table;
     table = nullptr;
+    ++TextChanges();
 }
 
 CUIResourceTable::~CUIResourceTable()
@@ -170,6 +182,7 @@ bool CUIResourceTable::LoadTextTable(LPCWSTR source)
         }
         delete static_cast<CUIString*>(m_mapTexts.Set(id, new CUIString(value)));
     }
+    ++TextChanges();
     return true;
 }
 
@@ -209,11 +222,19 @@ LPCWSTR CUIResourceTable::GetXmlPath(LPCWSTR id) const
     return path != nullptr ? path->GetData() : nullptr;
 }
 
+void CUIResourceTable::SetTextSource(IQueryControlText* source)
+{
+    // Ids the table lacks are answered by the new source, or by themselves.
+    m_pQueryText = source;
+    ++TextChanges();
+}
+
 void CUIResourceTable::ReloadTexts()
 {
     if (m_pQueryText == nullptr) {
         return;
     }
+    ++TextChanges();
     m_mapTexts.ForEach([this](LPCWSTR id, LPVOID data) {
         LPCWSTR answer = m_pQueryText->QueryControlText(id, nullptr);
         if (answer != nullptr)
@@ -227,11 +248,13 @@ void CUIResourceTable::ResetResourceMap()
     FreeStrings(m_mapImagePaths);
     FreeStrings(m_mapXmlPaths);
     FreeStrings(m_mapTexts);
+    ++TextChanges();
 }
 
 void CUIResourceTable::ResetTextMap()
 {
     FreeStrings(m_mapTexts);
+    ++TextChanges();
 }
 
 } // namespace ZvUI

@@ -35,7 +35,7 @@ public:
     LPCWSTR GetXmlPath(LPCWSTR id) const;
 
     // Not owned; null stops the questions.
-    void SetTextSource(IQueryControlText* source) { m_pQueryText = source; }
+    void SetTextSource(IQueryControlText* source);
     IQueryControlText* GetTextSource() const { return m_pQueryText; }
     // Asks the text source again for every cached id.
     void ReloadTexts();
@@ -43,11 +43,16 @@ public:
     void ResetResourceMap();
     void ResetTextMap();
 
+    // Grows with every change that may give an id another text, for as long as the process
+    // runs (a table released and made again goes on counting).
+    static unsigned long long GetTextChanges();
+
 private:
     CUIResourceTable() = default;
     ~CUIResourceTable();
 
     static CUIResourceTable*& Slot();
+    static unsigned long long& TextChanges();
     bool LoadMarkup(LPCWSTR source);
 
     CUIStringMap m_mapTexts;

@@ -324,8 +324,14 @@ void CMenuElementUI::Choose()
         return;
     }
     HWND own = m_pManager != nullptr ? m_pManager->GetWindowHandle() : nullptr;
-    SetChecked(!IsChecked());
-    PostCommand();
+    // An owner that takes no input (a modal box of its own is up) is given no command and no
+    // changed check: the menu closes as after any choice.
+    CPaintManagerUI* owner = GetMenuObserver().GetOwnerManager();
+    const HWND ownerWindow = owner != nullptr ? owner->GetWindowHandle() : nullptr;
+    if (ownerWindow == nullptr || !::IsWindow(ownerWindow) || ::IsWindowEnabled(ownerWindow)) {
+        SetChecked(!IsChecked());
+        PostCommand();
+    }
     GetMenuObserver().Broadcast(MenuBroadcastParam{MenuCloseAll, own});
 }
 
