@@ -30,6 +30,7 @@
 #include "render/UIImageDrawCache.h"
 #include "render/UIImageInfo.h"
 #include "render/UIImageLimits.h"
+#include "render/UIInflatedData.h"
 #include "render/UIMemoryDC.h"
 #include "resource/UIResourceTable.h"
 #include "utils/UIConvert.h"
@@ -279,10 +280,16 @@ struct DecodedPixels {
 };
 
 // Our decoder on bytes the check accepted, within the image's memory budget; a refusal is logged.
-bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, DecodedPixels& pixels)
+// A PNG's data come inflated from the check, held in inflated.
+bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, UIInflatedData& inflated,
+            DecodedPixels& pixels)
 {
     int channels = 0;
-    pixels.rgba = stbi_load_from_memory(data, static_cast<int>(size), &pixels.width, &pixels.height, &channels, 4);
+    {
+        const UIInflatedData::Lend lend(inflated);
+        pixels.rgba = stbi_load_from_memory(data, static_cast<int>(size), &pixels.width, &pixels.height, &channels, 4);
+    }
+    inflated.Clear();
     if (pixels.rgba == nullptr) {
         ReportDecodeFailure(name, budget);
         return false;
@@ -295,25 +302,29 @@ bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, 
 // them.
 bool DecodesCleanly(const BYTE* data, DWORD size, LPCWSTR name)
 {
-    if (!CheckImageBytes(data, size, UIImageBytes::File, name))
-        return false;
     UIDecodeBudget budget;
+    UIInflatedData inflated;
+    if (!CheckImageFile(data, size, name, inflated))
+        return false;
     DecodedPixels pixels;
-    return TakeEncodedBytes(budget, size, name) && Decode(data, size, name, budget, pixels);
+    return TakeEncodedBytes(budget, size, name) && Decode(data, size, name, budget, inflated, pixels);
 }
 
-// The encoded bytes are freed as soon as they are decoded: they, the decoder's buffers and the
-// bitmap are counted together against the image's memory budget.
+// The encoded bytes are freed as soon as they are decoded: they, the check's inflated data, the
+// decoder's buffers and the bitmap are counted together against the image's memory budget.
 UIImageInfo* DecodeImage(ByteBlock bytes, DWORD mask, LPCWSTR name)
 {
-    if (bytes.Empty() || !CheckImageBytes(bytes.data.get(), bytes.size, UIImageBytes::File, name))
+    if (bytes.Empty())
         return nullptr;
     UIDecodeBudget budget;
-    DecodedPixels decoded;
     const DWORD encoded = bytes.size;
     if (!TakeEncodedBytes(budget, encoded, name))
         return nullptr;
-    const bool sound = Decode(bytes.data.get(), bytes.size, name, budget, decoded);
+    UIInflatedData inflated;
+    if (!CheckImageFile(bytes.data.get(), bytes.size, name, inflated))
+        return nullptr;
+    DecodedPixels decoded;
+    const bool sound = Decode(bytes.data.get(), bytes.size, name, budget, inflated, decoded);
     bytes = ByteBlock();
     budget.Release(encoded);
     if (!sound)
