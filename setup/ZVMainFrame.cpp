@@ -89,17 +89,42 @@ void ZVMainFrame::InitWindow()
     m_page2.Init();
     m_page3.Init();
     SelectPage(kStartPage);
+}
 
-    m_shadow.Create(m_hWnd);
+void ZVMainFrame::SetIcon(UINT resourceId)
+{
+    m_iconResource = resourceId;
+    if (m_startUpFinished)
+        CZVObjectWnd::SetIcon(resourceId);
+}
+
+void ZVMainFrame::FinishStartUp()
+{
+    if (m_startUpFinished)
+        return;
+    m_startUpFinished = true;
+    if (m_iconResource != 0)
+        CZVObjectWnd::SetIcon(m_iconResource);
+    // The look first: made on a visible frame, the shadow draws at once, and each setter would
+    // draw it again.
     (void)m_shadow.SetSize(8);
     m_shadow.SetColor(0x646464);
     (void)m_shadow.SetDarkness(24);
     (void)m_shadow.SetSharpness(10);
     (void)m_shadow.SetPosition(0, 0);
+    m_shadow.Create(m_hWnd);
 }
 
 LRESULT ZVMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
+    if (msg == WM_PAINT && !m_firstFramePosted) {
+        // Handled after this paint, before any later one.
+        m_firstFramePosted = PostMessage(WM_ZVFIRSTFRAME) != 0;
+        if (!m_firstFramePosted)
+            FinishStartUp();
+    } else if (msg == WM_ZVFIRSTFRAME) {
+        FinishStartUp();
+    }
     if (msg == WM_ZVEVENT)
         OnEvent(static_cast<int>(wParam), 0, 0);
     else if (msg == WM_ZVDOWNLOADSTATUS)
