@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+#include "layout/ContainerUI.h"
+#include "render/UIRender.h"
+
 using namespace ZvUI;
 
 namespace {
@@ -28,6 +31,23 @@ constexpr ZVMainFrame::FailureText kDownloadFailure = {L"下载失败！", L"请
 // The data folder, APP.ini in it or the download's file name cannot be had: a long or
 // unwritable profile path, not the network.
 constexpr ZVMainFrame::FailureText kPathFailure = {L"安装失败！", L"无法写入数据文件夹，请检查路径"};
+
+// Loads the backgrounds of control and of everything under it into the frame's image cache.
+void LoadBackgrounds(CPaintManagerUI& pm, CControlUI* control, int depth)
+{
+    if (control == nullptr || depth > 16)
+        return;
+    if (!control->GetBkImage().IsEmpty()) {
+        const RECT& pos = control->GetPos();
+        // Without a DC the draw only loads the image it names, the twin of the scale in use.
+        (void)CUIRender::DrawImageInfo(nullptr, &pm, pos, pos, pm.GetCachedDrawInfo(control->GetBkImage()),
+                                       control->GetImageInstance());
+    }
+    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
+        for (int i = 0; i < container->GetCount(); ++i)
+            LoadBackgrounds(pm, container->GetItemAt(i), depth + 1);
+    }
+}
 
 CDownloader* MakeWinDownloader(DownloadStatusCallback callback, const std::wstring& url, const std::wstring& target)
 {
@@ -113,6 +133,9 @@ void ZVMainFrame::FinishStartUp()
     (void)m_shadow.SetSharpness(10);
     (void)m_shadow.SetPosition(0, 0);
     m_shadow.Create(m_hWnd);
+    // The custom page's backgrounds (the window-sized one above all) are decoded now, while the
+    // start page is read, rather than at the click that shows it.
+    LoadBackgrounds(m_pm, m_pm.FindControl(L"verroot1"), 0);
 }
 
 LRESULT ZVMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled)

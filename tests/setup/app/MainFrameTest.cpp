@@ -996,8 +996,8 @@ HWND ShadowOf(HWND frame)
 
 } // namespace
 
-// The first frame waits for nothing it does not show: the icon and the drop shadow come after it,
-// once, and the shadow is shown beside the visible frame.
+// The first frame waits for nothing it does not show: the icon, the drop shadow and the custom
+// page's background come after it, once, and the shadow is shown beside the visible frame.
 TEST(MainFrameStartUp, TheIconAndTheShadowFollowTheFirstFrame)
 {
     auto* frame = ShowZVWindow<ZVMainFrame>(nullptr, nullptr, false, kZvWindowCaption, nullptr, nullptr,
@@ -1012,6 +1012,9 @@ TEST(MainFrameStartUp, TheIconAndTheShadowFollowTheFirstFrame)
     EXPECT_TRUE(::IsWindowVisible(shadow));
     EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+    // The custom page's background is decoded by then, before the page is ever shown.
+    EXPECT_EQ(frame->GetCurrentPage(), 0);
+    EXPECT_NE(frame->GetPaintManager().FindImage(L"page1_bg.png"), nullptr);
     // Later paints make no second shadow.
     ::InvalidateRect(window, nullptr, FALSE);
     apptest::Pump(100);
