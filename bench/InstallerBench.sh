@@ -39,7 +39,10 @@ if [ -n "$old" ]; then
   # Only the installer is built from the older revision. "InstallerBench.cpp" is named where the
   # helper wants a bench CMake file to include: bench/CMakeLists.txt names it already, so nothing
   # is added to the older tree.
-  zv_build_old_bench "$build" "$old" installer-old installer InstallerBench.cpp >/dev/null ||
+  # The helper's own status is that of its last echo: the program's presence tells.
+  rm -f "$build/installer-old/win/setup/installer.exe"
+  zv_build_old_bench "$build" "$old" installer-old installer InstallerBench.cpp >/dev/null
+  [ -f "$build/installer-old/win/setup/installer.exe" ] ||
     { echo "the installer of $old did not build" >&2; exit 2; }
   cp "$build/installer-old/win/setup/installer.exe" "$work/old-installer.exe"
   old_installer=$work/old-installer.exe
