@@ -9,7 +9,10 @@ zv_build_old_bench() {
   local old_root=$build/$name
   rm -rf "$old_root/src"
   mkdir -p "$old_root/src"
-  git -C "$root" archive "$old" | tar -x -C "$old_root/src"
+  # Extracted with the time of extraction (-m): an archive keeps the commit's file times, and the
+  # objects a later revision left in the same build folder would look newer than the older
+  # sources and be linked in their place.
+  git -C "$root" archive "$old" | tar -x -m -C "$old_root/src"
   cp -r "$root/third_party/minizip" "$old_root/src/third_party/"
   local file
   for file in "$@"; do

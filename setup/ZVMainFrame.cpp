@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+#include "layout/ContainerUI.h"
+#include "render/UIRender.h"
+
 using namespace ZvUI;
 
 namespace {
@@ -28,6 +31,23 @@ constexpr ZVMainFrame::FailureText kDownloadFailure = {L"下载失败！", L"请
 // The data folder, APP.ini in it or the download's file name cannot be had: a long or
 // unwritable profile path, not the network.
 constexpr ZVMainFrame::FailureText kPathFailure = {L"安装失败！", L"无法写入数据文件夹，请检查路径"};
+
+// Loads the backgrounds of control and of everything under it into the frame's image cache.
+void LoadBackgrounds(CPaintManagerUI& pm, CControlUI* control, int depth)
+{
+    if (control == nullptr || depth > 16)
+        return;
+    if (!control->GetBkImage().IsEmpty()) {
+        const RECT& pos = control->GetPos();
+        // Without a DC the draw only loads the image it names, the twin of the scale in use.
+        (void)CUIRender::DrawImageInfo(nullptr, &pm, pos, pos, pm.GetCachedDrawInfo(control->GetBkImage()),
+                                       control->GetImageInstance());
+    }
+    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
+        for (int i = 0; i < container->GetCount(); ++i)
+            LoadBackgrounds(pm, container->GetItemAt(i), depth + 1);
+    }
+}
 
 CDownloader* MakeWinDownloader(DownloadStatusCallback callback, const std::wstring& url, const std::wstring& target)
 {
@@ -89,17 +109,45 @@ void ZVMainFrame::InitWindow()
     m_page2.Init();
     m_page3.Init();
     SelectPage(kStartPage);
+}
 
-    m_shadow.Create(m_hWnd);
+void ZVMainFrame::SetIcon(UINT resourceId)
+{
+    m_iconResource = resourceId;
+    if (m_startUpFinished)
+        CZVObjectWnd::SetIcon(resourceId);
+}
+
+void ZVMainFrame::FinishStartUp()
+{
+    if (m_startUpFinished)
+        return;
+    m_startUpFinished = true;
+    if (m_iconResource != 0)
+        CZVObjectWnd::SetIcon(m_iconResource);
+    // The look first: made on a visible frame, the shadow draws at once, and each setter would
+    // draw it again.
     (void)m_shadow.SetSize(8);
     m_shadow.SetColor(0x646464);
     (void)m_shadow.SetDarkness(24);
     (void)m_shadow.SetSharpness(10);
     (void)m_shadow.SetPosition(0, 0);
+    m_shadow.Create(m_hWnd);
+    // The custom page's backgrounds (the window-sized one above all) are decoded now, while the
+    // start page is read, rather than at the click that shows it.
+    LoadBackgrounds(m_pm, m_pm.FindControl(L"verroot1"), 0);
 }
 
 LRESULT ZVMainFrame::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
+    if (msg == WM_PAINT && !m_firstFramePosted) {
+        // Handled after this paint, before any later one.
+        m_firstFramePosted = PostMessage(WM_ZVFIRSTFRAME) != 0;
+        if (!m_firstFramePosted)
+            FinishStartUp();
+    } else if (msg == WM_ZVFIRSTFRAME) {
+        FinishStartUp();
+    }
     if (msg == WM_ZVEVENT)
         OnEvent(static_cast<int>(wParam), 0, 0);
     else if (msg == WM_ZVDOWNLOADSTATUS)

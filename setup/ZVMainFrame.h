@@ -20,6 +20,8 @@
 constexpr UINT WM_ZVEVENT = WM_USER + 0x202;
 // Carries a download status (wParam code, lParam packed value) from the worker to the frame.
 constexpr UINT WM_ZVDOWNLOADSTATUS = WM_USER + 0x203;
+// Posted at the first paint: what the first frame does not need follows it.
+constexpr UINT WM_ZVFIRSTFRAME = WM_USER + 0x204;
 
 // Window timers of the frame; the paint manager's own ids lie elsewhere.
 constexpr UINT_PTR kZvPollTimer = 268;  // reads APP.ini and advances the bar
@@ -47,6 +49,9 @@ public:
     void InitWindow() override;
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    // Hides the window base's: the icon is loaded after the first frame (ShowZVWindow's call
+    // before it only names the icon).
+    void SetIcon(UINT resourceId);
     // The top of the event chain.
     void OnEvent(int code, int argument, int extra) override;
 
@@ -69,6 +74,8 @@ public:
     };
 
 private:
+    // The icon and the drop shadow, once the first frame is on the screen.
+    void FinishStartUp();
     void SelectPage(int page);
     void ShowProgress(double value);
     void StartInstall();
@@ -101,6 +108,9 @@ private:
     std::wstring m_targetPath;
     double m_progress = 0;
     CWndShadow m_shadow;
+    UINT m_iconResource = 0;
+    bool m_firstFramePosted = false;
+    bool m_startUpFinished = false;
     DownloaderFactory m_makeDownloader;
     SetupStarter m_startSetup;
     // Never two boxes at once, and nothing moves under one: a failure or a finished download

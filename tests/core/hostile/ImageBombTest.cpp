@@ -17,7 +17,10 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIDrawInfo.h"
+#include "render/UIDecodeBudget.h"
 #include "render/UIImageInfo.h"
+#include "render/UIImageLimits.h"
+#include "render/UIInflatedData.h"
 #include "render/UIRender.h"
 
 using namespace ZvUI;
@@ -261,4 +264,45 @@ TEST_F(ImageBomb, TheLimitAdmitsA4kScreenAt200PercentAndNoMore)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 3840);
     EXPECT_EQ(image->height, 2160);
+}
+
+// The check inflates a PNG's data once and keeps them for the decoder: exactly the bytes the rows
+// hold, and only when the file is accepted; the verdict is the one CheckImageBytes gives.
+TEST(ImageCheckKeep, PngDataAreKeptWholeOnlyForAnAcceptedPng)
+{
+    struct Row {
+        const char* what;
+        Bytes bytes;
+        bool accepted;
+        size_t kept;
+    };
+    const Row rows[] = {
+        {"8-bit RGBA", MakeShapedPng(37, 11, 8, 6, false), true, (37 * 4 + 1) * 11},
+        {"interlaced grey", MakeShapedPng(8, 8, 8, 0, true), true, 79},
+        {"16-bit RGB", MakeShapedPng(5, 3, 16, 2, false), true, (5 * 6 + 1) * 3},
+        {"rows cut short", MakeShapedPng(37, 11, 8, 6, false, 0, -5), true, (37 * 4 + 1) * 11 - 5},
+        {"one byte too many", MakeShapedPng(37, 11, 8, 6, false, 0, 1), false, 0},
+        {"lenient Huffman code", MakeLenientPng(16, 16, 1000), false, 0},
+        {"stream cut", MakeLenientPng(16, 16, 1000, true), false, 0},
+        {"JPEG", MakeJpeg(16, 16, false), true, 0},
+        {"GIF", MakeGifPixels(16, 16), true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UIInflatedData kept;
+        EXPECT_EQ(CheckImageFile(row.bytes.data(), row.bytes.size(), nullptr, kept), row.accepted);
+        EXPECT_EQ(CheckImageBytes(row.bytes.data(), row.bytes.size(), UIImageBytes::File, nullptr), row.accepted);
+        EXPECT_EQ(kept.IsComplete(), row.kept != 0);
+        size_t size = 0;
+        {
+            const UIInflatedData::Lend lend(kept);
+            unsigned char* data = UIInflatedData::Take(size);
+            EXPECT_EQ(data != nullptr, row.kept != 0);
+            UIDecodeBudget::Free(data);
+        }
+        EXPECT_EQ(size, row.kept);
+        // Taken once: nothing is left for a second PNG.
+        const UIInflatedData::Lend again(kept);
+        EXPECT_EQ(UIInflatedData::Take(size), nullptr);
+    }
 }

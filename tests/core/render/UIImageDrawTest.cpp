@@ -12,6 +12,8 @@
 #include "ImageTestSupport.h"
 #include "RenderCanvas.h"
 #include "control/ControlUI.h"
+#include "layout/TabLayoutUI.h"
+#include "layout/VerticalLayoutUI.h"
 #include "manager/DpiHelper.h"
 #include "render/UIDrawInfo.h"
 #include "utils/UIGeometry.h"
@@ -493,4 +495,99 @@ TEST_F(ImageDraw, ControlBackgroundImageGoesThroughTheDescriptor)
     EXPECT_EQ(canvas.Rgb(1, 1), kWhite);
     EXPECT_EQ(canvas.Rgb(10, 8), kWhite);
     control.SetManager(nullptr, nullptr, false);
+}
+
+// rounded.png: 40 x 30, opaque but for its corners; rows 3 to 26 and columns 3 to 36 are opaque.
+TEST_F(ImageDraw, OpaqueCoverIsWhereTheImageSurelyPaintsOpaque)
+{
+    const struct {
+        const char* what;
+        RECT item;
+        const wchar_t* descriptor;
+        std::vector<RECT> cover;
+    } rows[] = {
+        {"one to one, corners left out", {10, 5, 50, 35}, L"rounded.png", {{10, 8, 50, 32}, {13, 5, 47, 35}}},
+        {"opaque throughout", {0, 0, 2, 2}, L"opaque.png", {{0, 0, 2, 2}, {0, 0, 2, 2}}},
+        {"part of the file", {0, 0, 40, 20}, L"file='rounded.png' source='0,10,40,30'", {{0, 0, 40, 17}, {3, 0, 37, 20}}},
+        {"placed by dest", {0, 0, 100, 100}, L"file='rounded.png' dest='5,5,45,35'", {{5, 8, 45, 32}, {8, 5, 42, 35}}},
+        {"stretched", {0, 0, 80, 60}, L"rounded.png", {}},
+        {"faded", {0, 0, 40, 30}, L"file='rounded.png' fade='200'", {}},
+        {"nine-slice", {0, 0, 40, 30}, L"file='rounded.png' corner='4,4,4,4'", {}},
+        {"hole", {0, 0, 40, 30}, L"file='rounded.png' corner='4,4,4,4' hole='true'", {}},
+        {"tiled", {0, 0, 40, 30}, L"file='rounded.png' xtiled='true'", {}},
+        {"translucent throughout", {0, 0, 40, 40}, L"grid_half.png", {}},
+        {"missing", {0, 0, 40, 30}, L"missing.png", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RECT cover[2] = {};
+        const int count = CUIRender::GetOpaqueCover(m_manager, row.item, row.descriptor, nullptr, cover);
+        ASSERT_EQ(count, static_cast<int>(row.cover.size()));
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(::EqualRect(&cover[i], &row.cover[i]) != FALSE)
+                << cover[i].left << "," << cover[i].top << "," << cover[i].right << "," << cover[i].bottom;
+    }
+}
+
+// The window's background is left out under a page whose background covers it; every pixel, the
+// alpha of the corners included, is what the full drawing gives (a paint that stops at a control
+// outside the tree draws everything, as before).
+TEST_F(ImageDraw, RootBackgroundUnderAnOpaquePageKeepsEveryPixel)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"zv_cover_test";
+    ::RegisterClassW(&wc);
+    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 60, 50, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* what;
+        const wchar_t* page;
+        RECT pagePos; // inside the root's 60 x 50
+        bool isFloat;
+    } rows[] = {
+        {"page filling the window", L"rounded.png", {0, 0, 40, 30}, false},
+        {"floating page inside", L"rounded.png", {7, 9, 47, 39}, true},
+        {"page of a part", L"file='rounded.png' source='0,10,40,30'", {10, 10, 50, 30}, true},
+        {"stretched page", L"rounded.png", {0, 0, 60, 50}, false},
+        {"translucent page", L"grid_half.png", {3, 3, 43, 43}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            CPaintManagerUI manager;
+            manager.AttachWindow(window, L"covertest");
+            auto* root = new CVerticalLayoutUI;
+            root->SetBkImage(L"file='frame.png' corner='4,4,4,4'");
+            auto* tab = new CTabLayoutUI;
+            auto* page = new CVerticalLayoutUI;
+            page->SetBkImage(row.page);
+            if (row.isFloat) {
+                page->SetFloat(true);
+                page->SetFixedXY(SIZE{row.pagePos.left, row.pagePos.top});
+            }
+            page->SetFixedWidth(row.pagePos.right - row.pagePos.left);
+            page->SetFixedHeight(row.pagePos.bottom - row.pagePos.top);
+            ASSERT_TRUE(tab->Add(page));
+            ASSERT_TRUE(root->Add(tab));
+            ASSERT_TRUE(manager.SetRootControl(root));
+            root->SetPos(RECT{0, 0, 60, 50}, false);
+            CControlUI outside;
+            for (const RECT& paint : {RECT{0, 0, 60, 50}, RECT{0, 0, 9, 9}, RECT{20, 12, 33, 25}, RECT{36, 26, 60, 50}}) {
+                RenderCanvas left(60, 50, 0);
+                RenderCanvas full(60, 50, 0);
+                root->Paint(left.DC(), paint, nullptr);
+                root->Paint(full.DC(), paint, &outside);
+                int differing = 0;
+                for (int y = 0; y < 50; ++y)
+                    for (int x = 0; x < 60; ++x)
+                        differing += left.Raw(x, y) != full.Raw(x, y) ? 1 : 0;
+                EXPECT_EQ(differing, 0) << "paint " << paint.left << "," << paint.top << "," << paint.right << ","
+                                        << paint.bottom;
+            }
+        }
+    }
+    ::DestroyWindow(window);
 }

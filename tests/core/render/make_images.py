@@ -102,6 +102,14 @@ def main():
     grid_png = png(os.path.join(out, "grid.png"), 40, 40, grid)
     png(os.path.join(out, "grid_half.png"), 40, 40, lambda x, y: (x * 6, y * 6, 100, 128))
     png(os.path.join(out, "tile.png"), 4, 3, lambda x, y: (x * 60, y * 80, 7, 255))
+    # A page background, opaque but for its corners (translucent, then clear), and a window frame
+    # with rounded corners to lie under it.
+    def rounded(x, y):
+        d = min(x, 39 - x) + min(y, 29 - y)
+        return (x * 6, y * 8, 200, 255 if d >= 3 else 120 if d == 2 else 0)
+    png(os.path.join(out, "rounded.png"), 40, 30, rounded)
+    png(os.path.join(out, "frame.png"), 20, 20,
+        lambda x, y: (250, x * 12, y * 12, 255 if min(x, 19 - x) + min(y, 19 - y) >= 4 else 60))
     # DPI variants of btn.png: 2x and 1.5x exist, 1.75x and 1.25x do not.
     png(os.path.join(out, "btn.png"), 4, 4, lambda x, y: (255, 0, 0, 255))
     png(os.path.join(out, "btn@1.5x.png"), 6, 6, lambda x, y: (0, 255, 0, 255))

@@ -996,3 +996,58 @@ TEST(DownloadStatusValue, SurvivesTheTripThroughAMessage)
             << c.code;
     }
 }
+
+// --- start-up order ---
+
+namespace {
+
+struct ShadowSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindShadowOf(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<ShadowSearch*>(param);
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (::GetWindow(window, GW_OWNER) == search->owner && std::wstring(name) == L"HaldenShadowWnd")
+        search->found = window;
+    return TRUE;
+}
+
+HWND ShadowOf(HWND frame)
+{
+    ShadowSearch search{frame, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindShadowOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+// The first frame waits for nothing it does not show: the icon, the drop shadow and the custom
+// page's background come after it, once, and the shadow is shown beside the visible frame.
+TEST(MainFrameStartUp, TheIconAndTheShadowFollowTheFirstFrame)
+{
+    auto* frame = ShowZVWindow<ZVMainFrame>(nullptr, nullptr, false, kZvWindowCaption, nullptr, nullptr,
+                                            kZvWindowStyle, kZvWindowExStyle, 1, 0);
+    ASSERT_NE(frame, nullptr);
+    const HWND window = frame->GetHandle();
+    // Created and shown, not yet painted: the first paint is only posted.
+    EXPECT_EQ(ShadowOf(window), nullptr);
+    EXPECT_EQ(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    ASSERT_TRUE(apptest::PumpUntil([&] { return ShadowOf(window) != nullptr; }, 5000));
+    const HWND shadow = ShadowOf(window);
+    EXPECT_TRUE(::IsWindowVisible(shadow));
+    EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+    // The custom page's background is decoded by then, before the page is ever shown.
+    EXPECT_EQ(frame->GetCurrentPage(), 0);
+    EXPECT_NE(frame->GetPaintManager().FindImage(L"page1_bg.png"), nullptr);
+    // Later paints make no second shadow.
+    ::InvalidateRect(window, nullptr, FALSE);
+    apptest::Pump(100);
+    EXPECT_EQ(ShadowOf(window), shadow);
+    ::DestroyWindow(window);
+    apptest::Pump(10);
+}

@@ -5,12 +5,17 @@
 #include <cwchar>
 #include <initializer_list>
 #include <new>
+#include <typeinfo>
 
 #include "control/ScrollBarUI.h"
+#include "layout/HorizontalLayoutUI.h"
 #include "layout/LayoutLimits.h"
 #include "layout/ScrollBarServices.h"
+#include "layout/TabLayoutUI.h"
+#include "layout/VerticalLayoutUI.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIClipGuard.h"
+#include "render/UIRender.h"
 #include "utils/UIAttributeValues.h"
 
 namespace ZvUI {
@@ -30,6 +35,54 @@ CControlUI* CreateScrollBar()
 }
 
 ScrollBarCreator g_scrollBarCreator = &CreateScrollBar;
+
+// Layouts painted by this file's DoPaint alone: their background with the control's own paint,
+// their children inside their view. Subclasses may paint otherwise.
+bool IsPlainLayout(const CControlUI& control)
+{
+    const std::type_info& type = typeid(control);
+    return type == typeid(CContainerUI) || type == typeid(CVerticalLayoutUI) ||
+           type == typeid(CHorizontalLayoutUI) || type == typeid(CTabLayoutUI);
+}
+
+constexpr int kMaxCoverDepth = 4;
+constexpr int kMaxCoverRects = 8;
+
+// While it lives, the DC draws nowhere in the given rectangles; the clip before comes back whole.
+class ExcludedRects {
+public:
+    ExcludedRects(HDC hDC, const RECT* rects, int count) : m_hDC(hDC)
+    {
+        if (count <= 0)
+            return;
+        m_saved = ::CreateRectRgn(0, 0, 0, 0);
+        if (m_saved == nullptr)
+            return;
+        const int had = ::GetClipRgn(hDC, m_saved);
+        if (had < 0) {
+            ::DeleteObject(m_saved);
+            m_saved = nullptr;
+            return;
+        }
+        m_hadClip = had == 1;
+        for (int i = 0; i < count; ++i)
+            ::ExcludeClipRect(hDC, rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+    }
+    ExcludedRects(const ExcludedRects&) = delete;
+    ExcludedRects& operator=(const ExcludedRects&) = delete;
+    ~ExcludedRects()
+    {
+        if (m_saved == nullptr)
+            return;
+        ::SelectClipRgn(m_hDC, m_hadClip ? m_saved : nullptr);
+        ::DeleteObject(m_saved);
+    }
+
+private:
+    HDC m_hDC;
+    HRGN m_saved = nullptr;
+    bool m_hadClip = false;
+};
 
 IScrollBarServicesUI* ServicesOf(CControlUI* bar)
 {
@@ -293,6 +346,44 @@ RECT CContainerUI::GetScrolledContentRect() const
     return rc;
 }
 
+int CContainerUI::CollectOpaqueCover(const RECT& clip, RECT* out, int room, int depth) const
+{
+    if (depth >= kMaxCoverDepth || room <= 0 || m_items.IsEmpty())
+        return 0;
+    const RECT inside = GetViewRect();
+    RECT view = {};
+    if (!::IntersectRect(&view, &clip, &inside))
+        view = RECT{};
+    RECT whole = {};
+    if (!::IntersectRect(&whole, &clip, &m_rcItem))
+        return 0;
+    int count = 0;
+    for (int i = 0; i < m_items.GetSize() && count < room; ++i) {
+        auto* child = static_cast<CControlUI*>(m_items[i]);
+        if (child == nullptr || !child->IsVisible() || !IsPlainLayout(*child))
+            continue;
+        // Floating children are drawn under the container's clip, the others inside its view.
+        const RECT& pos = child->GetPos();
+        RECT area = {};
+        if (!::IntersectRect(&area, child->IsFloat() ? &whole : &view, &pos))
+            continue;
+        const SIZE round = child->GetBorderRound();
+        RECT cover[2];
+        const int found = round.cx == 0 && round.cy == 0
+                              ? CUIRender::GetOpaqueCover(m_pManager, pos, child->GetBkImage(),
+                                                          child->GetImageInstance(), cover)
+                              : 0;
+        for (int k = 0; k < found && count < room; ++k) {
+            if (::IntersectRect(&out[count], &cover[k], &area))
+                ++count;
+        }
+        if (found == 0)
+            count += static_cast<const CContainerUI*>(child)->CollectOpaqueCover(area, out + count, room - count,
+                                                                                 depth + 1);
+    }
+    return count;
+}
+
 RECT CContainerUI::GetViewRect() const
 {
     RECT rc = GetInsetRect();
@@ -546,7 +637,17 @@ bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl
 
     CUIClipGuard clip;
     CUIClipGuard::GenerateClip(hDC, temp, clip);
-    CControlUI::DoPaint(hDC, rcPaint, stopControl);
+    {
+        // The root's own drawing (a window background with rounded corners) under a page whose
+        // background is opaque is never seen: it is left out there, whole paints and partial ones.
+        // A paint that stops at a control may end before the page: it draws everything.
+        RECT cover[kMaxCoverRects];
+        int covered = 0;
+        if (stopControl == nullptr && m_pManager != nullptr && m_pManager->GetRoot() == this)
+            covered = CollectOpaqueCover(temp, cover, kMaxCoverRects, 0);
+        const ExcludedRects excluded(hDC, cover, covered);
+        CControlUI::DoPaint(hDC, rcPaint, stopControl);
+    }
 
     if (!m_items.IsEmpty()) {
         const RECT rc = GetViewRect();

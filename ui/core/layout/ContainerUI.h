@@ -171,6 +171,9 @@ protected:
     CUIString m_sHorizontalScrollBarStyle;
 
 private:
+    // Rectangles inside clip that the opaque backgrounds of this container's plain layouts (and
+    // theirs) paint over on every paint; at most room of them go to out, their count is returned.
+    int CollectOpaqueCover(const RECT& clip, RECT* out, int room, int depth) const;
     void SetVerticalBar(CControlUI* bar);
     void SetHorizontalBar(CControlUI* bar);
     // SetPos of this container, as the bars' show/hide steps re-place it.

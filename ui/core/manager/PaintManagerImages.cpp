@@ -73,6 +73,10 @@ void TakePixels(UIImageInfo* record, UIImageInfo* fresh)
     record->width = fresh->width;
     record->height = fresh->height;
     record->alpha = fresh->alpha;
+    record->opaqueTop = fresh->opaqueTop;
+    record->opaqueBottom = fresh->opaqueBottom;
+    record->opaqueLeft = fresh->opaqueLeft;
+    record->opaqueRight = fresh->opaqueRight;
     record->generation = fresh->generation;
     fresh->bitmap = nullptr;
     delete fresh;

@@ -1,6 +1,8 @@
 #pragma once
 // The memory one image may take while it is decoded, counted over every buffer our decoder allocates.
 
+#include <cstddef>
+
 namespace ZvUI {
 
 // While one lives on a thread, every allocation our decoder makes on that thread is counted
@@ -25,6 +27,9 @@ public:
     // The decoder's allocator.
     static bool Charge(long long bytes);
     static void Refund(long long bytes);
+    // A block of the decoder's own kind, counted as its buffers are, for data it takes over and frees.
+    static void* Allocate(size_t size);
+    static void Free(void* block);
 
 private:
     long long m_held = 0;

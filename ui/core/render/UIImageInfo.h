@@ -31,6 +31,12 @@ struct UIImageInfo {
     bool hsl = false;
     CUIString resourceType;
     DWORD mask = 0;
+    // Rows [opaqueTop, opaqueBottom) and columns [opaqueLeft, opaqueRight): the longest runs of
+    // rows and of columns whose every pixel is opaque, as decoded; empty when not known.
+    int opaqueTop = 0;
+    int opaqueBottom = 0;
+    int opaqueLeft = 0;
+    int opaqueRight = 0;
     unsigned long long generation = NextImageGeneration();
 };
 

@@ -1,6 +1,8 @@
 // The image limits: budget, declared size and structure, checked before any decoder runs.
 #include "render/UIImageLimits.h"
 
+#include "render/UIInflatedData.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -124,13 +126,18 @@ unsigned long long PngDataBytes(const PngHeader& header)
 }
 
 // Our decoder grows its buffer to whatever the data hold and reads past their end as zeros, and
-// it takes window sizes and Huffman tables that zlib refuses: the data are inflated into a
-// scratch buffer first and counted. They must reach the end of their stream without an error
-// and hold no more than the rows need. Only the checksum after the data is forgiven, as the
-// decoder does not read it.
-bool PngSound(const BYTE* data, size_t size, const PngHeader& header, UIImageVerdict& verdict)
+// it takes window sizes and Huffman tables that zlib refuses: the data are inflated here first and
+// counted. They must reach the end of their stream without an error and hold no more than the rows
+// need. Only the checksum after the data is forgiven, as the decoder does not read it. With keep
+// the data are inflated into it, one byte more than the rows need to tell a surplus, and handed
+// to the decoder in place of its own inflate; otherwise into a scratch buffer.
+bool PngSound(const BYTE* data, size_t size, const PngHeader& header, UIImageVerdict& verdict, UIInflatedData* keep)
 {
     const unsigned long long limit = PngDataBytes(header);
+    // Without room for the whole (a decode budget spent) the data are still checked; the decoder
+    // then finds nothing kept and refuses them.
+    if (keep != nullptr && (limit >= UINT32_MAX || !keep->Reserve(static_cast<size_t>(limit) + 1)))
+        keep = nullptr;
     // Apple's CgBI files hold raw deflate data, without the zlib header; our decoder reads them too.
     const bool raw = size >= 16 && std::memcmp(data + 12, "CgBI", 4) == 0;
     z_stream stream = {};
@@ -149,10 +156,16 @@ bool PngSound(const BYTE* data, size_t size, const PngHeader& header, UIImageVer
             stream.next_in = const_cast<Bytef*>(data + at + 8);
             stream.avail_in = length;
             while (result == Z_OK && stream.avail_in > 0) {
-                stream.next_out = scratch;
-                stream.avail_out = sizeof(scratch);
+                if (keep != nullptr) {
+                    stream.next_out = keep->Data() + total;
+                    stream.avail_out = static_cast<uInt>(keep->Capacity() - total);
+                } else {
+                    stream.next_out = scratch;
+                    stream.avail_out = sizeof(scratch);
+                }
+                const uInt room = stream.avail_out;
                 result = inflate(&stream, Z_NO_FLUSH);
-                total += sizeof(scratch) - stream.avail_out;
+                total += room - stream.avail_out;
                 if (total > limit)
                     result = Z_MEM_ERROR;
                 else if (result == Z_BUF_ERROR && stream.avail_in == 0)
@@ -164,8 +177,13 @@ bool PngSound(const BYTE* data, size_t size, const PngHeader& header, UIImageVer
     const bool checksumOnly = result == Z_DATA_ERROR && stream.msg != nullptr &&
                               std::strcmp(stream.msg, "incorrect data check") == 0;
     inflateEnd(&stream);
-    if (result == Z_STREAM_END || checksumOnly)
+    if (result == Z_STREAM_END || checksumOnly) {
+        if (keep != nullptr)
+            keep->SetComplete(static_cast<size_t>(total));
         return true;
+    }
+    if (keep != nullptr)
+        keep->Clear();
     if (total > limit)
         Refuse(verdict, L"its data inflate to more than the %llu bytes its rows need", limit);
     else if (result == Z_OK)
@@ -784,7 +802,7 @@ FileFormat FormatOf(const BYTE* data, size_t size, const wchar_t*& other)
     return FileFormat::Other;
 }
 
-bool FileSound(const BYTE* data, size_t size, bool whole, UIImageVerdict& verdict)
+bool FileSound(const BYTE* data, size_t size, bool whole, UIImageVerdict& verdict, UIInflatedData* keep)
 {
     const wchar_t* other = nullptr;
     const FileFormat format = FormatOf(data, size, other);
@@ -833,7 +851,7 @@ bool FileSound(const BYTE* data, size_t size, bool whole, UIImageVerdict& verdic
     if (!whole)
         return true;
     switch (format) {
-    case FileFormat::Png: return PngSound(data, size, png, verdict);
+    case FileFormat::Png: return PngSound(data, size, png, verdict, keep);
     case FileFormat::Jpeg: return JpegSound(data, size, verdict);
     case FileFormat::Gif: return GifSound(data, size, verdict);
     case FileFormat::Bmp: return BmpSound(data, size, verdict);
@@ -867,7 +885,10 @@ void ReportDecoderRefusal(LPCWSTR name, const wchar_t* why)
     Report(name, line);
 }
 
-bool CheckImageBytes(const void* data, size_t size, UIImageBytes kind, LPCWSTR name, UIImageVerdict* verdict)
+namespace {
+
+bool Check(const void* data, size_t size, UIImageBytes kind, LPCWSTR name, UIImageVerdict* verdict,
+           UIInflatedData* keep)
 {
     UIImageVerdict local;
     UIImageVerdict& v = verdict != nullptr ? *verdict : local;
@@ -881,8 +902,8 @@ bool CheckImageBytes(const void* data, size_t size, UIImageBytes kind, LPCWSTR n
         Refuse(v, L"%llu bytes, over %lld", static_cast<unsigned long long>(size), kMaxImageBytes);
     } else {
         switch (kind) {
-        case UIImageBytes::FileStart: v.accepted = FileSound(bytes, size, false, v); break;
-        case UIImageBytes::File: v.accepted = FileSound(bytes, size, true, v); break;
+        case UIImageBytes::FileStart: v.accepted = FileSound(bytes, size, false, v, nullptr); break;
+        case UIImageBytes::File: v.accepted = FileSound(bytes, size, true, v, keep); break;
         case UIImageBytes::PackedDib: v.accepted = PackedDibSound(bytes, size, v); break;
         case UIImageBytes::Metafile: v.accepted = MetafileSound(bytes, size, v); break;
         }
@@ -890,6 +911,19 @@ bool CheckImageBytes(const void* data, size_t size, UIImageBytes kind, LPCWSTR n
     if (!v.accepted && v.reason[0] != L'\0')
         Report(name, v.reason);
     return v.accepted;
+}
+
+} // namespace
+
+bool CheckImageBytes(const void* data, size_t size, UIImageBytes kind, LPCWSTR name, UIImageVerdict* verdict)
+{
+    return Check(data, size, kind, name, verdict, nullptr);
+}
+
+bool CheckImageFile(const void* data, size_t size, LPCWSTR name, UIInflatedData& inflated)
+{
+    inflated.Clear();
+    return Check(data, size, UIImageBytes::File, name, nullptr, &inflated);
 }
 
 } // namespace ZvUI

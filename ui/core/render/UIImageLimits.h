@@ -98,6 +98,12 @@ struct UIImageVerdict {
 [[nodiscard]] bool CheckImageBytes(const void* data, size_t size, UIImageBytes kind, LPCWSTR name,
                                    UIImageVerdict* verdict = nullptr);
 
+class UIInflatedData;
+// CheckImageBytes on a whole file that our decoder reads next: a PNG's data, which the check
+// inflates anyway, are kept in inflated for the decoder (lend them with UIInflatedData::Lend
+// around the decode), so they are inflated once. The decode budget in force counts them.
+[[nodiscard]] bool CheckImageFile(const void* data, size_t size, LPCWSTR name, UIInflatedData& inflated);
+
 // The size part of the rule, for pictures made by other means (a metafile's play rectangle).
 [[nodiscard]] bool ImageSizeAcceptable(long long width, long long height);
 // The budget part, for readers that know an item's size before they read it; logs a refusal.

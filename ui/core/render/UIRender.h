@@ -99,6 +99,12 @@ public:
                                 LPCWSTR descriptor, LPCWSTR modify = nullptr, HINSTANCE instance = nullptr);
     static bool DrawImageInfo(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                               const UIDrawInfo* info, HINSTANCE instance = nullptr);
+    // Where drawing descriptor over rcItem leaves only opaque pixels, whatever was under it: the
+    // image drawn one to one (no stretch, nine-slice, tile, fade or hole), its rows and its
+    // columns that hold no other pixel. Loads the image as the draw does. Up to two rectangles in
+    // cover, their count returned; 0 when nothing is sure.
+    static int GetOpaqueCover(CPaintManagerUI* manager, const RECT& rcItem, LPCWSTR descriptor, HINSTANCE instance,
+                              RECT cover[2]);
     // source and sourceCorner count the image's pixels; corner is the insets in dest.
     static bool DrawImageFile(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                               LPCWSTR name, LPCWSTR type, RECT dest, RECT source, RECT sourceCorner, RECT corner,

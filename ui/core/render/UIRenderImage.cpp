@@ -30,6 +30,7 @@
 #include "render/UIImageDrawCache.h"
 #include "render/UIImageInfo.h"
 #include "render/UIImageLimits.h"
+#include "render/UIInflatedData.h"
 #include "render/UIMemoryDC.h"
 #include "resource/UIResourceTable.h"
 #include "utils/UIConvert.h"
@@ -279,10 +280,16 @@ struct DecodedPixels {
 };
 
 // Our decoder on bytes the check accepted, within the image's memory budget; a refusal is logged.
-bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, DecodedPixels& pixels)
+// A PNG's data come inflated from the check, held in inflated.
+bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, UIInflatedData& inflated,
+            DecodedPixels& pixels)
 {
     int channels = 0;
-    pixels.rgba = stbi_load_from_memory(data, static_cast<int>(size), &pixels.width, &pixels.height, &channels, 4);
+    {
+        const UIInflatedData::Lend lend(inflated);
+        pixels.rgba = stbi_load_from_memory(data, static_cast<int>(size), &pixels.width, &pixels.height, &channels, 4);
+    }
+    inflated.Clear();
     if (pixels.rgba == nullptr) {
         ReportDecodeFailure(name, budget);
         return false;
@@ -295,25 +302,49 @@ bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, 
 // them.
 bool DecodesCleanly(const BYTE* data, DWORD size, LPCWSTR name)
 {
-    if (!CheckImageBytes(data, size, UIImageBytes::File, name))
-        return false;
     UIDecodeBudget budget;
+    UIInflatedData inflated;
+    if (!CheckImageFile(data, size, name, inflated))
+        return false;
     DecodedPixels pixels;
-    return TakeEncodedBytes(budget, size, name) && Decode(data, size, name, budget, pixels);
+    return TakeEncodedBytes(budget, size, name) && Decode(data, size, name, budget, inflated, pixels);
 }
 
-// The encoded bytes are freed as soon as they are decoded: they, the decoder's buffers and the
-// bitmap are counted together against the image's memory budget.
+// The longest run [from, to) of zeros in flags.
+void LongestRun(const unsigned char* flags, int count, int& from, int& to)
+{
+    from = to = 0;
+    for (int i = 0; i < count;) {
+        if (flags[i] != 0) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < count && flags[end] == 0)
+            ++end;
+        if (end - i > to - from) {
+            from = i;
+            to = end;
+        }
+        i = end;
+    }
+}
+
+// The encoded bytes are freed as soon as they are decoded: they, the check's inflated data, the
+// decoder's buffers and the bitmap are counted together against the image's memory budget.
 UIImageInfo* DecodeImage(ByteBlock bytes, DWORD mask, LPCWSTR name)
 {
-    if (bytes.Empty() || !CheckImageBytes(bytes.data.get(), bytes.size, UIImageBytes::File, name))
+    if (bytes.Empty())
         return nullptr;
     UIDecodeBudget budget;
-    DecodedPixels decoded;
     const DWORD encoded = bytes.size;
     if (!TakeEncodedBytes(budget, encoded, name))
         return nullptr;
-    const bool sound = Decode(bytes.data.get(), bytes.size, name, budget, decoded);
+    UIInflatedData inflated;
+    if (!CheckImageFile(bytes.data.get(), bytes.size, name, inflated))
+        return nullptr;
+    DecodedPixels decoded;
+    const bool sound = Decode(bytes.data.get(), bytes.size, name, budget, inflated, decoded);
     bytes = ByteBlock();
     budget.Release(encoded);
     if (!sound)
@@ -336,22 +367,33 @@ UIImageInfo* DecodeImage(ByteBlock bytes, DWORD mask, LPCWSTR name)
     bool alpha = false;
     auto* dst = static_cast<DWORD*>(pixels);
     const stbi_uc* rgba = decoded.rgba;
+    // Rows and columns holding a pixel that is not opaque, for what the image surely covers.
+    std::unique_ptr<unsigned char[]> clearRows(new (std::nothrow) unsigned char[height]());
+    std::unique_ptr<unsigned char[]> clearColumns(new (std::nothrow) unsigned char[width]());
+    const bool runs = clearRows != nullptr && clearColumns != nullptr;
     // Whole pixels at a time: this loop took as long as the decoding of a full-window image.
-    for (size_t i = 0; i < count; ++i) {
-        const BYTE* s = rgba + i * 4;
-        const DWORD a = s[3];
-        DWORD value;
-        if (a == 255) {
-            value = 0xFF000000u | (DWORD{s[0]} << 16) | (DWORD{s[1]} << 8) | s[2];
-        } else {
-            value = (a << 24) | (DWORD{s[0]} * a / 255 << 16) | (DWORD{s[1]} * a / 255 << 8) | (DWORD{s[2]} * a / 255);
-            alpha = true;
+    size_t i = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, ++i) {
+            const BYTE* s = rgba + i * 4;
+            const DWORD a = s[3];
+            DWORD value;
+            if (a == 255) {
+                value = 0xFF000000u | (DWORD{s[0]} << 16) | (DWORD{s[1]} << 8) | s[2];
+            } else {
+                value = (a << 24) | (DWORD{s[0]} * a / 255 << 16) | (DWORD{s[1]} * a / 255 << 8) | (DWORD{s[2]} * a / 255);
+                alpha = true;
+            }
+            if (value == mask) {
+                value = 0;
+                alpha = true;
+            }
+            if (value < 0xFF000000u && runs) {
+                clearRows[y] = 1;
+                clearColumns[x] = 1;
+            }
+            dst[i] = value;
         }
-        if (value == mask) {
-            value = 0;
-            alpha = true;
-        }
-        dst[i] = value;
     }
     auto* info = new (std::nothrow) UIImageInfo;
     if (info == nullptr) {
@@ -362,6 +404,10 @@ UIImageInfo* DecodeImage(ByteBlock bytes, DWORD mask, LPCWSTR name)
     info->width = width;
     info->height = height;
     info->alpha = alpha;
+    if (runs) {
+        LongestRun(clearRows.get(), height, info->opaqueTop, info->opaqueBottom);
+        LongestRun(clearColumns.get(), width, info->opaqueLeft, info->opaqueRight);
+    }
     return info;
 }
 
@@ -807,6 +853,66 @@ void CUIRender::AdjustImage(bool enable, UIImageInfo* image, short h, short s, s
 
 // --- drawing ---
 
+namespace {
+
+// Where a descriptor's image goes on its item.
+RECT ImageDest(const RECT& rcItem, const UIDrawInfo& info)
+{
+    RECT dest = rcItem;
+    const RECT& d = info.dest;
+    // In 64 bits and back within GDI's coordinates: a dest near INT_MAX wrapped past the item.
+    if (d.left != 0 || d.top != 0 || d.right != 0 || d.bottom != 0)
+        dest = RECT{ClampCoordinate(static_cast<long long>(rcItem.left) + d.left),
+                    ClampCoordinate(static_cast<long long>(rcItem.top) + d.top),
+                    ClampCoordinate(static_cast<long long>(rcItem.left) + d.right),
+                    ClampCoordinate(static_cast<long long>(rcItem.top) + d.bottom)};
+    if (info.size.cx > 0 && info.size.cy > 0)
+        CUIRender::AlignImageRect(rcItem, info.size, info.align, info.padding, dest);
+    return dest;
+}
+
+} // namespace
+
+int CUIRender::GetOpaqueCover(CPaintManagerUI* manager, const RECT& rcItem, LPCWSTR descriptor, HINSTANCE instance,
+                              RECT cover[2])
+{
+    if (manager == nullptr || descriptor == nullptr || descriptor[0] == L'\0')
+        return 0;
+    const UIDrawInfo* info = manager->GetCachedDrawInfo(descriptor, nullptr);
+    if (info == nullptr || info->imageName.IsEmpty() || info->fade != 255 || info->hole || info->xtiled ||
+        info->ytiled || info->hsl)
+        return 0;
+    const RECT& c = info->corner;
+    const RECT& sc = info->sourceCorner;
+    if (c.left != 0 || c.top != 0 || c.right != 0 || c.bottom != 0 || sc.left != 0 || sc.top != 0 ||
+        sc.right != 0 || sc.bottom != 0)
+        return 0;
+    // The draw falls back to the plain file when the twin fails; then nothing is sure here.
+    const LPCWSTR type = info->resourceType.IsEmpty() ? nullptr : info->resourceType.GetData();
+    UIImageInfo* image = manager->LoadImageCached(info->imageName, type, info->mask, false, instance);
+    if (image == nullptr || image->bitmap == nullptr || image->hsl)
+        return 0;
+    RECT source = info->source;
+    if (source.left == 0 && source.top == 0 && source.right == 0 && source.bottom == 0)
+        source = RECT{0, 0, image->width, image->height};
+    source.right = std::min<LONG>(source.right, image->width);
+    source.bottom = std::min<LONG>(source.bottom, image->height);
+    const RECT dest = ImageDest(rcItem, *info);
+    if (source.left < 0 || source.top < 0 || source.left >= source.right || source.top >= source.bottom ||
+        dest.right - dest.left != source.right - source.left || dest.bottom - dest.top != source.bottom - source.top)
+        return 0;
+    int count = 0;
+    const LONG top = std::max<LONG>(image->opaqueTop, source.top);
+    const LONG bottom = std::min<LONG>(image->opaqueBottom, source.bottom);
+    if (top < bottom)
+        cover[count++] = RECT{dest.left, dest.top + top - source.top, dest.right, dest.top + bottom - source.top};
+    const LONG left = std::max<LONG>(image->opaqueLeft, source.left);
+    const LONG right = std::min<LONG>(image->opaqueRight, source.right);
+    if (left < right)
+        cover[count++] = RECT{dest.left + left - source.left, dest.top, dest.left + right - source.left, dest.bottom};
+    return count;
+}
+
 bool CUIRender::DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                                 LPCWSTR descriptor, LPCWSTR modify, HINSTANCE instance)
 {
@@ -824,16 +930,7 @@ bool CUIRender::DrawImageInfo(HDC hDC, CPaintManagerUI* manager, const RECT& rcI
     // Without a DC the image is only loaded into the cache: a trial load before the first paint.
     if (manager == nullptr || info == nullptr)
         return false;
-    RECT dest = rcItem;
-    const RECT& d = info->dest;
-    // In 64 bits and back within GDI's coordinates: a dest near INT_MAX wrapped past the item.
-    if (d.left != 0 || d.top != 0 || d.right != 0 || d.bottom != 0)
-        dest = RECT{ClampCoordinate(static_cast<long long>(rcItem.left) + d.left),
-                    ClampCoordinate(static_cast<long long>(rcItem.top) + d.top),
-                    ClampCoordinate(static_cast<long long>(rcItem.left) + d.right),
-                    ClampCoordinate(static_cast<long long>(rcItem.top) + d.bottom)};
-    if (info->size.cx > 0 && info->size.cy > 0)
-        AlignImageRect(rcItem, info->size, info->align, info->padding, dest);
+    const RECT dest = ImageDest(rcItem, *info);
     if (DrawImageFile(hDC, manager, rcItem, rcPaint, info->imageName, info->resourceType, dest, info->source,
                       info->sourceCorner, info->corner, info->mask, info->fade, info->hole, info->xtiled,
                       info->ytiled, instance))

@@ -1,7 +1,9 @@
 // Our decoder (stb_image), built for the formats the image check has a rule for and nothing else,
 // with an allocator that counts every buffer against the image's memory budget.
 #include "render/UIDecodeBudget.h"
+#include "render/UIInflatedData.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,6 +110,16 @@ void UIDecodeBudget::Refund(long long bytes)
         t_budget->Release(bytes);
 }
 
+void* UIDecodeBudget::Allocate(size_t size)
+{
+    return BudgetMalloc(size);
+}
+
+void UIDecodeBudget::Free(void* block)
+{
+    BudgetFree(block);
+}
+
 } // namespace ZvUI
 
 // Only what a rule in CheckImageBytes judges can be decoded: the other readers (PNM, HDR, PSD, PIC,
@@ -118,9 +130,27 @@ void UIDecodeBudget::Refund(long long bytes)
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_GIF
 #define STBI_ONLY_BMP
+// A PNG's data are inflated once, by the image check (zlib, held to the bytes the rows need),
+// and handed to the decoder below instead of being inflated again by its own inflater.
+#define STBI_NO_ZLIB
 // Short reasons, for the log line of an image the decoder refuses.
 #define STBI_FAILURE_USERMSG
 #define STBI_MALLOC(size) ZvUI::BudgetMalloc(size)
 #define STBI_REALLOC(p, size) ZvUI::BudgetRealloc(p, size)
 #define STBI_FREE(p) ZvUI::BudgetFree(p)
 #include "stb_image.h"
+
+// The decoder's one call for a PNG's data: what the check inflated from the same bytes, lent for
+// this decode. Without them the PNG is refused: nothing the check has not inflated is decoded.
+STBIDEF char* stbi_zlib_decode_malloc_guesssize_headerflag(const char*, int, int, int* outlen, int)
+{
+    size_t size = 0;
+    unsigned char* data = ZvUI::UIInflatedData::Take(size);
+    if (data == nullptr || size > static_cast<size_t>(INT32_MAX)) {
+        ZvUI::UIDecodeBudget::Free(data);
+        (void)stbi__err("no checked data", "its data were not inflated by the check");
+        return nullptr;
+    }
+    *outlen = static_cast<int>(size);
+    return reinterpret_cast<char*>(data);
+}
