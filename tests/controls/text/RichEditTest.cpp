@@ -835,19 +835,22 @@ TEST_F(RichEdit, TextIsDrawnOnlyInItsRectangle)
 
 TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
 {
-    // Forty lines that wrap in the narrow field, in a plain edit as the text input sample has it;
-    // the caret is at the end, where the text left it.
+    // Forty lines that wrap in the narrow field, as the text input sample has them; the caret is
+    // at the end, where the text left it.
     std::wstring text;
     for (int i = 1; i <= 40; ++i)
         text += L"第 " + std::to_wstring(i) + L" 行：Velmora PDF 编辑器 line\r";
     struct Row {
         const char* what;
+        LPCWSTR rich;
         bool atEnd;
         std::function<void(CRichEditUI*)> change;
     };
+    const auto toDoubleDpi = [&](CRichEditUI*) { m_host->pm.ApplyDpi(192); };
     const Row rows[] = {
-        {"DPI change from 120 to 192 dpi", false, [&](CRichEditUI*) { m_host->pm.ApplyDpi(192); }},
-        {"field widened while scrolled to the end", true,
+        {"plain text, DPI change from 120 to 192 dpi", L"false", false, toDoubleDpi},
+        {"rich text, DPI change from 120 to 192 dpi", L"true", false, toDoubleDpi},
+        {"field widened while scrolled to the end", L"false", true,
          [&](CRichEditUI* edit) { edit->SetAttribute(L"pos", L"10,10,400,120"); }},
     };
     for (const Row& row : rows) {
@@ -855,7 +858,7 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
         m_host->pm.ApplyDpi(row.atEnd ? 96 : 120);
         m_host->pm.SetDefaultFont(L"微软雅黑", 14, false, false, false);
         auto* edit = AddEdit({{L"vscrollbar", L"true"}, {L"autovscroll", L"true"}, {L"bkcolor", L"#FFFFFFFF"},
-                              {L"textpadding", L"4,4,4,4"}, {L"rich", L"false"}},
+                              {L"textpadding", L"4,4,4,4"}, {L"rich", row.rich}},
                              RECT{10, 10, 150, 120});
         edit->SetText(text.c_str());
         if (row.atEnd)
