@@ -891,3 +891,21 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
         m_host->Settle();
     }
 }
+
+TEST_F(RichEdit, ASingleLineScrolledToItsEndShowsItThroughALowerDpi)
+{
+    m_host->pm.ApplyDpi(192);
+    auto* edit = AddEdit({{L"multiline", L"false"}, {L"autohscroll", L"true"}, {L"bkcolor", L"#FFFFFFFF"}},
+                         RECT{10, 10, 150, 40});
+    std::wstring text;
+    for (int i = 1; i <= 8; ++i)
+        text += L"Velmora PDF line ";
+    edit->SetText(text.c_str());
+    edit->EndRight();
+    m_host->Settle();
+    m_host->pm.ApplyDpi(96);
+    m_host->Settle();
+    const RECT inside = edit->GetTextHost()->GetClientRect();
+    const POINT end = edit->GetCharPos(edit->GetTextLength());
+    EXPECT_GE(end.x, inside.right - 2) << "the end at the right edge, nothing blank beside it";
+}

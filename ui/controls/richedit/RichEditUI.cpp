@@ -1259,7 +1259,7 @@ void CRichEditUI::SetPos(RECT rc, bool invalidate)
 bool CRichEditUI::KeepViewOnText()
 {
     // Wine's text services keep their scroll position and ranges when the text's layout changes
-    // (a wider field wraps fewer lines, a taller one scrolls less, a DPI change): the field then
+    // (a wider field wraps fewer lines, a taller one scrolls less, a smaller font): the field then
     // shows only the blank past the text's end, and its bar scrolls on into that blank. A scroll
     // in place brings their ranges up to date; their own scroll to the end puts the view back.
     if (m_pTwh == nullptr)
@@ -1269,10 +1269,18 @@ bool CRichEditUI::KeepViewOnText()
     TxSendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll), nullptr);
     const RECT client = m_pTwh->GetClientRect();
     const POINT end = GetCharPos(GetTextLength(GTL_DEFAULT));
-    if (end.y >= client.top)
-        return false;
-    TxSendMessage(WM_VSCROLL, SB_BOTTOM, 0, nullptr);
-    return true;
+    bool moved = false;
+    if (end.y < client.top) {
+        TxSendMessage(WM_VSCROLL, SB_BOTTOM, 0, nullptr);
+        moved = true;
+    }
+    // A single line scrolled to its end has the end at the right edge or past it; short of that
+    // the view lies past the end. Lines of a longer text end anywhere.
+    if (!IsMultiLine() && scroll.x > 0 && end.x < client.right) {
+        TxSendMessage(WM_HSCROLL, SB_RIGHT, 0, nullptr);
+        moved = true;
+    }
+    return moved;
 }
 
 void CRichEditUI::Move(SIZE offset, bool invalidate)
