@@ -832,3 +832,80 @@ TEST_F(RichEdit, TextIsDrawnOnlyInItsRectangle)
         m_host->Settle();
     }
 }
+
+TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
+{
+    // Forty lines that wrap in the narrow field, as the text input sample has them; the caret is
+    // at the end, where the text left it.
+    std::wstring text;
+    for (int i = 1; i <= 40; ++i)
+        text += L"第 " + std::to_wstring(i) + L" 行：Velmora PDF 编辑器 line\r";
+    struct Row {
+        const char* what;
+        LPCWSTR rich;
+        bool atEnd;
+        std::function<void(CRichEditUI*)> change;
+    };
+    const auto toDoubleDpi = [&](CRichEditUI*) { m_host->pm.ApplyDpi(192); };
+    const Row rows[] = {
+        {"plain text, DPI change from 120 to 192 dpi", L"false", false, toDoubleDpi},
+        {"rich text, DPI change from 120 to 192 dpi", L"true", false, toDoubleDpi},
+        {"field widened while scrolled to the end", L"false", true,
+         [&](CRichEditUI* edit) { edit->SetAttribute(L"pos", L"10,10,400,120"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_host->pm.ApplyDpi(row.atEnd ? 96 : 120);
+        m_host->pm.SetDefaultFont(L"微软雅黑", 14, false, false, false);
+        auto* edit = AddEdit({{L"vscrollbar", L"true"}, {L"autovscroll", L"true"}, {L"bkcolor", L"#FFFFFFFF"},
+                              {L"textpadding", L"4,4,4,4"}, {L"rich", row.rich}},
+                             RECT{10, 10, 150, 120});
+        edit->SetText(text.c_str());
+        if (row.atEnd)
+            edit->EndDown();
+        else
+            edit->HomeUp();
+        m_host->Settle();
+        row.change(edit);
+        m_host->Settle();
+        const std::vector<COLORREF> pixels = m_host->Print();
+        const RECT inside = edit->GetTextHost()->GetClientRect();
+        int dark = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const POINT pt = {static_cast<LONG>(i % m_host->PrintWidth()), static_cast<LONG>(i / m_host->PrintWidth())};
+            if (::PtInRect(&inside, pt) && GetRValue(pixels[i]) < 128)
+                ++dark;
+        }
+        EXPECT_GT(dark, 500) << "the text is drawn";
+        LRESULT first = 0;
+        edit->TxSendMessage(EM_GETFIRSTVISIBLELINE, 0, 0, &first);
+        if (row.atEnd)
+            EXPECT_TRUE(::PtInRect(&inside, edit->GetCharPos(edit->GetTextLength()))) << "the end in view";
+        else
+            EXPECT_EQ(first, 0) << "the view stays on the first line";
+        // The bar ends where the text does.
+        edit->SetScrollPos(SIZE{0, edit->GetScrollRange().cy});
+        m_host->Settle();
+        EXPECT_TRUE(::PtInRect(&inside, edit->GetCharPos(edit->GetTextLength()))) << "the bar's end shows the text's";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
+}
+
+TEST_F(RichEdit, ASingleLineScrolledToItsEndShowsItThroughALowerDpi)
+{
+    m_host->pm.ApplyDpi(192);
+    auto* edit = AddEdit({{L"multiline", L"false"}, {L"autohscroll", L"true"}, {L"bkcolor", L"#FFFFFFFF"}},
+                         RECT{10, 10, 150, 40});
+    std::wstring text;
+    for (int i = 1; i <= 8; ++i)
+        text += L"Velmora PDF line ";
+    edit->SetText(text.c_str());
+    edit->EndRight();
+    m_host->Settle();
+    m_host->pm.ApplyDpi(96);
+    m_host->Settle();
+    const RECT inside = edit->GetTextHost()->GetClientRect();
+    const POINT end = edit->GetCharPos(edit->GetTextLength());
+    EXPECT_GE(end.x, inside.right - 2) << "the end at the right edge, nothing blank beside it";
+}

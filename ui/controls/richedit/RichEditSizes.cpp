@@ -33,6 +33,11 @@ public:
         m_mask = edit.GetEventMask();
         edit.SetEventMask(m_mask & ~static_cast<DWORD>(ENM_CHANGE | ENM_SELCHANGE));
         edit.GetSel(m_sel);
+        // Putting the selection back scrolls to it: the view is put back on the text it showed.
+        LRESULT first = 0;
+        edit.TxSendMessage(EM_GETFIRSTVISIBLELINE, 0, 0, &first);
+        m_firstShown = edit.LineIndex(static_cast<int>(first));
+        edit.TxSendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&m_scroll), nullptr);
         ITextServices* services = edit.GetTextHost() != nullptr ? edit.GetTextHost()->GetTextServices() : nullptr;
         if (services != nullptr &&
             FAILED(services->QueryInterface(kIIDTextDocument, reinterpret_cast<void**>(&m_pDocument))))
@@ -47,6 +52,7 @@ public:
     ~QuietFormatChange()
     {
         m_edit.SetSel(m_sel);
+        KeepView();
         if (m_pDocument != nullptr) {
             long count = 0;
             m_pDocument->Undo(tomResume, &count);
@@ -60,10 +66,25 @@ public:
     }
 
 private:
+    void KeepView() const
+    {
+        const CTxtWinHost* host = m_edit.GetTextHost();
+        if (host == nullptr || m_firstShown < 0)
+            return;
+        POINT now = {0, 0};
+        m_edit.TxSendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&now), nullptr);
+        const POINT at = m_edit.GetCharPos(m_firstShown);
+        POINT to = {m_scroll.x, std::max<LONG>(now.y + at.y - host->GetClientRect().top, 0)};
+        m_edit.TxSendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&to), nullptr);
+    }
+
     CRichEditUI& m_edit;
     bool m_bHadHistory;
     DWORD m_mask = 0;
     CHARRANGE m_sel = {0, 0};
+    // The first character in view, and where the view was.
+    LONG m_firstShown = -1;
+    POINT m_scroll = {0, 0};
     ITextDocument* m_pDocument = nullptr;
 };
 

@@ -525,6 +525,7 @@ void CRichEditUI::SetFont(int index)
     const int oldScale = m_iTextScale;
     m_iTextScale = m_pManager->GetDpiHelper()->GetScale();
     m_sizes.ApplyFont(*this, m_pManager->GetFont(m_iFont), oldScale, m_iTextScale);
+    (void)KeepViewOnText();
 }
 
 void CRichEditUI::SetFontFace(LPCWSTR face, int size, bool bold, bool underline, bool italic)
@@ -544,6 +545,7 @@ void CRichEditUI::SetFontFace(LPCWSTR face, int size, bool bold, bool underline,
     lf.lfItalic = italic ? TRUE : FALSE;
     const textinput::UniqueFont font(::CreateFontIndirectW(&lf));
     m_pTwh->SetFont(font.get());
+    (void)KeepViewOnText();
 }
 
 void CRichEditUI::SetTextColor(DWORD color)
@@ -1210,6 +1212,10 @@ void CRichEditUI::SetPos(RECT rc, bool invalidate)
 
     if (m_pTwh != nullptr) {
         const RECT text = GetTextRect();
+        const RECT was = m_pTwh->GetClientRect();
+        // The services lay the text out at a new size when they next draw it.
+        if (text.right - text.left != was.right - was.left || text.bottom - text.top != was.bottom - was.top)
+            m_bViewToCheck = true;
         m_pTwh->SetClientRect(text);
         if (vVisible && (!vertical->IsVisible() || m_bVScrollBarFixing)) {
             LONG width = text.right - text.left + vertical->GetFixedWidth();
@@ -1248,6 +1254,33 @@ void CRichEditUI::SetPos(RECT rc, bool invalidate)
             std::min(std::max<int>(area.bottom - area.top, child->GetMinHeight()), child->GetMaxHeight());
         child->SetPos(RECT{area.left, area.top, area.left + width, area.top + height}, invalidate);
     }
+}
+
+bool CRichEditUI::KeepViewOnText()
+{
+    // Wine's text services keep their scroll position and ranges when the text's layout changes
+    // (a wider field wraps fewer lines, a taller one scrolls less, a smaller font): the field then
+    // shows only the blank past the text's end, and its bar scrolls on into that blank. A scroll
+    // in place brings their ranges up to date; their own scroll to the end puts the view back.
+    if (m_pTwh == nullptr)
+        return false;
+    POINT scroll = {0, 0};
+    TxSendMessage(EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll), nullptr);
+    TxSendMessage(EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll), nullptr);
+    const RECT client = m_pTwh->GetClientRect();
+    const POINT end = GetCharPos(GetTextLength(GTL_DEFAULT));
+    bool moved = false;
+    if (end.y < client.top) {
+        TxSendMessage(WM_VSCROLL, SB_BOTTOM, 0, nullptr);
+        moved = true;
+    }
+    // A single line scrolled to its end has the end at the right edge or past it; short of that
+    // the view lies past the end. Lines of a longer text end anywhere.
+    if (!IsMultiLine() && scroll.x > 0 && end.x < client.right) {
+        TxSendMessage(WM_HSCROLL, SB_RIGHT, 0, nullptr);
+        moved = true;
+    }
+    return moved;
 }
 
 void CRichEditUI::Move(SIZE offset, bool invalidate)
@@ -1495,6 +1528,11 @@ bool CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
         m_pTwh->GetTextServices()->TxDraw(kDrawContent, 0, nullptr, nullptr, hDC, nullptr,
                                           reinterpret_cast<LPCRECTL>(&client), nullptr, &update, nullptr, 0,
                                           TXTVIEW_ACTIVE);
+        if (m_bViewToCheck) {
+            m_bViewToCheck = false;
+            if (KeepViewOnText())
+                Invalidate();
+        }
         if (m_bVScrollBarFixing && GetVerticalScrollBar() != nullptr) {
             LONG width = client.right - client.left + GetVerticalScrollBar()->GetFixedWidth();
             LONG height = 0;

@@ -170,6 +170,9 @@ protected:
     RECT GetTextArea() const;
     // The text area less the text padding: where the text services draw.
     RECT GetTextRect() const;
+    // Brings the scroll ranges up to date, and scrolls back to the text's end when the view lies
+    // wholly past it; true when it did.
+    bool KeepViewOnText();
 
     // --- the text limit (the text services under Wine grow it to fit a paste or a replaced
     // selection, and never apply it to either) ---
@@ -189,6 +192,8 @@ protected:
 
     CTxtWinHost* m_pTwh = nullptr;
     bool m_bVScrollBarFixing = false;
+    // The text rectangle changed size: the view is checked once the services laid the text out.
+    bool m_bViewToCheck = false;
     bool m_bWantTab = true;
     bool m_bWantReturn = true;
     bool m_bWantCtrlReturn = true;
