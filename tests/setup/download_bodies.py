@@ -9,7 +9,8 @@ signature (only its place is ever checked), and a copy cut anywhere after the se
 starts. send_chunked() and send_until_close() send a body without a length, whole or cut;
 drop() ends a connection early.
 
-As a script: download_bodies.py PROGRAM OUT writes signed_like(PROGRAM) to OUT.
+As a script: download_bodies.py signed-like|appended|changed PROGRAM OUT writes
+signed_like(PROGRAM), with_appended_data(PROGRAM) or changed_in_section(PROGRAM) to OUT.
 """
 import socket
 import struct
@@ -46,6 +47,19 @@ def signed_like(program, appended=APPENDED):
     # WIN_CERTIFICATE: length, revision 2, PKCS#7 signed data, then the (dummy) signature.
     body += struct.pack("<IHH", TABLE_SIZE, 0x0200, 0x0002) + bytes(TABLE_SIZE - 8)
     struct.pack_into("<II", body, entry, table_at, TABLE_SIZE)
+    return bytes(body)
+
+
+def changed_in_section(program):
+    """The program with one byte flipped in the middle of its first section's raw data: its
+    headers still hold, a signature over it no longer does."""
+    pe = struct.unpack_from("<I", program, 0x3C)[0]
+    sections = pe + 24 + struct.unpack_from("<H", program, pe + 20)[0]
+    raw_size, raw_at = struct.unpack_from("<II", program, sections + 16)
+    if raw_size == 0:
+        raise ValueError("first section has no raw data")
+    body = bytearray(program)
+    body[raw_at + raw_size // 2] ^= 0x5A
     return bytes(body)
 
 
@@ -90,7 +104,8 @@ def send_until_close(wfile, body):
 
 
 if __name__ == "__main__":
-    with open(sys.argv[1], "rb") as f:
+    make = {"signed-like": signed_like, "appended": with_appended_data, "changed": changed_in_section}[sys.argv[1]]
+    with open(sys.argv[2], "rb") as f:
         program = f.read()
-    with open(sys.argv[2], "wb") as f:
-        f.write(signed_like(program))
+    with open(sys.argv[3], "wb") as f:
+        f.write(make(program))
