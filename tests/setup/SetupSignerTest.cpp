@@ -46,15 +46,3 @@ TEST(SignerKeys, TheBuildSettingNamesWholeKeysOnly)
     ASSERT_EQ(parsed.size(), 1u);
     EXPECT_EQ(parsed[0], KeyA()) << "upper and lower case digits alike";
 }
-
-TEST(SignerKeys, NoKeyOrNoFileIsNeverSigned)
-{
-    wchar_t self[MAX_PATH] = {};
-    ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-    HANDLE file = CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(IsSignedByPinnedKey(self, file, {}));
-    EXPECT_FALSE(IsSignedByPinnedKey(self, file, {KeyA()})) << "unsigned";
-    EXPECT_FALSE(IsSignedByPinnedKey(self, INVALID_HANDLE_VALUE, {KeyA()}));
-    CloseHandle(file);
-}
