@@ -139,7 +139,7 @@ std::vector<char> ReadWholeFile(const std::wstring& path)
     return bytes;
 }
 
-// The server's payload: the full setup made to look signed.
+// The server's payload: the full setup with data after its sections, signed with the test key.
 bool IsPayload(const std::vector<char>& bytes)
 {
     const std::vector<char> payload = ReadWholeFile(Env("ZV_TEST_PAYLOAD"));
