@@ -69,7 +69,8 @@ public:
         ULONGLONG m_byteLimit = kMaxDownloadBytes;
     };
 
-    // The callback runs on the worker thread (see DownloadStatusCallback). Only a program signed
+    // The callback runs on the download's threads, the worker and each attempt's urlmon thread,
+    // never two at once (see DownloadStatusCallback). Only a program signed
     // by one of signers counts as downloaded. Tests lower stallLimitMs and maxBytes.
     CWinDownloader(DownloadStatusCallback statusCallback, std::wstring url, std::wstring targetPath,
                    std::vector<SignerKeyHash> signers, DWORD stallLimitMs = kStallLimitMs,
