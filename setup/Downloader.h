@@ -21,4 +21,7 @@ public:
     virtual ~CDownloader() = default;
     // Starts one download run; false while a run is in progress or when no thread could be made.
     [[nodiscard]] virtual bool Start() = 0;
+    // After 1003: lets go of the downloaded file, held unchangeable since its check, once the
+    // owner has started it (or will not).
+    virtual void ReleaseDownload() {}
 };

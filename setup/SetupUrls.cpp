@@ -1,10 +1,18 @@
 #include "SetupUrls.h"
 
+#include "WinDownloader.h"
+
 #ifndef ZV_DOWNLOAD_BASE
 #error "ZV_DOWNLOAD_BASE must be defined by the build"
 #endif
 #ifndef ZV_AGREEMENT_BASE
 #error "ZV_AGREEMENT_BASE must be defined by the build"
+#endif
+#ifndef ZV_SETUP_SIGNER
+#define ZV_SETUP_SIGNER ""
+#endif
+#ifndef ZV_DOWNLOAD_STALL_MS
+#define ZV_DOWNLOAD_STALL_MS kStallLimitMs
 #endif
 
 std::wstring GetDownloadUrl()
@@ -15,4 +23,14 @@ std::wstring GetDownloadUrl()
 std::wstring GetAgreementUrl()
 {
     return L"" ZV_AGREEMENT_BASE L"/agreement.html";
+}
+
+std::vector<SignerKeyHash> GetSetupSigners()
+{
+    return ParseSignerKeys(L"" ZV_SETUP_SIGNER);
+}
+
+DWORD GetDownloadStallLimitMs()
+{
+    return ZV_DOWNLOAD_STALL_MS;
 }

@@ -1,9 +1,10 @@
 #include "WinDownloader.h"
 
-#include "ProgramFileCheck.h"
 #include "UrlCache.h"
 #include "util/StringUtil.h"
 #include "util/UrlCoding.h"
+
+#include <process.h>
 
 #include <utility>
 
@@ -11,7 +12,37 @@ namespace {
 
 constexpr int kAttempts = 3;
 constexpr DWORD kRetryDelayMs = 1000;
+constexpr DWORD kWatchIntervalMs = 100;
 constexpr wchar_t kThreadName[] = L"ABDEF";
+
+// What one transfer shares with the thread that runs urlmon for it. Both keep it alive: a
+// transfer given up while urlmon still runs it (Wine need not honour the abort) leaves that
+// thread nothing freed to touch.
+struct CTransfer {
+    CWinDownloader::CBindCallback callback;
+    std::wstring url;
+    std::wstring target;
+    std::atomic<HRESULT> result{E_PENDING};
+    HANDLE done = nullptr; // manual reset
+
+    ~CTransfer()
+    {
+        if (done)
+            CloseHandle(done);
+    }
+};
+
+unsigned __stdcall TransferThread(void* argument)
+{
+    const std::unique_ptr<std::shared_ptr<CTransfer>> owner(static_cast<std::shared_ptr<CTransfer>*>(argument));
+    CTransfer& transfer = **owner;
+    const HRESULT com = CoInitialize(nullptr);
+    transfer.result = URLDownloadToFileW(nullptr, transfer.url.c_str(), transfer.target.c_str(), 0, &transfer.callback);
+    SetEvent(transfer.done);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return 0;
+}
 
 ULONGLONG FileSize(const std::wstring& path)
 {
@@ -57,10 +88,31 @@ STDMETHODIMP CWinDownloader::CBindCallback::OnLowResource(DWORD)
     return E_NOTIMPL;
 }
 
+void CWinDownloader::CBindCallback::BeginAttempt()
+{
+    m_announcedBytes = 0;
+    m_bytesSeen = 0;
+    m_lastBytesTick = GetTickCount64();
+}
+
+void CWinDownloader::CBindCallback::Abandon()
+{
+    const std::lock_guard<std::mutex> lock(m_reportLock);
+    m_abort = true;
+}
+
 STDMETHODIMP CWinDownloader::CBindCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR)
 {
+    const std::lock_guard<std::mutex> lock(m_reportLock);
     if (m_abort)
         return E_ABORT;
+    if (statusCode == BINDSTATUS_BEGINDOWNLOADDATA || statusCode == BINDSTATUS_DOWNLOADINGDATA ||
+        statusCode == BINDSTATUS_ENDDOWNLOADDATA) {
+        if (progress > m_bytesSeen) {
+            m_bytesSeen = progress;
+            m_lastBytesTick = GetTickCount64();
+        }
+    }
     if (statusCode == BINDSTATUS_DOWNLOADINGDATA || statusCode == BINDSTATUS_ENDDOWNLOADDATA) {
         // Under Wine these reports come only when the reads catch up with the host, and an abort
         // at the end is ignored: the downloader checks the file's size again afterwards.
@@ -104,10 +156,10 @@ STDMETHODIMP CWinDownloader::CBindCallback::GetBindInfoEx(DWORD*, BINDINFO*, DWO
 // --- downloader ---
 
 CWinDownloader::CWinDownloader(DownloadStatusCallback statusCallback, std::wstring url, std::wstring targetPath,
-                               ULONGLONG maxBytes)
-    : m_statusCallback(std::move(statusCallback)), m_targetPath(std::move(targetPath)), m_url(std::move(url))
+                               std::vector<SignerKeyHash> signers, DWORD stallLimitMs, ULONGLONG maxBytes)
+    : m_statusCallback(std::move(statusCallback)), m_signers(std::move(signers)), m_stallLimitMs(stallLimitMs),
+      m_maxBytes(maxBytes), m_targetPath(std::move(targetPath)), m_url(std::move(url))
 {
-    m_bindCallback.SetByteLimit(maxBytes);
     m_worker = MakeWorker();
 }
 
@@ -133,13 +185,18 @@ bool CWinDownloader::Start()
         if (!m_worker)
             return false;
     }
-    // Copied here, before the run begins, so the worker reads it without a lock.
-    m_bindCallback.SetStatusCallback(m_statusCallback);
+    // The new run writes the same file.
+    m_checked.Release();
     m_runRequested = true;
     m_workerStarted = m_worker->Resume();
     if (!m_workerStarted)
         m_runRequested = false;
     return m_workerStarted;
+}
+
+void CWinDownloader::ReleaseDownload()
+{
+    m_checked.Release();
 }
 
 std::unique_ptr<CWorkerThread> CWinDownloader::MakeWorker()
@@ -166,27 +223,63 @@ void CWinDownloader::Report(int code, double value) const
 
 HRESULT CWinDownloader::DownloadOnce(const std::wstring& url)
 {
-    m_bindCallback.BeginAttempt();
-    HRESULT result = URLDownloadToFileW(nullptr, url.c_str(), m_targetPath.c_str(), 0, &m_bindCallback);
-    if (result == S_OK && !IsWholeDownload())
+    ULONG announced = 0;
+    HRESULT result = TransferOnce(url, &announced);
+    if (result == S_OK && !IsWholeDownload(announced))
         result = INET_E_DOWNLOAD_FAILURE;
-    // An aborted or failed transfer can leave its part behind: nothing of it may be started.
-    if (result != S_OK)
+    // An aborted, failed or refused transfer can leave its part behind: nothing of it may be started.
+    if (result != S_OK) {
+        m_checked.Release();
         DeleteFileW(m_targetPath.c_str());
+    }
     return result;
 }
 
-bool CWinDownloader::IsWholeDownload() const
+HRESULT CWinDownloader::TransferOnce(const std::wstring& url, ULONG* announcedBytes)
+{
+    auto transfer = std::make_shared<CTransfer>();
+    transfer->callback.SetStatusCallback(m_statusCallback);
+    transfer->callback.SetByteLimit(m_maxBytes);
+    transfer->callback.BeginAttempt();
+    transfer->url = url;
+    transfer->target = m_targetPath;
+    transfer->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!transfer->done)
+        return HRESULT_FROM_WIN32(GetLastError());
+    auto* handed = new std::shared_ptr<CTransfer>(transfer);
+    const uintptr_t thread = _beginthreadex(nullptr, 0, &TransferThread, handed, CREATE_SUSPENDED, nullptr);
+    if (thread == 0) {
+        delete handed;
+        return E_OUTOFMEMORY;
+    }
+    CWorkerThread::Describe(reinterpret_cast<HANDLE>(thread), kThreadName);
+    const bool resumed = ResumeThread(reinterpret_cast<HANDLE>(thread)) != static_cast<DWORD>(-1);
+    // Never joined: a transfer that is given up may never return.
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    if (!resumed)
+        return E_FAIL; // the suspended thread keeps its share of the transfer; it is small
+    for (;;) {
+        if (WaitForSingleObject(transfer->done, kWatchIntervalMs) == WAIT_OBJECT_0) {
+            *announcedBytes = transfer->callback.GetAnnouncedBytes();
+            return transfer->result;
+        }
+        if (GetTickCount64() - transfer->callback.GetLastBytesTick() >= m_stallLimitMs) {
+            transfer->callback.Abandon();
+            return INET_E_CONNECTION_TIMEOUT;
+        }
+    }
+}
+
+bool CWinDownloader::IsWholeDownload(ULONG announced)
 {
     // A connection that ends before the body's end still gives S_OK, with a length announced or
     // not, chunked or not: urlmon tells the bind callback nothing else either (not under Wine,
-    // and its documentation promises nothing more). The file must have the announced size and
-    // be a whole program by its own headers.
-    const ULONGLONG size = FileSize(m_targetPath);
-    const ULONG announced = m_bindCallback.GetAnnouncedBytes();
-    if (size == 0 || size > m_bindCallback.GetByteLimit() || (announced != 0 && size != announced))
+    // and its documentation promises nothing more). Held from here on, the file must be a whole
+    // program by its own headers, signed by a key the build names, and of the announced size.
+    if (!m_checked.Check(m_targetPath, m_signers))
         return false;
-    return IsWholeProgramFile(m_targetPath);
+    const ULONGLONG size = FileSize(m_targetPath);
+    return size != 0 && size <= m_maxBytes && (announced == 0 || size == announced);
 }
 
 void CWinDownloader::Run()

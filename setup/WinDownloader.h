@@ -1,7 +1,9 @@
 // The downloader on urlmon: one file fetched with URLDownloadToFileW on a worker thread.
 #pragma once
 
+#include "CheckedDownload.h"
 #include "Downloader.h"
+#include "SetupSigner.h"
 #include "WorkerThread.h"
 
 #include <windows.h>
@@ -9,15 +11,21 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // The most a download may bring: the full setup is tens of MB, and a host that sends without end
 // must not fill the user's disk.
 constexpr ULONGLONG kMaxDownloadBytes = 2ULL << 30;
+// An attempt that receives no new bytes for this long is given up: urlmon itself waits on a
+// silent host, a host that never answers and a redirect loop for ever.
+constexpr DWORD kStallLimitMs = 30000;
 
 class CWinDownloader : public CDownloader {
 public:
-    // Progress of one download. Lives inside the downloader, so it is not reference counted.
+    // Progress of one transfer. Lives as long as the transfer and its urlmon thread keep it, so it
+    // is not reference counted.
     class CBindCallback : public IBindStatusCallbackEx {
     public:
         CBindCallback() = default;
@@ -27,10 +35,15 @@ public:
         // A transfer announcing or passing more than limit bytes is aborted.
         void SetByteLimit(ULONGLONG limit) { m_byteLimit = limit; }
         [[nodiscard]] ULONGLONG GetByteLimit() const { return m_byteLimit; }
-        // Forgets the size announced by the previous attempt.
-        void BeginAttempt() { m_announcedBytes = 0; }
+        // Forgets the size announced by the previous attempt; its bytes count from now on.
+        void BeginAttempt();
         // The largest total the transfer announced; 0 when it announced none.
         [[nodiscard]] ULONG GetAnnouncedBytes() const { return m_announcedBytes; }
+        // GetTickCount64 when the transfer last brought new bytes, or when the attempt began.
+        [[nodiscard]] ULONGLONG GetLastBytesTick() const { return m_lastBytesTick; }
+        // Every later call is answered E_ABORT and reports nothing, also one running meanwhile
+        // on urlmon's thread once this returns.
+        void Abandon();
 
         STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
         STDMETHODIMP_(ULONG) AddRef() override { return 0; }
@@ -48,13 +61,19 @@ public:
 
     private:
         DownloadStatusCallback m_statusCallback;
+        std::mutex m_reportLock; // an abandoning thread waits for a report in progress
         std::atomic<bool> m_abort{false};
-        ULONG m_announcedBytes = 0;
+        std::atomic<ULONG> m_announcedBytes{0};
+        std::atomic<ULONGLONG> m_bytesSeen{0};
+        std::atomic<ULONGLONG> m_lastBytesTick{0};
         ULONGLONG m_byteLimit = kMaxDownloadBytes;
     };
 
-    // The callback runs on the worker thread (see DownloadStatusCallback). Tests lower maxBytes.
+    // The callback runs on the download's threads, the worker and each attempt's urlmon thread,
+    // never two at once (see DownloadStatusCallback). Only a program signed
+    // by one of signers counts as downloaded. Tests lower stallLimitMs and maxBytes.
     CWinDownloader(DownloadStatusCallback statusCallback, std::wstring url, std::wstring targetPath,
+                   std::vector<SignerKeyHash> signers, DWORD stallLimitMs = kStallLimitMs,
                    ULONGLONG maxBytes = kMaxDownloadBytes);
     // Waits for a run in progress, then clears the URL cache except cookies.
     ~CWinDownloader() override;
@@ -64,17 +83,25 @@ public:
     // Call from the owner's thread, not from the status callback. A run ends with exactly
     // one 1003 or 1004.
     [[nodiscard]] bool Start() override;
+    // A run that ended with 1003 holds its file, unchangeable, until this is called (or the next
+    // run starts): the owner lets go once the file was started.
+    void ReleaseDownload() override;
 
 private:
     static int DownloadThread(void* downloader);
     void Run();
     void Report(int code, double value) const;
     [[nodiscard]] HRESULT DownloadOnce(const std::wstring& url);
-    [[nodiscard]] bool IsWholeDownload() const;
+    // One urlmon transfer on a thread of its own, waited for while it brings bytes.
+    [[nodiscard]] HRESULT TransferOnce(const std::wstring& url, ULONG* announcedBytes);
+    [[nodiscard]] bool IsWholeDownload(ULONG announcedBytes);
     [[nodiscard]] std::unique_ptr<CWorkerThread> MakeWorker();
 
-    CBindCallback m_bindCallback;
     DownloadStatusCallback m_statusCallback;
+    std::vector<SignerKeyHash> m_signers;
+    DWORD m_stallLimitMs = kStallLimitMs;
+    ULONGLONG m_maxBytes = kMaxDownloadBytes;
+    CCheckedDownload m_checked; // worker's while a run is in progress, owner's afterwards
     std::wstring m_targetPath;
     std::wstring m_url;
     std::unique_ptr<CWorkerThread> m_worker;

@@ -69,9 +69,12 @@ unsigned __stdcall CWorkerThread::Entry(void* self)
 
 void CWorkerThread::Name() const
 {
+    Describe(m_handle, m_name.empty() ? L"t" + std::to_wstring(m_id) : m_name);
+}
+
+void CWorkerThread::Describe(HANDLE thread, const std::wstring& name)
+{
     const SetThreadDescriptionFn describe = FindSetThreadDescription();
-    if (!describe)
-        return;
-    const std::wstring name = m_name.empty() ? L"t" + std::to_wstring(m_id) : m_name;
-    describe(m_handle, name.c_str());
+    if (describe)
+        describe(thread, name.c_str());
 }

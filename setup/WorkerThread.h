@@ -24,6 +24,8 @@ public:
     // True when the thread was created and its body has returned.
     [[nodiscard]] bool HasEnded() const;
     [[nodiscard]] unsigned GetId() const { return m_id; }
+    // Names any thread for debuggers, where the system can.
+    static void Describe(HANDLE thread, const std::wstring& name);
 
 private:
     static unsigned __stdcall Entry(void* self);

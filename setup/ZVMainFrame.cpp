@@ -51,7 +51,7 @@ void LoadBackgrounds(CPaintManagerUI& pm, CControlUI* control, int depth)
 
 CDownloader* MakeWinDownloader(DownloadStatusCallback callback, const std::wstring& url, const std::wstring& target)
 {
-    return new CWinDownloader(std::move(callback), url, target);
+    return new CWinDownloader(std::move(callback), url, target, GetSetupSigners(), GetDownloadStallLimitMs());
 }
 
 } // namespace
@@ -264,8 +264,13 @@ void ZVMainFrame::HandOff()
     }
     m_progress = kDownloadShare;
     ShowProgress(m_progress);
+    // The downloader has held the file unchangeable since its check, also while a box held this
+    // hand-off back: what starts is what was checked.
+    const bool started = m_startSetup(m_targetPath);
+    if (m_downloader != nullptr)
+        m_downloader->ReleaseDownload();
     // A setup that cannot be started would leave the bar at 99 for ever.
-    if (!m_startSetup(m_targetPath)) {
+    if (!started) {
         ReportFailure(kDownloadFailure);
         return;
     }

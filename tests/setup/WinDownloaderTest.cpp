@@ -103,6 +103,12 @@ std::wstring Env(const char* name)
     return value ? std::wstring(value, value + std::strlen(value)) : std::wstring();
 }
 
+// The key the test run signed its payloads with.
+std::vector<SignerKeyHash> Signers()
+{
+    return ParseSignerKeys(Env("ZV_TEST_SIGNER"));
+}
+
 std::wstring HttpUrl(const std::wstring& prefix)
 {
     return L"http://127.0.0.1:" + Env("ZV_TEST_HTTP_PORT") + prefix + kQuery;
@@ -133,7 +139,7 @@ std::vector<char> ReadWholeFile(const std::wstring& path)
     return bytes;
 }
 
-// The server's payload: the full setup made to look signed.
+// The server's payload: the full setup with data after its sections, signed with the test key.
 bool IsPayload(const std::vector<char>& bytes)
 {
     const std::vector<char> payload = ReadWholeFile(Env("ZV_TEST_PAYLOAD"));
@@ -173,7 +179,7 @@ protected:
         CTestFolder data(L"dl-payload");
         const std::wstring target = MakeDownloadTarget(data.Path());
         CStatusLog log;
-        CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target);
+        CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers());
         ASSERT_TRUE(downloader.Start());
         ASSERT_TRUE(log.WaitForEnds(1));
         ExpectOneCompleteRun(log, kDownloadDone);
@@ -230,6 +236,30 @@ TEST(BindCallback, AbortsATransferPastItsByteLimit)
     EXPECT_EQ(lowered.OnProgress(10, 1001, BINDSTATUS_DOWNLOADINGDATA, nullptr), E_ABORT) << "announced past it";
 }
 
+TEST(BindCallback, OnlyNewBytesMoveTheStallClockAndAnAbandonedTransferIsAbortedSilently)
+{
+    int reports = 0;
+    CWinDownloader::CBindCallback callback;
+    callback.SetStatusCallback([&reports](int, double) { ++reports; });
+    callback.BeginAttempt();
+    const ULONGLONG began = callback.GetLastBytesTick();
+    EXPECT_NE(began, 0u);
+    Sleep(50);
+    EXPECT_EQ(callback.OnProgress(0, 0, BINDSTATUS_CONNECTING, nullptr), S_OK);
+    EXPECT_EQ(callback.OnProgress(0, 0, BINDSTATUS_REDIRECTING, nullptr), S_OK);
+    EXPECT_EQ(callback.GetLastBytesTick(), began) << "no bytes yet";
+    EXPECT_EQ(callback.OnProgress(1024, 4096, BINDSTATUS_DOWNLOADINGDATA, nullptr), S_OK);
+    const ULONGLONG firstBytes = callback.GetLastBytesTick();
+    EXPECT_GT(firstBytes, began);
+    Sleep(50);
+    EXPECT_EQ(callback.OnProgress(1024, 4096, BINDSTATUS_DOWNLOADINGDATA, nullptr), S_OK);
+    EXPECT_EQ(callback.GetLastBytesTick(), firstBytes) << "the same count again";
+
+    callback.Abandon();
+    EXPECT_EQ(callback.OnProgress(2048, 4096, BINDSTATUS_DOWNLOADINGDATA, nullptr), E_ABORT);
+    EXPECT_EQ(reports, 2);
+}
+
 TEST(BindCallback, AsksForUtf8)
 {
     CWinDownloader::CBindCallback callback;
@@ -250,7 +280,7 @@ TEST_F(WinDownloaderTest, DownloadsOnceIntoTheGuidFile)
     const int before = RequestCount(kQuery);
     CStatusLog log;
     {
-        CWinDownloader downloader(log.Callback(), HttpUrl(L""), target);
+        CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
         ASSERT_TRUE(downloader.Start());
         ASSERT_TRUE(log.WaitForEnds(1));
     }
@@ -273,7 +303,7 @@ TEST_F(WinDownloaderTest, RefusedConnectionFailsAfterThreeAttemptsOneSecondApart
     CTestFolder data(L"dl-refused");
     const std::wstring url = L"http://127.0.0.1:" + Env("ZV_TEST_CLOSED_PORT") + kQuery;
     CStatusLog log;
-    CWinDownloader downloader(log.Callback(), url, MakeDownloadTarget(data.Path()));
+    CWinDownloader downloader(log.Callback(), url, MakeDownloadTarget(data.Path()), Signers());
     const DWORD begin = GetTickCount();
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
@@ -289,7 +319,7 @@ TEST_F(WinDownloaderTest, DroppedConnectionsAreRetried)
     CTestFolder data(L"dl-flaky");
     const std::wstring target = MakeDownloadTarget(data.Path());
     CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/flaky"), target);
+    CWinDownloader downloader(log.Callback(), HttpUrl(L"/flaky"), target, Signers());
     const DWORD begin = GetTickCount();
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
@@ -310,7 +340,7 @@ TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
 {
     CTestFolder data(L"dl-broken");
     CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/broken"), MakeDownloadTarget(data.Path()));
+    CWinDownloader downloader(log.Callback(), HttpUrl(L"/broken"), MakeDownloadTarget(data.Path()), Signers());
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ExpectOneCompleteRun(log, kDownloadFailed);
@@ -326,10 +356,12 @@ TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
 TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
 {
     constexpr ULONGLONG kLowered = 4 << 20;
+    enum Source { kHttp, kHttps, kHttpUnpinned };
     const struct {
         const wchar_t* prefix;
         ULONGLONG maxBytes;
         bool aborted; // stopped by the byte limit while it ran
+        Source source = kHttp;
     } cases[] = {
         {L"/chunked-cut", kMaxDownloadBytes, false}, // chunked, ends without its last chunk
         {L"/close-cut", kMaxDownloadBytes, false},   // no length, no chunking, closed early
@@ -338,18 +370,35 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         {L"/appended-cut", kMaxDownloadBytes, false},
         {L"/endless", kLowered, true},
         {L"/flood", kLowered, false}, // progress may come only at the end: the size is checked then
+        // Whole programs, but not the vendor's as it signed them.
+        {L"/fullsetup", kMaxDownloadBytes, false},    // unsigned
+        {L"/other-signer", kMaxDownloadBytes, false}, // signed by another key
+        {L"/changed", kMaxDownloadBytes, false},      // a byte inside a section changed after signing
+        {L"", kMaxDownloadBytes, false, kHttpUnpinned}, // the vendor's, but the build names no key
+        // urlmon follows it without a word; what comes back is another signer's.
+        {L"/redirect-http", kMaxDownloadBytes, false, kHttps},
     };
     for (const auto& c : cases) {
         const std::string name(c.prefix, c.prefix + wcslen(c.prefix));
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(name + (c.source == kHttpUnpinned ? " unpinned" : ""));
+        if (c.source == kHttps && Env("ZV_TEST_HTTPS_PORT").empty()) {
+            ADD_FAILURE() << "no trusted HTTPS test server";
+            continue;
+        }
         CTestFolder data(L"dl-cut");
         const std::wstring target = MakeDownloadTarget(data.Path());
         CStatusLog log;
-        CWinDownloader downloader(log.Callback(), HttpUrl(c.prefix), target, c.maxBytes);
+        const std::wstring url = c.source == kHttps
+                                     ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + c.prefix + kQuery
+                                     : HttpUrl(c.prefix);
+        const int before = RequestCount(c.prefix + kQuery);
+        CWinDownloader downloader(log.Callback(), url, target,
+                                  c.source == kHttpUnpinned ? std::vector<SignerKeyHash>() : Signers(), kStallLimitMs,
+                                  c.maxBytes);
         ASSERT_TRUE(downloader.Start());
         ASSERT_TRUE(log.WaitForEnds(1));
         ExpectOneCompleteRun(log, kDownloadFailed);
-        EXPECT_EQ(RequestCount(c.prefix + kQuery), 3);
+        EXPECT_EQ(RequestCount(c.prefix + kQuery) - before, 3);
         EXPECT_FALSE(FileExists(target));
         const double result = log.Statuses().back().value;
         EXPECT_LT(result, 0);
@@ -359,11 +408,69 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
     }
 }
 
+// urlmon waits on each of these for ever; each attempt ends once no new byte came for the limit.
+TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
+{
+    constexpr DWORD kStall = 2000;
+    const std::wstring silentHost = L"127.0.0.1:" + Env("ZV_TEST_SILENT_PORT");
+    const struct {
+        const char* name;
+        std::wstring url;
+    } cases[] = {
+        {"headers and 1 KB, then nothing", HttpUrl(L"/silent")},
+        {"no HTTP answer", L"http://" + silentHost + kQuery},
+        {"no TLS answer", L"https://" + silentHost + kQuery},
+        {"a redirect to itself", HttpUrl(L"/redirect-loop")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestFolder data(L"dl-stall");
+        const std::wstring target = MakeDownloadTarget(data.Path());
+        CStatusLog log;
+        CWinDownloader downloader(log.Callback(), c.url, target, Signers(), kStall);
+        const DWORD begin = GetTickCount();
+        ASSERT_TRUE(downloader.Start());
+        ASSERT_TRUE(log.WaitForEnds(1));
+        ExpectOneCompleteRun(log, kDownloadFailed);
+        const DWORD took = log.Statuses().back().tick - begin;
+        EXPECT_GE(took, 3 * kStall + 2900); // three limits, three pauses
+        EXPECT_LT(took, 3 * kStall + 20000);
+        EXPECT_EQ(log.Statuses().back().value, static_cast<double>(INET_E_CONNECTION_TIMEOUT));
+        EXPECT_FALSE(FileExists(target));
+    }
+}
+
+// From the check until the owner lets go, no one can change, replace or delete the file.
+TEST_F(WinDownloaderTest, TheCheckedFileIsHeldUntilReleased)
+{
+    CTestFolder data(L"dl-held");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    const std::wstring other = data.Sub(L"other.exe");
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ASSERT_EQ(log.Statuses().back().code, kDownloadDone);
+
+    ASSERT_TRUE(CopyFileW(target.c_str(), other.c_str(), FALSE));
+    EXPECT_FALSE(MoveFileExW(other.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(DeleteFileW(target.c_str()));
+    HANDLE writer = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << "reading it stays open to all";
+
+    downloader.ReleaseDownload();
+    EXPECT_TRUE(MoveFileExW(other.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
 TEST_F(WinDownloaderTest, EmptyTargetFailsOnceWithoutAnAttempt)
 {
     CStatusLog log;
     const int before = RequestCount(kQuery);
-    CWinDownloader downloader(log.Callback(), HttpUrl(L""), L"");
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), L"", Signers());
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     const std::vector<Status> statuses = log.Statuses();
@@ -380,7 +487,7 @@ TEST_F(WinDownloaderTest, ASecondRunDownloadsAgainIntoTheSameFile)
     const std::wstring target = MakeDownloadTarget(data.Path());
     const int before = RequestCount(kQuery);
     CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target);
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
     ASSERT_TRUE(downloader.Start());
     EXPECT_FALSE(downloader.Start()); // one run at a time
     ASSERT_TRUE(log.WaitForEnds(1));
@@ -401,7 +508,7 @@ TEST_F(WinDownloaderTest, DownloadsOverHttpsFromLocalhost)
     CTestFolder data(L"dl-https");
     const std::wstring target = MakeDownloadTarget(data.Path());
     CStatusLog log;
-    CWinDownloader downloader(log.Callback(), L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + kQuery, target);
+    CWinDownloader downloader(log.Callback(), L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + kQuery, target, Signers());
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ExpectOneCompleteRun(log, kDownloadDone);
@@ -415,7 +522,7 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     ASSERT_TRUE(ini.PrepareInstall());
     const std::wstring target = MakeDownloadTarget(data.Path());
     CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/fullsetup"), target);
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ASSERT_EQ(log.Statuses().back().code, kDownloadDone);
@@ -423,7 +530,8 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     CInstallOptions& options = CInstallOptions::Instance();
     options.SetInstallFolder(L"C:\\Velmora Test");
     options.SetDesktopShortcut(false);
-    ASSERT_TRUE(StartFullSetup(target));
+    ASSERT_TRUE(StartFullSetup(target)) << "started under the downloader's hold";
+    downloader.ReleaseDownload();
     bool active = false;
     for (int i = 0; i < 100 && !active; ++i) {
         Sleep(108);

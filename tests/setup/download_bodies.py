@@ -1,21 +1,19 @@
 #!/usr/bin/env python3
 """What the loopback download servers send besides plain files.
 
-signed_like() turns a program into one that looks signed: data appended after its sections
-and a certificate table last, named by its security directory. with_appended_data() appends
-the same data without a table: nothing in the headers names it, so a copy cut inside it still
-looks whole. The table holds no real
-signature (only its place is ever checked), and a copy cut anywhere after the sections still
-starts. send_chunked() and send_until_close() send a body without a length, whole or cut;
-drop() ends a connection early.
+with_appended_data() appends data after a program's sections: nothing in the headers names it,
+so a copy cut inside it still looks whole (the tests sign such a program with osslsigncode, which
+puts the certificate table after it). changed_in_section() flips a byte inside a section, as a
+program changed after signing. send_chunked() and send_until_close() send a body without a
+length, whole or cut; drop() ends a connection early.
 
-As a script: download_bodies.py PROGRAM OUT writes signed_like(PROGRAM) to OUT.
+As a script: download_bodies.py appended|changed PROGRAM OUT writes with_appended_data(PROGRAM)
+or changed_in_section(PROGRAM) to OUT.
 """
 import socket
 import struct
 import sys
 
-TABLE_SIZE = 2048
 CHUNK = 16384
 
 
@@ -36,16 +34,16 @@ def with_appended_data(program, appended=APPENDED):
     return bytes(program) + bytes((i * 7 + 3) % 251 for i in range(appended))
 
 
-def signed_like(program, appended=APPENDED):
-    entry = _security_entry(program)
-    if struct.unpack_from("<II", program, entry) != (0, 0):
-        raise ValueError("already signed")
-    body = bytearray(with_appended_data(program, appended))
-    body += bytes(-len(body) % 8)
-    table_at = len(body)
-    # WIN_CERTIFICATE: length, revision 2, PKCS#7 signed data, then the (dummy) signature.
-    body += struct.pack("<IHH", TABLE_SIZE, 0x0200, 0x0002) + bytes(TABLE_SIZE - 8)
-    struct.pack_into("<II", body, entry, table_at, TABLE_SIZE)
+def changed_in_section(program):
+    """The program with one byte flipped in the middle of its first section's raw data: its
+    headers still hold, a signature over it no longer does."""
+    pe = struct.unpack_from("<I", program, 0x3C)[0]
+    sections = pe + 24 + struct.unpack_from("<H", program, pe + 20)[0]
+    raw_size, raw_at = struct.unpack_from("<II", program, sections + 16)
+    if raw_size == 0:
+        raise ValueError("first section has no raw data")
+    body = bytearray(program)
+    body[raw_at + raw_size // 2] ^= 0x5A
     return bytes(body)
 
 
@@ -90,7 +88,8 @@ def send_until_close(wfile, body):
 
 
 if __name__ == "__main__":
-    with open(sys.argv[1], "rb") as f:
+    make = {"appended": with_appended_data, "changed": changed_in_section}[sys.argv[1]]
+    with open(sys.argv[2], "rb") as f:
         program = f.read()
-    with open(sys.argv[2], "wb") as f:
-        f.write(signed_like(program))
+    with open(sys.argv[3], "wb") as f:
+        f.write(make(program))

@@ -2,10 +2,11 @@
 """Loopback download server for the downloader tests.
 
 Serves on 127.0.0.1 (HTTP) and, with --cert/--key, on localhost (HTTPS). Writes
-"http_port https_port closed_port" to --port-file once listening, logs every request
+"http_port https_port closed_port silent_port" to --port-file once listening (the silent port
+takes connections and never answers), logs every request
 line to --log, and ends by itself after --lifetime seconds or --max-requests requests.
 
-The payload is the file given by --payload: a program that looks signed (download_bodies.py).
+The payload is the file given by --payload: the full setup, signed with the key the test pins.
 Paths (each with the query "ch=10009&app=50001"):
   /openapi/download             the payload
   /flaky/openapi/download       drops the connection for the first two requests, then the payload
@@ -21,11 +22,17 @@ Paths (each with the query "ch=10009&app=50001"):
   /signin/openapi/download      an HTML sign-in page, status 200
   /endless/openapi/download     the full setup followed by data without end, at about 30 MB/s
   /flood/openapi/download       the same as fast as it goes
+  /other-signer/openapi/download --other-signer: the payload signed with another key
+  /changed/openapi/download     --changed: the payload with a byte changed after signing
+  /silent/openapi/download      announces the payload's length, sends 1 KB of it, then nothing
+  /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
+  /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
 Endless bodies stop by themselves after ENDLESS_LIMIT bytes.
 """
 import argparse
 import http.server
 import socket
+import socketserver
 import ssl
 import threading
 import time
@@ -34,6 +41,8 @@ import download_bodies
 
 QUERY = "ch=10009&app=50001"
 ENDLESS_LIMIT = 64 << 20
+SILENT_SECONDS = 120
+REDIRECT_LOOP_SECONDS = 45
 SIGN_IN = (b"<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head><body>"
            b"<form method=\"post\" action=\"/login\"><input name=\"user\"></form></body></html>\r\n")
 
@@ -47,13 +56,19 @@ class State:
         self.full_setup = open(args.full_setup, "rb").read() if args.full_setup else b""
         self.appended = download_bodies.with_appended_data(self.full_setup)
         self.payload = open(args.payload, "rb").read()
+        self.other_signer = open(args.other_signer, "rb").read() if args.other_signer else b""
+        self.changed = open(args.changed, "rb").read() if args.changed else b""
+        self.http_port = 0
+        self.first_loop = None
         self.table_at = download_bodies.certificate_table_at(self.payload)
         self.deadline = time.monotonic() + args.lifetime
         self.max_requests = args.max_requests
 
     def note(self, line):
         with self.lock:
-            self.total += 1
+            # A redirect loop is bounded by its own time: its thousands of requests don't count.
+            if not line.startswith("GET /redirect-loop/"):
+                self.total += 1
             self.counts[line] = self.counts.get(line, 0) + 1
             self.log.write(line + "\n")
             return self.counts[line]
@@ -92,6 +107,12 @@ def make_handler(state):
             for at in range(0, len(body), 16384):
                 self.wfile.write(body[at:at + 16384])
                 self.wfile.flush()
+
+        def redirect(self, location):
+            self.send_response(302)
+            self.send_header("Location", location)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
 
         def do_GET(self):
             seen = state.note("GET " + self.path)
@@ -134,6 +155,24 @@ def make_handler(state):
                 self.send_endless(0.002)
             elif path == "/flood/openapi/download":
                 self.send_endless(0)
+            elif path == "/other-signer/openapi/download" and state.other_signer:
+                self.send_body(state.other_signer)
+            elif path == "/changed/openapi/download" and state.changed:
+                self.send_body(state.changed)
+            elif path == "/silent/openapi/download":
+                self.send_body(state.payload[:1024], length=len(state.payload))
+                time.sleep(SILENT_SECONDS)
+                download_bodies.drop(self)
+            elif path == "/redirect-loop/openapi/download":
+                with state.lock:
+                    state.first_loop = state.first_loop or time.monotonic()
+                    looping = time.monotonic() - state.first_loop < REDIRECT_LOOP_SECONDS
+                if looping:
+                    self.redirect(self.path)
+                else:
+                    self.send_error(404)
+            elif path == "/redirect-http/openapi/download":
+                self.redirect(f"http://127.0.0.1:{state.http_port}/other-signer/openapi/download?{QUERY}")
             else:
                 self.send_error(404)
 
@@ -153,6 +192,8 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--full-setup")
     parser.add_argument("--payload", required=True)
+    parser.add_argument("--other-signer")
+    parser.add_argument("--changed")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--lifetime", type=float, default=240)
@@ -160,10 +201,15 @@ def main():
     args = parser.parse_args()
     state = State(args)
 
-    servers = [http.server.HTTPServer(("127.0.0.1", 0), make_handler(state))]
+    # Threads: a silent answer must not hold up the requests of the next tests.
+    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+        daemon_threads = True
+
+    servers = [Server(("127.0.0.1", 0), make_handler(state))]
+    state.http_port = servers[0].server_address[1]
     https_port = 0
     if args.cert and args.key:
-        secure = http.server.HTTPServer(("127.0.0.1", 0), make_handler(state))
+        secure = Server(("127.0.0.1", 0), make_handler(state))
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
@@ -175,9 +221,13 @@ def main():
     probe.bind(("127.0.0.1", 0))
     closed_port = probe.getsockname()[1]
     probe.close()
+    # Takes connections (the system completes them) and never reads or answers.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(64)
 
     with open(args.port_file + ".tmp", "w") as f:
-        f.write(f"{servers[0].server_address[1]} {https_port} {closed_port}\n")
+        f.write(f"{servers[0].server_address[1]} {https_port} {closed_port} {silent.getsockname()[1]}\n")
     import os
     os.replace(args.port_file + ".tmp", args.port_file)
 

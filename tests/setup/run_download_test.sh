@@ -31,22 +31,30 @@ if openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmora Test CA"
   tls_args=(--cert "$work/server.pem" --key "$work/server.key")
 fi
 
-# The payload: the full setup made to look signed, with data after its sections.
-if ! python3 "$here/download_bodies.py" "$full_setup" "$work/payload.exe"; then
-  echo "cannot make the payload from $full_setup" >&2
+# The payload: the full setup with data after its sections, signed with the key the test pins;
+# beside it the same signed with another key, and the payload with a byte changed after signing.
+signing=$here/test_signing.sh
+if ! { bash "$signing" make "$work" signer && bash "$signing" make "$work" other &&
+       python3 "$here/download_bodies.py" appended "$full_setup" "$work/appended.exe" &&
+       bash "$signing" sign "$work" signer "$work/appended.exe" "$work/payload.exe" &&
+       bash "$signing" sign "$work" other "$work/appended.exe" "$work/other.exe" &&
+       python3 "$here/download_bodies.py" changed "$work/payload.exe" "$work/changed.exe"; }; then
+  echo "cannot make the signed payloads from $full_setup" >&2
   exit 1
 fi
+export ZV_TEST_SIGNER=$(bash "$signing" pin "$work/signer.pem")
 python3 "$here/download_server.py" --port-file "$work/ports" --log "$work/requests.log" \
-  --full-setup "$full_setup" --payload "$work/payload.exe" --lifetime 240 "${tls_args[@]}" &
+  --full-setup "$full_setup" --payload "$work/payload.exe" --other-signer "$work/other.exe" \
+  --changed "$work/changed.exe" --lifetime 240 "${tls_args[@]}" &
 server_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
 if [ ! -s "$work/ports" ]; then
   echo "download server did not start" >&2
   exit 1
 fi
-read -r http_port https_port closed_port < "$work/ports"
+read -r http_port https_port closed_port silent_port < "$work/ports"
 
-export ZV_TEST_HTTP_PORT=$http_port ZV_TEST_CLOSED_PORT=$closed_port
+export ZV_TEST_HTTP_PORT=$http_port ZV_TEST_CLOSED_PORT=$closed_port ZV_TEST_SILENT_PORT=$silent_port
 # Wine maps the Unix root to drive Z:.
 export ZV_TEST_REQUEST_LOG="Z:${work//\//\\}\\requests.log"
 export ZV_TEST_PAYLOAD="Z:${work//\//\\}\\payload.exe"

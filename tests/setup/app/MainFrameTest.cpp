@@ -40,7 +40,9 @@ public:
         ++starts;
         return startResult;
     }
+    void ReleaseDownload() override { ++releases; }
     int starts = 0;
+    int releases = 0;
     bool startResult = true;
 };
 
@@ -67,6 +69,7 @@ protected:
         });
         m_frame->SetSetupStarter([this](const std::wstring& target) {
             m_started.push_back(target);
+            m_releasesAtStart.push_back(m_downloader.releases);
             return m_setupStarts;
         });
         m_pm = &m_frame->GetPaintManager();
@@ -177,6 +180,7 @@ protected:
     std::wstring m_target;
     int m_made = 0;
     std::vector<std::wstring> m_started;
+    std::vector<int> m_releasesAtStart; // the downloader's hold on the file, as each start saw it
     bool m_setupStarts = true;
 };
 
@@ -500,6 +504,8 @@ TEST_F(MainFrame, DoneHandsOffAndThePollClimbsToNinetyNine)
     ReportFromWorker(1003, 0);
     ASSERT_TRUE(apptest::PumpUntil([this] { return !m_started.empty(); }, 1000));
     EXPECT_EQ(m_started, (std::vector<std::wstring>{m_target}));
+    EXPECT_EQ(m_releasesAtStart, (std::vector<int>{0})) << "the file was let go before it started";
+    EXPECT_EQ(m_downloader.releases, 1);
     // The poll timer runs on the frame's own window.
     EXPECT_TRUE(apptest::PumpUntil([this] { return m_frame->GetProgress() > 71; }, 2000));
 
@@ -694,6 +700,7 @@ TEST_F(MainFrame, ASetupThatCannotStartIsReportedAsAFailure)
     ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
     apptest::Pump(30);
     EXPECT_EQ(m_started.size(), 1u);
+    EXPECT_EQ(m_downloader.releases, 1) << "held after a start that failed: a new run could not write it";
     EXPECT_EQ(m_frame->GetCurrentPage(), 0);
     EXPECT_FALSE(::KillTimer(m_window, kZvPollTimer)); // no poll for a setup that never ran
 }
@@ -947,11 +954,12 @@ TEST_F(MainFrame, AWindowClosedUnderItsBoxOutlivesTheHandlerThatOpenedIt)
 
 TEST_F(MainFrame, TheRealDownloadersWorkerReachesTheFrameThroughItsWindow)
 {
-    // A whole program, as the downloader starts nothing else: this test program itself.
+    // A whole program signed with the key named here, as the downloader takes nothing else:
+    // the stand-in full setup, signed by the build (Wine maps the Unix root to Z:).
     const std::wstring source = m_dataFolder + L"\\package-source.bin";
-    wchar_t self[MAX_PATH] = {};
-    ASSERT_NE(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
-    ASSERT_TRUE(::CopyFileW(self, source.c_str(), FALSE));
+    std::wstring signedProgram = L"Z:" ZV_TEST_SIGNED_PROGRAM;
+    std::replace(signedProgram.begin(), signedProgram.end(), L'/', L'\\');
+    ASSERT_TRUE(::CopyFileW(signedProgram.c_str(), source.c_str(), FALSE));
     WIN32_FILE_ATTRIBUTE_DATA sourceData = {};
     ASSERT_TRUE(::GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &sourceData));
     std::unique_ptr<CDownloader> real;
@@ -966,7 +974,7 @@ TEST_F(MainFrame, TheRealDownloadersWorkerReachesTheFrameThroughItsWindow)
         std::wstring url = L"file:///" + source;
         for (wchar_t& c : url)
             c = c == L'\\' ? L'/' : c;
-        real = std::make_unique<CWinDownloader>(spy, url, target);
+        real = std::make_unique<CWinDownloader>(spy, url, target, ParseSignerKeys(L"" ZV_TEST_SIGNER));
         return real.get();
     });
     Click(L"installBtn");

@@ -647,6 +647,94 @@ TEST_F(InstallerE2E, ADownloadCutShortOfItsAnnouncedLengthIsNeverStarted)
     EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
 }
 
+// A whole program the build's key did not sign: three attempts, the failure box, nothing left.
+TEST_F(InstallerE2E, AnUnsignedSetupIsNeverStarted)
+{
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_UNSIGNED");
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    HWND box = ExpectFailureAfterThreeAttempts(app, frameWnd, Port(L"ZV_E2E_OK_PORT"),
+                                               std::string("/unsigned") + kDownloadPath);
+    ExpectNothingStartedOrLeft();
+    ASSERT_NE(box, nullptr);
+    Answer(app, box, box::kOk);
+    EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
+}
+
+// Another program of the user moves its own program over the checked download while the close
+// question holds the hand-off back: it cannot, and "取消" starts what was checked.
+TEST_F(InstallerE2E, TheCheckedDownloadCannotBeReplacedUnderTheHeldHandOff)
+{
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
+    ASSERT_NE(question, nullptr);
+    const std::wstring data = DataFolder();
+    std::wstring target;
+    for (const auto& name : FileNames(data))
+        if (IsGuidExeName(name))
+            target = data + L"\\" + name;
+    ASSERT_FALSE(target.empty()) << "no download";
+    // The idle stand-in neither logs nor reports: started instead, the install never ends.
+    const std::wstring intruder = data + L"\\intruder.exe";
+    ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_IDLE_SETUP").c_str(), intruder.c_str(), FALSE));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(MoveFileExW(intruder.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) << "moved over it";
+        EXPECT_FALSE(DeleteFileW(target.c_str())) << "deleted it";
+        Sleep(100);
+    }
+    DeleteFileW(intruder.c_str());
+    EXPECT_EQ(FileSize(target), FileSize(Env(L"ZV_E2E_FULL_SETUP")));
+
+    ClickIn(question, kMsgBoxWidth, box::kCancel);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora",
+                              std::string("/paced") + kDownloadPath);
+}
+
+// A host that sends 1 KB and then nothing: each attempt is given up once the build's limit
+// (2 s in this build) passes without a new byte, and the third ends in the failure box. The
+// close question works meanwhile; confirmed, it ends the program with a transfer abandoned.
+TEST_F(InstallerE2E, ADownloadThatStallsEndsInTheFailureBoxAndClosingWorksMeanwhile)
+{
+    const int port = Port(L"ZV_E2E_OK_PORT");
+    const double stall = _wtoi(Env(L"ZV_E2E_STALL_MS").c_str()) / 1000.0;
+    ASSERT_GT(stall, 0);
+    const std::string path = std::string("/silent") + kDownloadPath;
+    {
+        CInstaller app;
+        HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_STALL");
+        ASSERT_NE(frameWnd, nullptr);
+        ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+        ASSERT_TRUE(app.WaitPage(2, 5000)) << "progress page not shown";
+        ASSERT_TRUE(WaitFor([&] { return Requests(port).size() >= 2; }, 20000)) << "the first attempt never ended";
+        HWND question = AskToClose(app, frameWnd, frame::kClose);
+        ASSERT_NE(question, nullptr);
+        Answer(app, question, box::kCancel);
+        HWND box = app.WaitBox(30000);
+        ASSERT_NE(box, nullptr) << "no failure box";
+        const auto requests = Requests(port);
+        EXPECT_EQ(requests.size(), 3u);
+        for (size_t i = 1; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].path, path);
+            EXPECT_GE(requests[i].time - requests[i - 1].time, stall + 0.9) << "attempt " << i;
+        }
+        ExpectBoxOverDimmedFrame(box, frameWnd);
+        ExpectNothingStartedOrLeft();
+        Answer(app, box, box::kOk);
+        EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
+    }
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_STALL");
+    ASSERT_NE(frameWnd, nullptr);
+    const size_t before = Requests(port).size();
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    ASSERT_TRUE(WaitFor([&] { return Requests(port).size() >= before + 2; }, 20000)) << "the first attempt never ended";
+    HWND question = AskToClose(app, frameWnd, frame::kClose);
+    ASSERT_NE(question, nullptr);
+    ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
+}
+
 // Windows will not start a program whose manifest names another architecture than its own.
 TEST(InstallerProgram, ManifestNamesTheProgramsOwnArchitectureAndAsksForAdministrator)
 {

@@ -7,7 +7,9 @@ built in:
                --signed-setup chunked, below "/chunked-cut" the same up to its certificate
                table without the last chunk, below "/paced" its length announced and the body
                spread over PACED_SECONDS, below "/appended-cut" --full-setup with 512 KB appended,
-               its whole length announced, cut inside the appended data
+               its whole length announced, cut inside the appended data, below "/unsigned"
+               --unsigned-setup, below "/silent" its length announced, 1 KB of it sent and then
+               nothing for SILENT_SECONDS
   --fail-port  HTTP on 127.0.0.1: announces the file's length, sends half and drops
   --tls-port   HTTPS on 127.0.0.1 (reached as localhost): like --ok-port; needs --cert/--key
 
@@ -30,9 +32,10 @@ DOWNLOAD = "/openapi/download?ch=10009&app=50001"
 # A slow host: long enough to ask to close while the download runs and still be asking when it ends.
 PACED_SECONDS = 6.0
 PACED_PARTS = 24
+SILENT_SECONDS = 120
 
 
-def make_handler(port, mode, log, lock, body, signed=b""):
+def make_handler(port, mode, log, lock, body, signed=b"", unsigned=b""):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.0"
         timeout = 10
@@ -77,6 +80,12 @@ def make_handler(port, mode, log, lock, body, signed=b""):
                 cut = len(body) + download_bodies.APPENDED // 2
                 self.send_file(appended[:cut], len(appended))
                 download_bodies.drop(self)
+            elif mode == "ok" and unsigned and self.path == "/unsigned" + DOWNLOAD:
+                self.send_file(unsigned, len(unsigned))
+            elif mode == "ok" and self.path == "/silent" + DOWNLOAD:
+                self.send_file(body[:1024], len(body))
+                time.sleep(SILENT_SECONDS)
+                download_bodies.drop(self)
             elif self.path != DOWNLOAD:
                 self.send_error(404)
             elif mode == "fail":
@@ -95,6 +104,7 @@ def main():
     parser.add_argument("--tls-port", type=int, default=0)
     parser.add_argument("--full-setup", required=True)
     parser.add_argument("--signed-setup")
+    parser.add_argument("--unsigned-setup")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--log", required=True)
@@ -104,6 +114,7 @@ def main():
 
     body = open(args.full_setup, "rb").read()
     signed = open(args.signed_setup, "rb").read() if args.signed_setup else b""
+    unsigned = open(args.unsigned_setup, "rb").read() if args.unsigned_setup else b""
     log = open(args.log, "a", encoding="utf-8")
     lock = threading.Lock()
 
@@ -112,7 +123,7 @@ def main():
         daemon_threads = True
 
     servers = [
-        Server(("127.0.0.1", args.ok_port), make_handler(args.ok_port, "ok", log, lock, body, signed)),
+        Server(("127.0.0.1", args.ok_port), make_handler(args.ok_port, "ok", log, lock, body, signed, unsigned)),
         Server(("127.0.0.1", args.fail_port), make_handler(args.fail_port, "fail", log, lock, body)),
     ]
     if args.tls_port and args.cert and args.key:

@@ -35,17 +35,24 @@ if openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
   tls_args=(--tls-port "$tls_port" --cert "$work/tls.pem" --key "$work/tls.key")
 fi
 
-# The chunked downloads serve the full setup made to look signed, with data after its sections.
-if ! python3 "$here/../download_bodies.py" "$full_setup" "$work/signed.exe"; then
-  echo "cannot make the signed-looking setup from $full_setup" >&2
+# The installers start only a setup signed with the build's test key (ZV_E2E_SIGNING, set by
+# CTest): the stand-in is served signed, the chunked downloads with data after its sections.
+signing=$here/../test_signing.sh
+if ! { [ -s "${ZV_E2E_SIGNING:-}/signer.key" ] &&
+       bash "$signing" sign "$ZV_E2E_SIGNING" signer "$full_setup" "$work/full.exe" &&
+       python3 "$here/../download_bodies.py" appended "$full_setup" "$work/appended.exe" &&
+       bash "$signing" sign "$ZV_E2E_SIGNING" signer "$work/appended.exe" "$work/signed.exe"; }; then
+  echo "cannot sign the stand-in setups with the key in '${ZV_E2E_SIGNING:-}'" >&2
   exit 1
 fi
+unsigned_setup=$full_setup
+full_setup=$work/full.exe
 
 # Another run of this build may still hold the ports: try again for a while.
 start_server() {
   rm -f "$work/ready"
   python3 "$here/e2e_server.py" --ok-port "$ok_port" --fail-port "$fail_port" --full-setup "$full_setup" \
-    --signed-setup "$work/signed.exe" --log "$work/requests.log" --ready-file "$work/ready" "${tls_args[@]}" >"$work/server.out" 2>&1 &
+    --signed-setup "$work/signed.exe" --unsigned-setup "$unsigned_setup" --log "$work/requests.log" --ready-file "$work/ready" "${tls_args[@]}" >"$work/server.out" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 100); do
     [ -s "$work/ready" ] && return 0
@@ -72,9 +79,11 @@ export ZV_E2E_FULL_SETUP=$(winpath "$full_setup") ZV_E2E_SIGNED_SETUP=$(winpath 
 export ZV_E2E_INSTALLER_OK=$(winpath "$ok_exe") ZV_E2E_INSTALLER_FAIL=$(winpath "$fail_exe")
 export ZV_E2E_INSTALLER_CHUNKED=$(winpath "$chunked_exe") ZV_E2E_INSTALLER_CUT=$(winpath "$cut_exe")
 export ZV_E2E_INSTALLER_PACED=$(winpath "$paced_exe") ZV_E2E_INSTALLER_APPENDED_CUT=$(winpath "$appended_cut_exe")
+export ZV_E2E_INSTALLER_UNSIGNED=$(winpath "$ZV_E2E_UNSIGNED_EXE") ZV_E2E_INSTALLER_STALL=$(winpath "$ZV_E2E_STALL_EXE")
+export ZV_E2E_IDLE_SETUP=$(winpath "$ZV_E2E_IDLE_EXE")
 if [ ${#tls_args[@]} -gt 0 ] &&
    timeout 60 "$runner" "$trust_exe" "$(winpath "$work/tls.der")" </dev/null >/dev/null 2>&1; then
   export ZV_E2E_INSTALLER_TLS=$(winpath "$tls_exe")
 fi
 
-timeout 280 "$runner" "$test_exe" "$@" </dev/null
+timeout 380 "$runner" "$test_exe" "$@" </dev/null

@@ -35,9 +35,14 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
 winpath() { local p; p=$(readlink -f "$1"); echo "Z:${p//\//\\}"; }
 
-# The idle stand-in never reports itself active, so the progress page stays up for its shot.
+# The idle stand-in never reports itself active, so the progress page stays up for its shot. It
+# is signed with the key the e2e installers name, or they would refuse it.
+if ! bash "$here/../test_signing.sh" sign "$E2E_SIGNING" signer "$E2E_IDLE_SETUP" "$work/idle.exe"; then
+  echo "cannot sign the idle stand-in with the key in $E2E_SIGNING" >&2
+  exit 1
+fi
 python3 "$here/e2e_server.py" --ok-port "$E2E_OK_PORT" --fail-port "$E2E_FAIL_PORT" \
-  --full-setup "$E2E_IDLE_SETUP" --log "$work/requests.log" --ready-file "$work/ready" >/dev/null 2>&1 &
+  --full-setup "$work/idle.exe" --log "$work/requests.log" --ready-file "$work/ready" >/dev/null 2>&1 &
 server_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
 [ -s "$work/ready" ] || { echo "server did not start" >&2; exit 1; }

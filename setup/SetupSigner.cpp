@@ -1,0 +1,132 @@
+#include "SetupSigner.h"
+
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include <algorithm>
+
+namespace {
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+bool ParseKey(const std::wstring& text, SignerKeyHash* key)
+{
+    if (text.size() != key->size() * 2)
+        return false;
+    for (size_t i = 0; i < key->size(); ++i) {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        (*key)[i] = static_cast<BYTE>(high * 16 + low);
+    }
+    return true;
+}
+
+std::wstring Trimmed(const std::wstring& text)
+{
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos)
+        return L"";
+    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+// The key as openssl prints it with "x509 -pubkey | pkey -pubin -outform DER": the certificate's
+// SubjectPublicKeyInfo encoded again.
+bool HashPublicKey(PCCERT_CONTEXT cert, SignerKeyHash* hash)
+{
+    if (!cert || !cert->pCertInfo)
+        return false;
+    DWORD size = 0;
+    if (!CryptEncodeObject(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &cert->pCertInfo->SubjectPublicKeyInfo, nullptr,
+                           &size) ||
+        size == 0)
+        return false;
+    std::vector<BYTE> der(size);
+    if (!CryptEncodeObject(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &cert->pCertInfo->SubjectPublicKeyInfo,
+                           der.data(), &size) ||
+        size == 0 || size > der.size())
+        return false;
+    DWORD hashSize = static_cast<DWORD>(hash->size());
+    return CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der.data(), size, hash->data(), &hashSize) &&
+           hashSize == hash->size();
+}
+
+// Closes the verification's state however the check ends.
+class CTrustState {
+public:
+    CTrustState(WINTRUST_DATA& data, GUID& action) : m_data(data), m_action(action) {}
+    ~CTrustState()
+    {
+        if (m_data.hWVTStateData) {
+            m_data.dwStateAction = WTD_STATEACTION_CLOSE;
+            (void)WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &m_action, &m_data);
+        }
+    }
+    CTrustState(const CTrustState&) = delete;
+    CTrustState& operator=(const CTrustState&) = delete;
+
+private:
+    WINTRUST_DATA& m_data;
+    GUID& m_action;
+};
+
+} // namespace
+
+std::vector<SignerKeyHash> ParseSignerKeys(const std::wstring& setting)
+{
+    std::vector<SignerKeyHash> keys;
+    size_t at = 0;
+    while (at <= setting.size()) {
+        const size_t end = std::min(setting.find_first_of(L";,", at), setting.size());
+        SignerKeyHash key = {};
+        if (ParseKey(Trimmed(setting.substr(at, end - at)), &key))
+            keys.push_back(key);
+        at = end + 1;
+    }
+    return keys;
+}
+
+bool IsSignedByPinnedKey(const std::wstring& path, HANDLE file, const std::vector<SignerKeyHash>& keys)
+{
+    if (keys.empty() || file == INVALID_HANDLE_VALUE || file == nullptr)
+        return false;
+    WINTRUST_FILE_INFO fileInfo = {};
+    fileInfo.cbStruct = sizeof(fileInfo);
+    fileInfo.pcwszFilePath = path.c_str();
+    fileInfo.hFile = file;
+    WINTRUST_DATA data = {};
+    data.cbStruct = sizeof(data);
+    data.dwUIChoice = WTD_UI_NONE;
+    // A revocation check could wait on the network for as long as it likes.
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &fileInfo;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    data.dwProvFlags = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG trusted = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    const CTrustState state(data, action);
+    if (trusted != ERROR_SUCCESS || !data.hWVTStateData)
+        return false;
+
+    // Wine accepts a chain to a root no store trusts: only the signer's key tells whose it is.
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.hWVTStateData);
+    CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    if (!signer || signer->csCertChain == 0 || !signer->pasCertChain)
+        return false;
+    SignerKeyHash hash = {};
+    if (!HashPublicKey(signer->pasCertChain[0].pCert, &hash))
+        return false;
+    return std::find(keys.begin(), keys.end(), hash) != keys.end();
+}
