@@ -302,7 +302,7 @@ std::unique_ptr<CTabWalk> WalkTheBox(LPCWSTR boxClass, const std::function<int()
     CTimerScript script([&] {
         const HWND box = apptest::FindBox(boxClass);
         CPaintManagerUI* pm = box != nullptr ? apptest::ManagerOf(box) : nullptr;
-        if (pm == nullptr)
+        if (pm == nullptr || (!walk && pm->IsUpdateNeeded()))
             return false;
         if (!walk) {
             // The pointer an earlier test left where the box opens: the box saw it come in
