@@ -54,13 +54,14 @@ public:
 };
 
 // Other tests move the real pointer over the screen: its moves would make a control hot, and a
-// hot look hides the focused one. Only the move to (-1, -1) that clears the hover gets through.
+// hot look hides the focused one. Only the move to (-1, -1) that clears the hover gets through,
+// and it is handled before the constructor returns: posted, it could come after the first look.
 class CPointerAway : public IMessageFilterUI {
 public:
     explicit CPointerAway(CPaintManagerUI& pm) : m_pm(pm)
     {
         m_pm.AddMessageFilter(this);
-        ::PostMessageW(m_pm.GetWindowHandle(), WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
+        ::SendMessageW(m_pm.GetWindowHandle(), WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
     }
     ~CPointerAway() { m_pm.RemoveMessageFilter(this); }
     CPointerAway(const CPointerAway&) = delete;
@@ -301,9 +302,15 @@ std::unique_ptr<CTabWalk> WalkTheBox(LPCWSTR boxClass, const std::function<int()
     CTimerScript script([&] {
         const HWND box = apptest::FindBox(boxClass);
         CPaintManagerUI* pm = box != nullptr ? apptest::ManagerOf(box) : nullptr;
-        if (pm == nullptr)
+        if (pm == nullptr || (!walk && pm->IsUpdateNeeded()))
             return false;
         if (!walk) {
+            // The pointer an earlier test left where the box opens: the box saw it come in
+            // before anything kept it away.
+            if (CControlUI* under = pm->FindControl(L"okBtn")) {
+                const RECT at = under->GetPos();
+                ::SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+            }
             pointer = std::make_unique<CPointerAway>(*pm);
             walk = std::make_unique<CTabWalk>(*pm, kBoxStops);
         }
