@@ -1,7 +1,7 @@
 // The second baseline of the start-up bench: the installer's window steps without its skin.
-// COM, GDI+ and the common controls started, a visible captioned window at the default place, its caption style
-// taken away and its size set at WM_CREATE, a hidden layered shadow window, the icon, a move to
-// the centre, and a first paint that makes the window layered and hands a white 32-bit bitmap
+// COM and GDI+ started, the common controls loading on a thread, a visible captioned window at
+// the default place, its caption style taken away and its size set at WM_CREATE, a hidden layered
+// shadow window, the icon, a move to the centre, and a first paint that makes the window layered and hands a white 32-bit bitmap
 // to UpdateLayeredWindow. What the installer takes beyond this is its own work.
 #include <windows.h>
 #include <commctrl.h>
@@ -81,7 +81,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    InitCommonControls();
+    // As the first paint manager does: the common controls load beside the window.
+    const auto loadCommonControls = [](LPVOID) -> DWORD {
+        InitCommonControls();
+        return 0;
+    };
+    if (HANDLE thread = CreateThread(nullptr, 0, loadCommonControls, nullptr, 0, nullptr))
+        CloseHandle(thread);
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowProc;

@@ -1,6 +1,8 @@
 # Delay-loaded system DLLs. Loading a DLL at process start costs Wine and Windows time before
 # the first window; the DLLs that only later steps use (downloading, shell operations, the
-# network card's address, COM automation types) are loaded at their first call instead.
+# network card's address, COM automation types) are loaded at their first call instead. The
+# common controls (8 to 17 ms under Wine) are loaded by the first paint manager on a short-lived
+# thread, beside the first window.
 # zv_delay_import(<name> <dll>) makes the target zv_delay_<name>: an import library with the same
 # functions as the toolchain's lib<name>.a whose calls load the DLL on first use. Link it in
 # place of <name>. Only functions are delay-loaded; these DLLs export no data that we use.
@@ -56,3 +58,4 @@ zv_delay_import(urlmon urlmon.dll)
 zv_delay_import(wininet wininet.dll)
 zv_delay_import(wintrust wintrust.dll)
 zv_delay_import(crypt32 crypt32.dll)
+zv_delay_import(comctl32 comctl32.dll)

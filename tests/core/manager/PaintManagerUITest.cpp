@@ -360,3 +360,68 @@ TEST(ResourceSettings, NewManagersTakeTheProcessDpi)
     CPaintManagerUI::SetGlobalDpi(96);
     EXPECT_NE(CPaintManagerUI::GetUpdateRectPen(), nullptr);
 }
+
+namespace {
+
+// --- the common controls, loaded beside the first manager ---
+
+// Exit codes of the child below.
+constexpr DWORD kLoadedBeside = 0;
+constexpr DWORD kLoadedAtStart = 2;
+constexpr DWORD kLoadedByTheConstructor = 3;
+constexpr DWORD kNeverLoaded = 4;
+constexpr DWORD kNoLoaderLock = 5;
+
+// The first manager has the common controls loaded on a thread of their own, not by its
+// constructor, and they do get loaded. The child holds the loader lock while it makes the
+// manager, so the thread cannot be done first.
+TEST(CommonControls, FirstManagerLoadsThemBesideItsCreator)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring cmd = std::wstring(L"\"") + self + L"\" --zv-common-controls";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    EXPECT_NE(code, kLoadedAtStart) << "loaded at start: the case is not forced";
+    EXPECT_NE(code, kNoLoaderLock);
+    EXPECT_NE(code, kLoadedByTheConstructor);
+    EXPECT_EQ(code, kLoadedBeside);
+}
+
+// The child side: runs before gtest's main and ends the process when the flag is given.
+const bool g_commonControlsChild = [] {
+    if (wcsstr(::GetCommandLineW(), L"--zv-common-controls") == nullptr)
+        return false;
+    if (::GetModuleHandleW(L"comctl32.dll") != nullptr)
+        ::ExitProcess(kLoadedAtStart);
+    using LockLoader = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    using UnlockLoader = LONG(NTAPI*)(ULONG, ULONG_PTR);
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto lock = reinterpret_cast<LockLoader>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrLockLoaderLock")));
+    const auto unlock =
+        reinterpret_cast<UnlockLoader>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+    ULONG_PTR cookie = 0;
+    if (lock == nullptr || unlock == nullptr || lock(0, nullptr, &cookie) != 0)
+        ::ExitProcess(kNoLoaderLock);
+    auto* manager = new CPaintManagerUI();
+    const bool loadedByConstructor = ::GetModuleHandleW(L"comctl32.dll") != nullptr;
+    unlock(0, cookie);
+    if (loadedByConstructor)
+        ::ExitProcess(kLoadedByTheConstructor);
+    const DWORD start = ::GetTickCount();
+    while (::GetModuleHandleW(L"comctl32.dll") == nullptr && ::GetTickCount() - start < 30000)
+        ::Sleep(5);
+    const bool loaded = ::GetModuleHandleW(L"comctl32.dll") != nullptr;
+    delete manager;
+    ::ExitProcess(loaded ? kLoadedBeside : kNeverLoaded);
+    return true;
+}();
+
+} // namespace

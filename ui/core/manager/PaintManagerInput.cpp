@@ -583,6 +583,9 @@ bool CPaintManagerUI::OnMouseHover(WPARAM wParam, LPARAM lParam)
     m_ToolTip.lpszText = const_cast<LPWSTR>(m_sToolTipText.GetData());
     m_ToolTip.rect = control->GetPos();
     if (m_hwndTooltip == nullptr) {
+        // The first manager's thread may not have loaded the common controls yet: this waits
+        // for that load, or makes it.
+        ::InitCommonControls();
         m_hwndTooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                           m_hWndPaint, nullptr, GetModule(), nullptr);

@@ -165,6 +165,24 @@ DWORD HookZipUnzipToMemory(void* zip, int index, void* buffer, DWORD size)
 
 // Installed whenever a setting changes, so a document loaded before the first manager
 // still sees the folder and the archive.
+// Loading the common controls (delay-loaded) takes 8 to 17 ms under Wine and nothing before the
+// first frame needs them: a short-lived thread loads them. A call that needs them earlier waits
+// in the loader until that load is done.
+DWORD WINAPI InitCommonControlsThread(LPVOID)
+{
+    ::InitCommonControls();
+    return 0;
+}
+
+void StartCommonControls()
+{
+    HANDLE thread = ::CreateThread(nullptr, 0, InitCommonControlsThread, nullptr, 0, nullptr);
+    if (thread == nullptr)
+        ::InitCommonControls();
+    else
+        ::CloseHandle(thread);
+}
+
 void InstallXmlHooks()
 {
     static bool installed = false;
@@ -209,9 +227,10 @@ CPaintManagerUI::CPaintManagerUI()
     };
     if (s.updateRectPen == nullptr) {
         s.updateRectPen = ::CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
-        ::InitCommonControls();
-        // Stays loaded for the render engine's AlphaBlend.
+        // Stays loaded for the render engine's AlphaBlend. Loaded first: a load waits for the
+        // common controls' load below while it runs.
         ::LoadLibraryW(L"msimg32.dll");
+        StartCommonControls();
     }
     // Every manager holds its own GDI+ start-up, so the render engine works for its lifetime.
     Gdiplus::GdiplusStartupInput input;
