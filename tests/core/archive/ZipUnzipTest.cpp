@@ -326,6 +326,15 @@ TEST(ZipPassword, AWrongOrMissingPasswordIsNamed)
         EXPECT_EQ(ZR_PASSWORD, ZipUnzipToFile(zip.get(), e.index, L"keep.xml"));
         EXPECT_EQ("precious", ReadWholeFile(scratch.Path() + L"keep.xml"));
     }
+    // The archive's one-byte password check lets about one wrong password in 256 through (its
+    // encryption header is random at every build); what those decrypt to is no data either.
+    for (int i = 0; i < 2048; ++i) {
+        const std::string password = "wrong-" + std::to_string(i);
+        ZipPtr zip = Open(L"infozip_password.zip", password.c_str());
+        ASSERT_TRUE(zip);
+        std::string data;
+        ASSERT_EQ(ZR_PASSWORD, UnzipWhole(zip.get(), L"skin/Main.XML", &data)) << password;
+    }
 }
 
 // --- damaged archives ---

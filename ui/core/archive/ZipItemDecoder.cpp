@@ -128,7 +128,7 @@ int CZipItemDecoder::Read(void* buffer, unsigned int size, bool* atEnd)
             if (got < 0)
                 return got;
             if (got == 0)
-                return kBadData;
+                return Broken(kBadData);
         }
         uInt room = size - produced;
         if (room > m_leftOut)
@@ -147,9 +147,9 @@ int CZipItemDecoder::Read(void* buffer, unsigned int size, bool* atEnd)
             if (z == Z_STREAM_END) {
                 m_streamEnded = true;
                 if (n != m_leftOut)
-                    return kBadData;
+                    return Broken(kBadData);
             } else if (z != Z_OK && !(z == Z_BUF_ERROR && m_stream.avail_in == 0)) {
-                return kBadData;
+                return Broken(kBadData);
             }
         }
         m_crc = crc32(m_crc, out + produced, n);
@@ -176,20 +176,20 @@ int CZipItemDecoder::Finish()
             if (got < 0)
                 return got;
             if (got == 0)
-                return kBadData;
+                return Broken(kBadData);
         }
         Bytef extra = 0;
         m_stream.next_out = &extra;
         m_stream.avail_out = 1;
         const int z = inflate(&m_stream, Z_NO_FLUSH);
         if (m_stream.avail_out == 0)
-            return kBadData;
+            return Broken(kBadData);
         if (z == Z_STREAM_END)
             m_streamEnded = true;
         else if (z != Z_OK && !(z == Z_BUF_ERROR && m_stream.avail_in == 0))
-            return kBadData;
+            return Broken(kBadData);
     }
-    return m_crc == m_expectedCrc ? 0 : kBadCrc;
+    return m_crc == m_expectedCrc ? 0 : Broken(kBadCrc);
 }
 
 } // namespace ZvUI

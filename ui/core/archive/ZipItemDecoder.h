@@ -15,6 +15,9 @@ public:
     static constexpr int kBadData = -1;   // the compressed stream is broken or ends early
     static constexpr int kBadCrc = -2;    // the data is complete but its CRC-32 differs
     static constexpr int kReadFailed = -3;
+    // An encrypted item that decrypts to broken data: its one-byte password check lets one wrong
+    // password in 256 through, and nothing else tells the two apart.
+    static constexpr int kWrongPassword = -4;
 
     // The archive must stay open while the decoder lives; it reads the archive's current item.
     explicit CZipItemDecoder(unzFile archive);
@@ -32,6 +35,8 @@ public:
 private:
     int Fill();
     int Finish();
+    // kBadData and kBadCrc of an encrypted item are kWrongPassword.
+    int Broken(int code) const { return m_encrypted ? kWrongPassword : code; }
 
     unzFile m_archive = nullptr;
     bool m_fileOpen = false;

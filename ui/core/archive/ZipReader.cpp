@@ -235,6 +235,8 @@ ZipResult ReadFailure(int code)
         return ZR_CORRUPT;
     if (code == CZipItemDecoder::kReadFailed)
         return ZR_READ;
+    if (code == CZipItemDecoder::kWrongPassword)
+        return ZR_PASSWORD;
     return ZR_FLATE;
 }
 
