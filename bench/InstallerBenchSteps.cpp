@@ -1,8 +1,9 @@
 // The second baseline of the start-up bench: the installer's window steps without its skin.
 // COM and GDI+ started, the common controls loading on a thread, a visible captioned window at
 // the default place, its caption style taken away and its size set at WM_CREATE, a hidden layered
-// shadow window, the icon, a move to the centre, and a first paint that makes the window layered and hands a white 32-bit bitmap
-// to UpdateLayeredWindow. What the installer takes beyond this is its own work.
+// shadow window, the icon, a move to the centre, and a first paint that makes the window layered
+// and hands a white 32-bit bitmap to UpdateLayeredWindow. What the installer takes beyond this is
+// its own work.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
