@@ -892,20 +892,41 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
     }
 }
 
-TEST_F(RichEdit, ASingleLineScrolledToItsEndShowsItThroughALowerDpi)
+TEST_F(RichEdit, ASingleLineScrolledToItsEndShowsItThroughALowerDpiOrASmallerFont)
 {
-    m_host->pm.ApplyDpi(192);
-    auto* edit = AddEdit({{L"multiline", L"false"}, {L"autohscroll", L"true"}, {L"bkcolor", L"#FFFFFFFF"}},
-                         RECT{10, 10, 150, 40});
+    const struct {
+        const char* what;
+        int dpi;
+        LPCWSTR rich;
+        std::function<void(CRichEditUI*)> change;
+    } rows[] = {
+        {"a lower DPI", 192, L"true", [&](CRichEditUI*) { m_host->pm.ApplyDpi(96); }},
+        // The field keeps its size: no layout comes to look at the view again. (Wine's services
+        // keep the size of rich text they hold through a new default font.)
+        {"a smaller font", 96, L"false",
+         [&](CRichEditUI* edit) {
+             m_host->pm.AddFont(7, L"微软雅黑", 8, false, false, false);
+             edit->SetFont(7);
+         }},
+    };
     std::wstring text;
     for (int i = 1; i <= 8; ++i)
         text += L"Velmora PDF line ";
-    edit->SetText(text.c_str());
-    edit->EndRight();
-    m_host->Settle();
-    m_host->pm.ApplyDpi(96);
-    m_host->Settle();
-    const RECT inside = edit->GetTextHost()->GetClientRect();
-    const POINT end = edit->GetCharPos(edit->GetTextLength());
-    EXPECT_GE(end.x, inside.right - 2) << "the end at the right edge, nothing blank beside it";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_host->pm.ApplyDpi(row.dpi);
+        auto* edit = AddEdit({{L"multiline", L"false"}, {L"autohscroll", L"true"}, {L"bkcolor", L"#FFFFFFFF"},
+                              {L"rich", row.rich}},
+                             RECT{10, 10, 150, 40});
+        edit->SetText(text.c_str());
+        edit->EndRight();
+        m_host->Settle();
+        row.change(edit);
+        m_host->Settle();
+        const RECT inside = edit->GetTextHost()->GetClientRect();
+        const POINT end = edit->GetCharPos(edit->GetTextLength());
+        EXPECT_GE(end.x, inside.right - 2) << "the end at the right edge, nothing blank beside it";
+        m_host->root->Remove(edit);
+        m_host->Settle();
+    }
 }

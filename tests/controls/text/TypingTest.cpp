@@ -1,9 +1,12 @@
 // Typing into an open field as the keyboard and an input method deliver it: the edit keeps its
-// native window (caret, undo) through a resize and a DPI change, a surrogate pair at the length
-// limit goes in whole or not at all, password mode reaches an open field, and the framework-drawn
-// IP field takes digits however they are typed.
+// native window (caret, undo) through a resize and a DPI change, the date-time and IP fields keep
+// theirs through a resize, a surrogate pair at the length limit goes in whole or not at all,
+// password mode reaches an open field, and the framework-drawn IP field takes digits however they
+// are typed.
+#include "datetime/DateTimeUI.h"
 #include "edit/EditUI.h"
 #include "edit/IPAddressExUI.h"
+#include "ipaddress/IPAddressUI.h"
 #include "richedit/RichEditUI.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "TextInputTestSupport.h"
 
@@ -106,6 +110,50 @@ HIMC ContextOf(HWND hwnd)
     return context;
 }
 
+// Counts the times one window is hidden or destroyed while it lives.
+class HideWatch {
+public:
+    explicit HideWatch(HWND watched)
+    {
+        Watched() = watched;
+        Count() = 0;
+        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &Proc, nullptr, ::GetCurrentThreadId());
+    }
+    HideWatch(const HideWatch&) = delete;
+    HideWatch& operator=(const HideWatch&) = delete;
+    ~HideWatch()
+    {
+        if (m_hook != nullptr)
+            ::UnhookWindowsHookEx(m_hook);
+        Watched() = nullptr;
+    }
+    bool Hooked() const { return m_hook != nullptr; }
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+
+private:
+    static HWND& Watched()
+    {
+        static HWND watched = nullptr;
+        return watched;
+    }
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->hwnd == Watched()) {
+            const bool hidden = call->message == WM_WINDOWPOSCHANGING &&
+                                (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_HIDEWINDOW) != 0;
+            if (hidden || call->message == WM_DESTROY)
+                ++Count();
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK m_hook = nullptr;
+};
+
 } // namespace
 
 TEST(Typing, AnOpenFieldKeepsItsCaretItsPairsAndItsMode)
@@ -119,6 +167,28 @@ TEST(Typing, AnOpenFieldKeepsItsCaretItsPairsAndItsMode)
              TypeAcross(host, [&host] {
                  ::SetWindowPos(host.Get(), nullptr, 0, 0, 520, 340, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
              });
+         }},
+        {"date-time and IP fields open through a resize",
+         [](HostWindow& host) {
+             auto* date = host.Add(new CDateTimeUI, RECT{10, 10, 260, 40});
+             auto* ip = host.Add(new CIPAddressUI, RECT{10, 50, 260, 80});
+             const std::pair<CControlUI*, std::function<HWND()>> fields[] = {
+                 {date, [date] { return date->GetNativeWindow(); }}, {ip, [ip] { return ip->GetNativeWindow(); }}};
+             int width = 450;
+             for (const auto& field : fields) {
+                 host.pm.SetFocus(field.first);
+                 HostWindow::Pump();
+                 const HWND open = field.second();
+                 ASSERT_NE(open, nullptr);
+                 const HideWatch watch(open);
+                 ASSERT_TRUE(watch.Hooked());
+                 width += 40;
+                 ::SetWindowPos(host.Get(), nullptr, 0, 0, width, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 host.Settle();
+                 EXPECT_EQ(HideWatch::Count(), 0) << field.first->GetClass() << ": closed and opened again";
+                 EXPECT_EQ(field.second(), open);
+                 EXPECT_TRUE(::IsWindowVisible(open));
+             }
          }},
         {"caret and undo through a DPI change",
          [](HostWindow& host) {

@@ -898,6 +898,18 @@ TEST(DragAndDrop, ADragEndsWhereItIsDroppedAndLeavesNothingBehind)
              EXPECT_EQ(source.button->GetButtonState() & ButtonStatePushed, 0u);
              EXPECT_EQ(source.counter.clicks, 0);
          }},
+        {"a drag cancelled with Escape over its own button releases it, without a click",
+         [] {
+             DragSource source;
+             ASSERT_TRUE(source.window.manager().EnableDragDrop(true));
+             // Waiting in the queue, the key is read by OLE's drag loop, which cancels at once.
+             ::PostMessageW(source.window.hwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
+             source.DragTo(source.Screen(60, 40));
+             EXPECT_EQ(source.counter.clicks, 0) << "the cancelled drag clicked its button";
+             EXPECT_EQ(source.button->GetButtonState() & (ButtonStatePushed | ButtonStateCaptured), 0u)
+                 << "state " << source.button->GetButtonState();
+             EXPECT_FALSE(source.window.manager().IsCaptured());
+         }},
         {"drags leave no GDI object behind",
          [] {
              DragSource source;

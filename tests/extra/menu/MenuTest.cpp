@@ -606,3 +606,46 @@ TEST_F(MenuTest, AMenuOfADisabledOwnerPostsNoCommand)
     ASSERT_NE(GetMenuCheckInfo(L"wrap"), nullptr);
     EXPECT_TRUE(GetMenuCheckInfo(L"wrap")->checked);
 }
+
+namespace {
+
+// What a menu's manager holds as it goes, and the focus losses it reported.
+struct FocusAtDestroy : IMessageFilterUI, INotifyUI {
+    LRESULT MessageHandler(UINT msg, WPARAM, LPARAM, bool&) override
+    {
+        if (msg == WM_DESTROY) {
+            destroyed = true;
+            held = manager->GetFocus();
+        }
+        return 0;
+    }
+    void Notify(UINotifyMessage& msg) override { losses += msg.type == L"killfocus" ? 1 : 0; }
+
+    CPaintManagerUI* manager = nullptr;
+    bool destroyed = false;
+    CControlUI* held = nullptr;
+    int losses = 0;
+};
+
+} // namespace
+
+// Closed while another window has the keyboard, a menu leaves the keyboard where it is; its list
+// is told it lost the focus, and the manager must not keep it as its focus after that.
+TEST_F(MenuTest, AMenuClosedWhileAnotherWindowHasTheKeysLetsItsFocusGo)
+{
+    CMenuWnd* root = OpenRoot(POINT{50, 50});
+    ASSERT_EQ(::GetFocus(), root->GetHandle());
+    ASSERT_NE(root->GetManager().GetFocus(), nullptr);
+    FocusAtDestroy watch;
+    watch.manager = &root->GetManager();
+    root->GetManager().AddMessageFilter(&watch);
+    root->GetManager().AddNotifyListener(&watch);
+    // The owner takes the keyboard: the menu closes on its lost focus.
+    ::SetFocus(host->Handle());
+    PumpMessages();
+    EXPECT_EQ(OpenMenuCount(), 0);
+    EXPECT_EQ(::GetFocus(), host->Handle());
+    EXPECT_EQ(watch.losses, 1);
+    ASSERT_TRUE(watch.destroyed);
+    EXPECT_EQ(watch.held, nullptr) << "the manager kept a focus it had given up";
+}
