@@ -347,6 +347,21 @@ TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
     EXPECT_EQ(RequestCount(L"/broken" + kQuery), 3);
 }
 
+// The MD5 and SHA-1 signed ones are refused among the cut and foreign bodies below.
+TEST_F(WinDownloaderTest, ASignatureOverSha512IsDone)
+{
+    CTestFolder data(L"dl-sha512");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L"/sha512-signed"), target, Signers());
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ExpectOneCompleteRun(log, kDownloadDone);
+    const std::vector<char> signedOverSha512 = ReadWholeFile(Env("ZV_TEST_SHA512_PAYLOAD"));
+    ASSERT_FALSE(signedOverSha512.empty());
+    EXPECT_EQ(ReadWholeFile(target), signedOverSha512);
+}
+
 TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
 {
     ExpectPayloadDoneAfter(L"/chunked", 1);
@@ -375,6 +390,9 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         {L"/other-signer", kMaxDownloadBytes, false}, // signed by another key
         {L"/changed", kMaxDownloadBytes, false},      // a byte inside a section changed after signing
         {L"", kMaxDownloadBytes, false, kHttpUnpinned}, // the vendor's, but the build names no key
+        // The vendor's key, but over a digest that collides.
+        {L"/md5-signed", kMaxDownloadBytes, false},
+        {L"/sha1-signed", kMaxDownloadBytes, false},
         // urlmon follows it without a word; what comes back is another signer's.
         {L"/redirect-http", kMaxDownloadBytes, false, kHttps},
     };
