@@ -26,6 +26,7 @@ Paths (each with the query "ch=10009&app=50001"):
   /changed/openapi/download     --changed: the payload with a byte changed after signing
   /NAME-signed/openapi/download each --digest-signed DIR/NAME.exe: the payload signed over another
                                 digest (md5-signed, sha1-signed, ...)
+  /longer-announced/openapi/download the whole payload, 64 KB more announced, then drops
   /silent/openapi/download      announces the payload's length, sends 1 KB of it, then nothing
   /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
   /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
@@ -166,6 +167,9 @@ def make_handler(state):
                 self.send_body(state.changed)
             elif path in state.digest_signed:
                 self.send_body(state.digest_signed[path])
+            elif path == "/longer-announced/openapi/download":
+                self.send_body(state.payload, length=len(state.payload) + 65536)
+                download_bodies.drop(self)
             elif path == "/silent/openapi/download":
                 self.send_body(state.payload[:1024], length=len(state.payload))
                 time.sleep(SILENT_SECONDS)
