@@ -3,8 +3,11 @@
 #include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>
+// After wintrust.h: completes the indirect data the provider's SIP record points to.
+#include <mssip.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -60,6 +63,28 @@ bool HashPublicKey(PCCERT_CONTEXT cert, SignerKeyHash* hash)
     DWORD hashSize = static_cast<DWORD>(hash->size());
     return CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der.data(), size, hash->data(), &hashSize) &&
            hashSize == hash->size();
+}
+
+// MD5 and SHA-1 collide: a signature over one of them does not pin the bytes it was made for.
+bool IsStrongDigest(const CRYPT_ALGORITHM_IDENTIFIER& algorithm)
+{
+    if (!algorithm.pszObjId)
+        return false;
+    for (const char* strong : {szOID_NIST_sha256, szOID_NIST_sha384, szOID_NIST_sha512}) {
+        if (std::strcmp(algorithm.pszObjId, strong) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Both digests the signature rests on: the file's (in the signed indirect data) and the one the
+// signer signed. Either one missing counts as weak.
+bool IsSignedOverStrongDigests(const CRYPT_PROVIDER_DATA& provider, const CRYPT_PROVIDER_SGNR& signer)
+{
+    if (!signer.psSigner || !IsStrongDigest(signer.psSigner->HashAlgorithm))
+        return false;
+    return provider.pPDSip && provider.pPDSip->psIndirectData &&
+           IsStrongDigest(provider.pPDSip->psIndirectData->DigestAlgorithm);
 }
 
 // Closes the verification's state however the check ends.
@@ -124,6 +149,9 @@ bool IsSignedByPinnedKey(const std::wstring& path, HANDLE file, const std::vecto
     CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data.hWVTStateData);
     CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     if (!signer || signer->csCertChain == 0 || !signer->pasCertChain)
+        return false;
+    // WinVerifyTrust took one over MD5 or SHA-1 under Wine: the digests are the program's to check.
+    if (!IsSignedOverStrongDigests(*provider, *signer))
         return false;
     SignerKeyHash hash = {};
     if (!HashPublicKey(signer->pasCertChain[0].pCert, &hash))

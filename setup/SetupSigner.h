@@ -14,7 +14,7 @@ using SignerKeyHash = std::array<BYTE, 32>;
 // that is not exactly 64 hexadecimal digits is dropped: a mistyped setting pins nothing.
 [[nodiscard]] std::vector<SignerKeyHash> ParseSignerKeys(const std::wstring& setting);
 
-// True when the program carries a valid Authenticode signature (no UI, no revocation check) and
-// its signer's public key hashes to one of keys. file is an open handle of path the check reads
-// through. No keys: false.
+// True when the program carries a valid Authenticode signature (no UI, no revocation check) over
+// SHA-256 or stronger, the file's digest and the signer's alike, and its signer's public key
+// hashes to one of keys. file is an open handle of path the check reads through. No keys: false.
 [[nodiscard]] bool IsSignedByPinnedKey(const std::wstring& path, HANDLE file, const std::vector<SignerKeyHash>& keys);

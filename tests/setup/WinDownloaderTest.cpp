@@ -109,6 +109,15 @@ std::vector<SignerKeyHash> Signers()
     return ParseSignerKeys(Env("ZV_TEST_SIGNER"));
 }
 
+// The test key with its last byte changed: a pin compared on a prefix would take it.
+std::vector<SignerKeyHash> NearlyTheSigners()
+{
+    std::vector<SignerKeyHash> keys = Signers();
+    for (SignerKeyHash& key : keys)
+        key.back() ^= 0x01;
+    return keys;
+}
+
 std::wstring HttpUrl(const std::wstring& prefix)
 {
     return L"http://127.0.0.1:" + Env("ZV_TEST_HTTP_PORT") + prefix + kQuery;
@@ -347,6 +356,21 @@ TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
     EXPECT_EQ(RequestCount(L"/broken" + kQuery), 3);
 }
 
+// The MD5 and SHA-1 signed ones are refused among the cut and foreign bodies below.
+TEST_F(WinDownloaderTest, ASignatureOverSha512IsDone)
+{
+    CTestFolder data(L"dl-sha512");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L"/sha512-signed"), target, Signers());
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ExpectOneCompleteRun(log, kDownloadDone);
+    const std::vector<char> signedOverSha512 = ReadWholeFile(Env("ZV_TEST_SHA512_PAYLOAD"));
+    ASSERT_FALSE(signedOverSha512.empty());
+    EXPECT_EQ(ReadWholeFile(target), signedOverSha512);
+}
+
 TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
 {
     ExpectPayloadDoneAfter(L"/chunked", 1);
@@ -356,7 +380,7 @@ TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
 TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
 {
     constexpr ULONGLONG kLowered = 4 << 20;
-    enum Source { kHttp, kHttps, kHttpUnpinned };
+    enum Source { kHttp, kHttps, kHttpUnpinned, kHttpNearlyPinned };
     const struct {
         const wchar_t* prefix;
         ULONGLONG maxBytes;
@@ -375,12 +399,20 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         {L"/other-signer", kMaxDownloadBytes, false}, // signed by another key
         {L"/changed", kMaxDownloadBytes, false},      // a byte inside a section changed after signing
         {L"", kMaxDownloadBytes, false, kHttpUnpinned}, // the vendor's, but the build names no key
+        {L"", kMaxDownloadBytes, false, kHttpNearlyPinned}, // the build names a key one byte off at the end
+        // The vendor's key, but over a digest that collides.
+        {L"/md5-signed", kMaxDownloadBytes, false},
+        {L"/sha1-signed", kMaxDownloadBytes, false},
+        // Whole and signed, but shorter than announced: refused for its size, let go, deleted.
+        {L"/longer-announced", kMaxDownloadBytes, false},
         // urlmon follows it without a word; what comes back is another signer's.
         {L"/redirect-http", kMaxDownloadBytes, false, kHttps},
     };
     for (const auto& c : cases) {
         const std::string name(c.prefix, c.prefix + wcslen(c.prefix));
-        SCOPED_TRACE(name + (c.source == kHttpUnpinned ? " unpinned" : ""));
+        SCOPED_TRACE(name + (c.source == kHttpUnpinned       ? " unpinned"
+                             : c.source == kHttpNearlyPinned ? " nearly pinned"
+                                                             : ""));
         if (c.source == kHttps && Env("ZV_TEST_HTTPS_PORT").empty()) {
             ADD_FAILURE() << "no trusted HTTPS test server";
             continue;
@@ -392,9 +424,13 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
                                      ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + c.prefix + kQuery
                                      : HttpUrl(c.prefix);
         const int before = RequestCount(c.prefix + kQuery);
-        CWinDownloader downloader(log.Callback(), url, target,
-                                  c.source == kHttpUnpinned ? std::vector<SignerKeyHash>() : Signers(), kStallLimitMs,
-                                  c.maxBytes);
+        std::vector<SignerKeyHash> signers = Signers();
+        ASSERT_EQ(signers.size(), 1u);
+        if (c.source == kHttpUnpinned)
+            signers.clear();
+        else if (c.source == kHttpNearlyPinned)
+            signers = NearlyTheSigners();
+        CWinDownloader downloader(log.Callback(), url, target, signers, kStallLimitMs, c.maxBytes);
         ASSERT_TRUE(downloader.Start());
         ASSERT_TRUE(log.WaitForEnds(1));
         ExpectOneCompleteRun(log, kDownloadFailed);

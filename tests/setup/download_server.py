@@ -24,6 +24,9 @@ Paths (each with the query "ch=10009&app=50001"):
   /flood/openapi/download       the same as fast as it goes
   /other-signer/openapi/download --other-signer: the payload signed with another key
   /changed/openapi/download     --changed: the payload with a byte changed after signing
+  /NAME-signed/openapi/download each --digest-signed DIR/NAME.exe: the payload signed over another
+                                digest (md5-signed, sha1-signed, ...)
+  /longer-announced/openapi/download the whole payload, 64 KB more announced, then drops
   /silent/openapi/download      announces the payload's length, sends 1 KB of it, then nothing
   /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
   /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
@@ -31,6 +34,7 @@ Endless bodies stop by themselves after ENDLESS_LIMIT bytes.
 """
 import argparse
 import http.server
+import os
 import socket
 import socketserver
 import ssl
@@ -58,6 +62,8 @@ class State:
         self.payload = open(args.payload, "rb").read()
         self.other_signer = open(args.other_signer, "rb").read() if args.other_signer else b""
         self.changed = open(args.changed, "rb").read() if args.changed else b""
+        self.digest_signed = {f"/{os.path.splitext(os.path.basename(name))[0]}-signed/openapi/download":
+                              open(name, "rb").read() for name in args.digest_signed}
         self.http_port = 0
         self.first_loop = None
         self.table_at = download_bodies.certificate_table_at(self.payload)
@@ -159,6 +165,11 @@ def make_handler(state):
                 self.send_body(state.other_signer)
             elif path == "/changed/openapi/download" and state.changed:
                 self.send_body(state.changed)
+            elif path in state.digest_signed:
+                self.send_body(state.digest_signed[path])
+            elif path == "/longer-announced/openapi/download":
+                self.send_body(state.payload, length=len(state.payload) + 65536)
+                download_bodies.drop(self)
             elif path == "/silent/openapi/download":
                 self.send_body(state.payload[:1024], length=len(state.payload))
                 time.sleep(SILENT_SECONDS)
@@ -194,6 +205,7 @@ def main():
     parser.add_argument("--payload", required=True)
     parser.add_argument("--other-signer")
     parser.add_argument("--changed")
+    parser.add_argument("--digest-signed", action="append", default=[])
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--lifetime", type=float, default=240)
@@ -228,7 +240,6 @@ def main():
 
     with open(args.port_file + ".tmp", "w") as f:
         f.write(f"{servers[0].server_address[1]} {https_port} {closed_port} {silent.getsockname()[1]}\n")
-    import os
     os.replace(args.port_file + ".tmp", args.port_file)
 
     threads = [threading.Thread(target=serve, args=(s, state), daemon=True) for s in servers]

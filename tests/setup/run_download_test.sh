@@ -32,7 +32,8 @@ if openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmora Test CA"
 fi
 
 # The payload: the full setup with data after its sections, signed with the key the test pins;
-# beside it the same signed with another key, and the payload with a byte changed after signing.
+# beside it the same signed with another key, the payload with a byte changed after signing, and
+# the same signed with the pinned key over other digests (md5.exe, sha1.exe, sha512.exe).
 signing=$here/test_signing.sh
 if ! { bash "$signing" make "$work" signer && bash "$signing" make "$work" other &&
        python3 "$here/download_bodies.py" appended "$full_setup" "$work/appended.exe" &&
@@ -42,10 +43,18 @@ if ! { bash "$signing" make "$work" signer && bash "$signing" make "$work" other
   echo "cannot make the signed payloads from $full_setup" >&2
   exit 1
 fi
+digest_args=()
+for digest in md5 sha1 sha512; do
+  if ! bash "$signing" sign "$work" signer "$work/appended.exe" "$work/$digest.exe" "$digest"; then
+    echo "cannot sign the payload over $digest" >&2
+    exit 1
+  fi
+  digest_args+=(--digest-signed "$work/$digest.exe")
+done
 export ZV_TEST_SIGNER=$(bash "$signing" pin "$work/signer.pem")
 python3 "$here/download_server.py" --port-file "$work/ports" --log "$work/requests.log" \
   --full-setup "$full_setup" --payload "$work/payload.exe" --other-signer "$work/other.exe" \
-  --changed "$work/changed.exe" --lifetime 240 "${tls_args[@]}" &
+  --changed "$work/changed.exe" "${digest_args[@]}" --lifetime 240 "${tls_args[@]}" &
 server_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
 if [ ! -s "$work/ports" ]; then
@@ -58,6 +67,7 @@ export ZV_TEST_HTTP_PORT=$http_port ZV_TEST_CLOSED_PORT=$closed_port ZV_TEST_SIL
 # Wine maps the Unix root to drive Z:.
 export ZV_TEST_REQUEST_LOG="Z:${work//\//\\}\\requests.log"
 export ZV_TEST_PAYLOAD="Z:${work//\//\\}\\payload.exe"
+export ZV_TEST_SHA512_PAYLOAD="Z:${work//\//\\}\\sha512.exe"
 if [ "$https_port" != 0 ] && timeout 60 "$runner" "$trust_exe" "Z:${work//\//\\}\\ca.der" </dev/null >/dev/null 2>&1; then
   export ZV_TEST_HTTPS_PORT=$https_port
 fi

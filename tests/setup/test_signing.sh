@@ -2,7 +2,9 @@
 # Code-signing keys and signatures for the download tests, made with openssl and osslsigncode.
 #   test_signing.sh make DIR NAME       DIR/NAME.key and DIR/NAME.pem: a code-signing certificate
 #   test_signing.sh pin CERT            the SHA-256 of its DER SubjectPublicKeyInfo, as a build pins it
-#   test_signing.sh sign DIR NAME IN OUT IN signed with DIR/NAME's key
+#   test_signing.sh sign DIR NAME IN OUT [DIGEST]
+#                                       IN signed with DIR/NAME's key over DIGEST (sha256 by default;
+#                                       md5, sha1, sha384, sha512 as osslsigncode's -h names them)
 set -euo pipefail
 case "${1:-}" in
 make)
@@ -17,10 +19,10 @@ pin)
 sign)
   dir=$2 name=$3
   rm -f "$5"
-  osslsigncode sign -certs "$dir/$name.pem" -key "$dir/$name.key" -in "$4" -out "$5" >/dev/null
+  osslsigncode sign -h "${6:-sha256}" -certs "$dir/$name.pem" -key "$dir/$name.key" -in "$4" -out "$5" >/dev/null
   ;;
 *)
-  echo "usage: $0 make DIR NAME | pin CERT | sign DIR NAME IN OUT" >&2
+  echo "usage: $0 make DIR NAME | pin CERT | sign DIR NAME IN OUT [DIGEST]" >&2
   exit 2
   ;;
 esac
