@@ -241,6 +241,7 @@ TEST(DownloadFolder, AFolderAnyoneElseMayWriteOrALinkIsNotUsed)
 
     // "Velmora" a link to a folder elsewhere (a Unix link stands in for a junction).
     const std::wstring linked = LinkTestPath(ZV_TEST_LINKS, L"droot");
+    RemoveDirectoryW(LinkTestPath(ZV_TEST_LINKS, L"dreal\\Setup").c_str()); // left by an earlier failure
     EXPECT_EQ(PrepareDownloadFolderIn(linked), L"");
     EXPECT_FALSE(FolderExists(LinkTestPath(ZV_TEST_LINKS, L"dreal\\Setup"))) << "made through the link";
     EXPECT_EQ(PrepareDownloadFolderIn(L""), L"");
