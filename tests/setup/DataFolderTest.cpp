@@ -55,6 +55,18 @@ TEST(DataFolder, TheShellsFoldersGiveRoamingVelmora)
     EXPECT_TRUE(FolderExists(prepared));
 }
 
+// The program runs as administrator: a parent made a link would have it make the folder elsewhere.
+TEST(DataFolder, IsNotMadeInALinkedParent)
+{
+    const std::wstring reached = LinkTestPath(ZV_TEST_LINKS, L"real\\Velmora");
+    RemoveDirectoryW(reached.c_str()); // left by an earlier failure
+    EXPECT_EQ(PrepareDataFolderAt(LinkTestPath(ZV_TEST_LINKS, L"linked-data\\Velmora")),
+              LinkTestPath(ZV_TEST_LINKS, L"linked-data\\Velmora"));
+    EXPECT_FALSE(FolderExists(reached)) << "made through the link";
+    CTestFolder root(L"plainparent");
+    EXPECT_TRUE(FolderExists(PrepareDataFolderAt(root.Sub(L"Velmora"))));
+}
+
 TEST(DataFolder, CreateDirectoryChainMakesEveryLevel)
 {
     CTestFolder root(L"chain");
