@@ -775,12 +775,8 @@ TEST_F(InstallerE2E, AVersionDllInTheDataFolderIsNotLoadedByTheStartedSetup)
 {
     const std::wstring marker = Env(L"ZV_E2E_VERSION_MARKER");
     ASSERT_FALSE(marker.empty()) << "run through run_e2e.sh";
-    const std::wstring overrides = Env(L"WINEDLLOVERRIDES");
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", (overrides + L";version=n,b").c_str());
-    struct RestoreOverrides {
-        std::wstring value;
-        ~RestoreOverrides() { SetEnvironmentVariableW(L"WINEDLLOVERRIDES", value.c_str()); }
-    } restore{overrides};
+    // run_e2e.sh sets Windows' search order for version.dll (Wine reads it at the process's start).
+    ASSERT_NE(Env(L"WINEDLLOVERRIDES").find(L"version=n,b"), std::wstring::npos);
 
     // The marker works: beside the stand-in, it is loaded.
     const std::wstring probe = L"C:\\e2e-version-probe";

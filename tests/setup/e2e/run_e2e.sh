@@ -83,6 +83,9 @@ export ZV_E2E_INSTALLER_PACED=$(winpath "$paced_exe") ZV_E2E_INSTALLER_APPENDED_
 export ZV_E2E_INSTALLER_UNSIGNED=$(winpath "$ZV_E2E_UNSIGNED_EXE") ZV_E2E_INSTALLER_STALL=$(winpath "$ZV_E2E_STALL_EXE")
 export ZV_E2E_IDLE_SETUP=$(winpath "$ZV_E2E_IDLE_EXE")
 export ZV_E2E_VERSION_MARKER=$(winpath "$ZV_E2E_VERSION_MARKER_DLL")
+# Windows' search order for version.dll, not one of its KnownDLLs: the program's folder first.
+# Wine reads this from the Unix environment a process starts with, not from its Windows one.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}version=n,b"
 
 # Links on request of the test: a Windows program under Wine cannot make one, a Unix symbolic
 # link stands in for a junction. The test writes "link <target> <name>" (the folder at name is
