@@ -755,6 +755,11 @@ TEST_F(InstallerE2E, ADownloadFolderMadeALinkUnderTheHeldHandOffStartsNoOtherPro
     CreateDirectoryW(elsewhere.c_str(), nullptr);
     ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_FULL_SETUP").c_str(), (elsewhere + L"\\" + name).c_str(), FALSE));
     ASSERT_TRUE(RequestLink("link " + UnixPath(elsewhere) + " " + UnixPath(folder)));
+    // The folder is put back however the test ends: the next tests download into it.
+    struct PutBack {
+        std::string folder;
+        ~PutBack() { EXPECT_TRUE(RequestLink("unlink " + folder)); }
+    } putBack{UnixPath(folder)};
 
     ClickIn(question, kMsgBoxWidth, box::kCancel);
     HWND failure = app.WaitBox(kAfterBox);
@@ -764,9 +769,7 @@ TEST_F(InstallerE2E, ADownloadFolderMadeALinkUnderTheHeldHandOffStartsNoOtherPro
     if (failure != nullptr)
         Answer(app, failure, box::kOk);
     EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
-    EXPECT_TRUE(RequestLink("unlink " + UnixPath(folder)));
     DeleteFileW((elsewhere + L"\\" + name).c_str());
-    RemoveDirectoryW(elsewhere.c_str());
 }
 
 // The started setup loads no DLL from the user's data folder: a version.dll put there (imported
