@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "util/StringUtil.h"
 
@@ -36,8 +37,14 @@ std::wstring GetDataFolder()
 
 std::wstring PrepareDataFolder()
 {
-    std::wstring folder = GetDataFolder();
-    if (!folder.empty())
+    return PrepareDataFolderAt(GetDataFolder());
+}
+
+std::wstring PrepareDataFolderAt(const std::wstring& folder)
+{
+    // Made, as administrator, only in a parent reached by its own name: never through a link.
+    const size_t parent = folder.find_last_of(L'\\');
+    if (parent != std::wstring::npos && IsPlainFolder(folder.substr(0, parent)))
         CreateDirectoryChain(folder);
     return folder;
 }

@@ -9,8 +9,11 @@
 [[nodiscard]] std::wstring DataFolderFrom(const std::wstring& localAppData, const std::wstring& roamingAppData);
 // DataFolderFrom with the shell's folders of the current user.
 [[nodiscard]] std::wstring GetDataFolder();
-// GetDataFolder, created when missing (a failure shows later, when its files are used).
+// GetDataFolder, created when missing and its parent is no link (a failure shows later, when
+// its files are used).
 [[nodiscard]] std::wstring PrepareDataFolder();
+// The same for the data folder at folder.
+[[nodiscard]] std::wstring PrepareDataFolderAt(const std::wstring& folder);
 
 // Creates each missing folder along path, at every "\" and at the end. Paths of 261 or more
 // characters are refused. False when a folder neither exists nor can be created.

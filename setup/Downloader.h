@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 enum DownloadStatus : int {
     kDownloadStarted = 1001,  // value 1
@@ -24,4 +25,10 @@ public:
     // After 1003: lets go of the downloaded file, held unchangeable since its check, once the
     // owner has started it (or will not).
     virtual void ReleaseDownload() {}
+    // After 1003, right before the start: whether path still reaches the held file, through no
+    // link. The owner starts the file by that name only then.
+    [[nodiscard]] virtual bool IsDownloadAt(const std::wstring& path) { return false; }
+    // The owner will start nothing: lets go of the downloaded file and deletes it, and a run in
+    // progress keeps nothing it brings.
+    virtual void DiscardDownload() {}
 };

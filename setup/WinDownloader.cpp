@@ -1,5 +1,6 @@
 #include "WinDownloader.h"
 
+#include "DataFolder.h"
 #include "UrlCache.h"
 #include "util/StringUtil.h"
 #include "util/UrlCoding.h"
@@ -23,6 +24,7 @@ struct CTransfer {
     std::wstring url;
     std::wstring target;
     std::atomic<HRESULT> result{E_PENDING};
+    std::atomic<bool> abandoned{false};
     HANDLE done = nullptr; // manual reset
 
     ~CTransfer()
@@ -39,6 +41,10 @@ unsigned __stdcall TransferThread(void* argument)
     const HRESULT com = CoInitialize(nullptr);
     transfer.result = URLDownloadToFileW(nullptr, transfer.url.c_str(), transfer.target.c_str(), 0, &transfer.callback);
     SetEvent(transfer.done);
+    // urlmon finishes a transfer given up meanwhile and copies it to its name, also after the
+    // attempt deleted it there: only this thread sees when that is over.
+    if (transfer.abandoned)
+        DeleteFileW(transfer.target.c_str());
     if (SUCCEEDED(com))
         CoUninitialize();
     return 0;
@@ -186,7 +192,10 @@ bool CWinDownloader::Start()
             return false;
     }
     // The new run writes the same file.
-    m_checked.Release();
+    {
+        const std::lock_guard<std::mutex> lock(m_holdLock);
+        m_checked.Release();
+    }
     m_runRequested = true;
     m_workerStarted = m_worker->Resume();
     if (!m_workerStarted)
@@ -196,7 +205,31 @@ bool CWinDownloader::Start()
 
 void CWinDownloader::ReleaseDownload()
 {
+    const std::lock_guard<std::mutex> lock(m_holdLock);
     m_checked.Release();
+}
+
+bool CWinDownloader::IsDownloadAt(const std::wstring& path)
+{
+    const std::lock_guard<std::mutex> lock(m_holdLock);
+    return m_checked.IsHeldAt(path);
+}
+
+void CWinDownloader::DiscardDownload()
+{
+    const std::lock_guard<std::mutex> lock(m_holdLock);
+    m_discarded = true;
+    // Deleted by its name only while that name still reaches it: never through a link.
+    const bool named = m_checked.IsHeldAt(m_targetPath);
+    m_checked.Release();
+    if (named)
+        DeleteFileW(m_targetPath.c_str());
+}
+
+bool CWinDownloader::IsDiscarded()
+{
+    const std::lock_guard<std::mutex> lock(m_holdLock);
+    return m_discarded;
 }
 
 std::unique_ptr<CWorkerThread> CWinDownloader::MakeWorker()
@@ -223,26 +256,39 @@ void CWinDownloader::Report(int code, double value) const
 
 HRESULT CWinDownloader::DownloadOnce(const std::wstring& url)
 {
+    // Each attempt writes a name of its own: one given up may still copy its file there later,
+    // never over the file the next attempt checks and the owner starts.
+    const size_t slash = m_targetPath.find_last_of(L'\\');
+    const std::wstring attempt = slash == std::wstring::npos ? std::wstring() : MakeDownloadTarget(m_targetPath.substr(0, slash));
+    if (attempt.empty())
+        return E_FAIL;
     ULONG announced = 0;
-    HRESULT result = TransferOnce(url, &announced);
+    HRESULT result = TransferOnce(url, attempt, &announced);
+    if (result == S_OK && !MoveFileExW(attempt.c_str(), m_targetPath.c_str(), MOVEFILE_REPLACE_EXISTING))
+        result = HRESULT_FROM_WIN32(GetLastError());
     if (result == S_OK && !IsWholeDownload(announced))
         result = INET_E_DOWNLOAD_FAILURE;
+    const std::lock_guard<std::mutex> lock(m_holdLock);
+    // The owner went meanwhile and will start nothing.
+    if (result == S_OK && m_discarded)
+        result = E_ABORT;
     // An aborted, failed or refused transfer can leave its part behind: nothing of it may be started.
     if (result != S_OK) {
         m_checked.Release();
+        DeleteFileW(attempt.c_str());
         DeleteFileW(m_targetPath.c_str());
     }
     return result;
 }
 
-HRESULT CWinDownloader::TransferOnce(const std::wstring& url, ULONG* announcedBytes)
+HRESULT CWinDownloader::TransferOnce(const std::wstring& url, const std::wstring& file, ULONG* announcedBytes)
 {
     auto transfer = std::make_shared<CTransfer>();
     transfer->callback.SetStatusCallback(m_statusCallback);
     transfer->callback.SetByteLimit(m_maxBytes);
     transfer->callback.BeginAttempt();
     transfer->url = url;
-    transfer->target = m_targetPath;
+    transfer->target = file;
     transfer->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!transfer->done)
         return HRESULT_FROM_WIN32(GetLastError());
@@ -264,6 +310,7 @@ HRESULT CWinDownloader::TransferOnce(const std::wstring& url, ULONG* announcedBy
             return transfer->result;
         }
         if (GetTickCount64() - transfer->callback.GetLastBytesTick() >= m_stallLimitMs) {
+            transfer->abandoned = true; // before the attempt deletes the file: one of the two always does
             transfer->callback.Abandon();
             return INET_E_CONNECTION_TIMEOUT;
         }
@@ -276,8 +323,11 @@ bool CWinDownloader::IsWholeDownload(ULONG announced)
     // not, chunked or not: urlmon tells the bind callback nothing else either (not under Wine,
     // and its documentation promises nothing more). Held from here on, the file must be a whole
     // program by its own headers, signed by a key the build names, and of the announced size.
-    if (!m_checked.Check(m_targetPath, m_signers))
-        return false;
+    {
+        const std::lock_guard<std::mutex> lock(m_holdLock);
+        if (!m_checked.Check(m_targetPath, m_signers))
+            return false;
+    }
     const ULONGLONG size = FileSize(m_targetPath);
     return size != 0 && size <= m_maxBytes && (announced == 0 || size == announced);
 }
@@ -291,7 +341,7 @@ void CWinDownloader::Run()
     } else {
         const std::wstring url = ZVCore::StartsWith(m_url, L"file:///") ? m_url : ZVCore::UrlEncodeWide(m_url);
         HRESULT result = E_FAIL;
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        for (int attempt = 0; attempt < kAttempts && !IsDiscarded(); ++attempt) {
             result = DownloadOnce(url);
             if (result == S_OK)
                 break;

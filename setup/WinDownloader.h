@@ -86,22 +86,27 @@ public:
     // A run that ended with 1003 holds its file, unchangeable, until this is called (or the next
     // run starts): the owner lets go once the file was started.
     void ReleaseDownload() override;
+    [[nodiscard]] bool IsDownloadAt(const std::wstring& path) override;
+    void DiscardDownload() override;
 
 private:
     static int DownloadThread(void* downloader);
     void Run();
     void Report(int code, double value) const;
     [[nodiscard]] HRESULT DownloadOnce(const std::wstring& url);
-    // One urlmon transfer on a thread of its own, waited for while it brings bytes.
-    [[nodiscard]] HRESULT TransferOnce(const std::wstring& url, ULONG* announcedBytes);
+    // One urlmon transfer into file on a thread of its own, waited for while it brings bytes.
+    [[nodiscard]] HRESULT TransferOnce(const std::wstring& url, const std::wstring& file, ULONG* announcedBytes);
     [[nodiscard]] bool IsWholeDownload(ULONG announcedBytes);
+    [[nodiscard]] bool IsDiscarded();
     [[nodiscard]] std::unique_ptr<CWorkerThread> MakeWorker();
 
     DownloadStatusCallback m_statusCallback;
     std::vector<SignerKeyHash> m_signers;
     DWORD m_stallLimitMs = kStallLimitMs;
     ULONGLONG m_maxBytes = kMaxDownloadBytes;
-    CCheckedDownload m_checked; // worker's while a run is in progress, owner's afterwards
+    std::mutex m_holdLock; // the worker checks and holds, the owner starts or discards
+    CCheckedDownload m_checked;
+    bool m_discarded = false; // under m_holdLock
     std::wstring m_targetPath;
     std::wstring m_url;
     std::unique_ptr<CWorkerThread> m_worker;

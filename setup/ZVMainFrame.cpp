@@ -2,6 +2,8 @@
 
 #include "AppIni.h"
 #include "DataFolder.h"
+#include "DownloadFolder.h"
+#include "PlainPath.h"
 #include "SetupHandOff.h"
 #include "SetupUrls.h"
 #include "WinDownloader.h"
@@ -95,6 +97,9 @@ ZVMainFrame::~ZVMainFrame()
 
 void ZVMainFrame::OnFinalMessage(HWND window)
 {
+    // Closed before the hand-off: nothing downloaded stays behind (a started setup keeps its file).
+    if (m_downloader != nullptr)
+        m_downloader->DiscardDownload();
     WindowImplBase::OnFinalMessage(window);
     DeleteWhenUnwound(this);
 }
@@ -203,12 +208,19 @@ void ZVMainFrame::StartInstall()
     m_progress = 0;
     ShowProgress(m_progress);
     const std::wstring dataFolder = PrepareDataFolder();
+    // The setup is started as administrator: it is downloaded where only administrators write,
+    // never into the user's data folder, where any program of the user can put DLLs and links.
+    const std::wstring downloadFolder = PrepareDownloadFolder();
+    // What earlier installs left there and nothing uses any more (a running setup stays).
+    RemoveUnusedDownloads(downloadFolder);
     // One file name for every run, so a retry overwrites the failed attempt.
     if (m_targetPath.empty())
-        m_targetPath = MakeDownloadTarget(dataFolder);
-    // Without the folder, the file name or a fresh "active" there is nothing to hand over to:
-    // a stale "1" left in APP.ini would pass for the full setup's answer.
-    if (!::PathIsDirectoryW(dataFolder.c_str()) || m_targetPath.empty() || !CAppIni(dataFolder).PrepareInstall()) {
+        m_targetPath = MakeDownloadTarget(downloadFolder);
+    // Without the folders, the file name or a fresh "active" there is nothing to hand over to:
+    // a stale "1" left in APP.ini would pass for the full setup's answer. A data folder or
+    // APP.ini that is a link is refused here too.
+    if (!IsPlainFolder(dataFolder) || downloadFolder.empty() || m_targetPath.empty() ||
+        !CAppIni(dataFolder).PrepareInstall()) {
         ReportFailure(kPathFailure);
         return;
     }
@@ -256,8 +268,11 @@ void ZVMainFrame::HandOff()
 {
     // The close question says that closing interrupts the install: nothing may start behind it,
     // and a confirmed close starts nothing at all.
-    if (m_closeConfirmed)
+    if (m_closeConfirmed) {
+        if (m_downloader != nullptr)
+            m_downloader->DiscardDownload();
         return;
+    }
     if (m_openBoxes > 0) {
         m_heldHandOff = true;
         return;
@@ -265,7 +280,14 @@ void ZVMainFrame::HandOff()
     m_progress = kDownloadShare;
     ShowProgress(m_progress);
     // The downloader has held the file unchangeable since its check, also while a box held this
-    // hand-off back: what starts is what was checked.
+    // hand-off back; its name must still reach it, through no link, or another program would
+    // start in its place.
+    if (m_downloader == nullptr || !m_downloader->IsDownloadAt(m_targetPath)) {
+        if (m_downloader != nullptr)
+            m_downloader->ReleaseDownload(); // not deleted through that name: the next request clears it
+        ReportFailure(kPathFailure);
+        return;
+    }
     const bool started = m_startSetup(m_targetPath);
     if (m_downloader != nullptr)
         m_downloader->ReleaseDownload();
@@ -376,7 +398,8 @@ void ZVMainFrame::PollSetup()
     // The finish page and its close wait until no box is open: the tick after the answer moves on.
     if (m_openBoxes > 0 || m_closeConfirmed)
         return;
-    if (CAppIni(PrepareDataFolder()).IsSetupActive()) {
+    // Read only: nothing is made in the user's folder again from here.
+    if (CAppIni(GetDataFolder()).IsSetupActive()) {
         ShowProgress(100);
         ::KillTimer(m_hWnd, kZvPollTimer);
         RaiseEvent(kZvEventShowPage, kFinishPage);

@@ -1,5 +1,7 @@
-// Test stand-in for the full setup: records its parameters beside itself and reports itself active.
+// Test stand-in for the full setup: records its parameters in the user's data folder and reports
+// itself active in APP.ini there, as the real one does.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -7,8 +9,15 @@ int main()
 {
     wchar_t module[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring folder = module;
-    folder.resize(folder.find_last_of(L'\\'));
+    // Imported as the real setup imports it: a version.dll planted beside this program would load
+    // with it (the tests plant one where the setup must not start from).
+    DWORD unused = 0;
+    (void)GetFileVersionInfoSizeW(module, &unused);
+
+    wchar_t roaming[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, roaming)))
+        return 1;
+    const std::wstring folder = std::wstring(roaming) + L"\\Velmora";
 
     const std::wstring commandLine = GetCommandLineW();
     HANDLE file = CreateFileW((folder + L"\\handoff-args.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -56,3 +56,13 @@ inline std::wstring CdromTestFolder()
     }
     return {};
 }
+
+// The folder of Unix links the build made for the tests (ZV_TEST_LINKS) as a Windows path, with
+// relative appended; Wine maps the Unix root to drive Z:.
+inline std::wstring LinkTestPath(const char* unixFolder, const std::wstring& relative)
+{
+    std::wstring path = L"Z:";
+    for (const char* c = unixFolder; *c; ++c)
+        path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    return relative.empty() ? path : path + L"\\" + relative;
+}

@@ -553,9 +553,12 @@ TEST_F(WinDownloaderTest, DownloadsOverHttpsFromLocalhost)
 
 TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
 {
-    CTestFolder data(L"dl-handoff");
-    const CAppIni ini(data.Path());
+    // The stand-in reports in the user's data folder, as the full setup does.
+    const std::wstring dataFolder = PrepareDataFolder();
+    DeleteFileW((dataFolder + L"\\handoff-args.txt").c_str());
+    const CAppIni ini(dataFolder);
     ASSERT_TRUE(ini.PrepareInstall());
+    CTestFolder data(L"dl-handoff");
     const std::wstring target = MakeDownloadTarget(data.Path());
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
@@ -575,10 +578,90 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     }
     EXPECT_TRUE(active);
     Sleep(200);
-    const std::vector<char> args = ReadWholeFile(data.Sub(L"handoff-args.txt"));
+    const std::vector<char> args = ReadWholeFile(dataFolder + L"\\handoff-args.txt");
     const std::wstring commandLine(reinterpret_cast<const wchar_t*>(args.data()), args.size() / sizeof(wchar_t));
     const std::wstring expected = L"-instdir=C:\\Velmora Test -dsc=false";
     ASSERT_GE(commandLine.size(), expected.size()) << commandLine;
     EXPECT_EQ(commandLine.substr(commandLine.size() - expected.size()), expected) << commandLine;
     options.SetDesktopShortcut(true);
+}
+
+// --- what a download leaves and where it is started from ---
+
+// Names of the files in folder.
+static std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found = {};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// Each attempt is given up while the host waits, and the host sends the rest afterwards: urlmon
+// finishes each abandoned transfer and copies its file to the name it was given, after the
+// failure was reported. None of it may stay, nor land where the next attempt or the start looks.
+TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesNothing)
+{
+    constexpr DWORD kStall = 1500;
+    CTestFolder data(L"dl-late");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    // The host logs each rest it sent in full.
+    const auto restsSent = [] {
+        std::ifstream serverLog(Env("ZV_TEST_REQUEST_LOG").c_str());
+        const std::wstring wide = L"SENT /late" + kQuery;
+        const std::string wanted(wide.begin(), wide.end());
+        int count = 0;
+        for (std::string line; std::getline(serverLog, line);)
+            count += line == wanted ? 1 : 0;
+        return count;
+    };
+    const int before = restsSent();
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L"/late"), target, Signers(), kStall);
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ExpectOneCompleteRun(log, kDownloadFailed);
+    EXPECT_LT(restsSent() - before, 3) << "the host sent the last rest before the failure was reported";
+    for (int i = 0; i < 200 && restsSent() - before < 3; ++i)
+        Sleep(100);
+    ASSERT_EQ(restsSent() - before, 3) << "the host never sent the rest";
+    Sleep(3000); // urlmon reads the rest and copies the file
+    for (const std::wstring& name : FilesIn(data.Path()))
+        ADD_FAILURE() << "left: " << std::string(name.begin(), name.end());
+}
+
+// The held file is started by its name only while that name reaches it, through no link.
+TEST_F(WinDownloaderTest, TheHeldDownloadIsReachedOnlyByItsOwnName)
+{
+    const std::wstring folder = Env("ZV_TEST_HELD_DIR");
+    const std::wstring alias = Env("ZV_TEST_HELD_ALIAS"); // a link to folder
+    ASSERT_FALSE(folder.empty() || alias.empty()) << "run through run_download_test.sh";
+    const std::wstring target = MakeDownloadTarget(folder);
+    const std::wstring name = target.substr(folder.size());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ASSERT_EQ(log.Statuses().back().code, kDownloadDone);
+
+    EXPECT_TRUE(downloader.IsDownloadAt(target));
+    EXPECT_FALSE(downloader.IsDownloadAt(alias + name)) << "the same file, reached through a link";
+    const std::wstring copy = folder + L"\\copy.exe";
+    ASSERT_TRUE(CopyFileW(target.c_str(), copy.c_str(), FALSE));
+    EXPECT_FALSE(downloader.IsDownloadAt(copy)) << "another file";
+    EXPECT_FALSE(downloader.IsDownloadAt(folder + L"\\missing.exe"));
+    DeleteFileW(copy.c_str());
+
+    // Given up by its owner: nothing of it stays.
+    downloader.DiscardDownload();
+    EXPECT_FALSE(downloader.IsDownloadAt(target));
+    EXPECT_FALSE(FileExists(target));
+    EXPECT_TRUE(FilesIn(folder).empty());
 }

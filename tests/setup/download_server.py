@@ -28,6 +28,8 @@ Paths (each with the query "ch=10009&app=50001"):
                                 digest (md5-signed, sha1-signed, ...)
   /longer-announced/openapi/download the whole payload, 64 KB more announced, then drops
   /silent/openapi/download      announces the payload's length, sends 1 KB of it, then nothing
+  /late/openapi/download        announces the payload's length, sends 1 KB of it, nothing for
+                                LATE_SECONDS, then the rest (logged as "SENT <path>" once sent)
   /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
   /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
 Endless bodies stop by themselves after ENDLESS_LIMIT bytes.
@@ -46,6 +48,7 @@ import download_bodies
 QUERY = "ch=10009&app=50001"
 ENDLESS_LIMIT = 64 << 20
 SILENT_SECONDS = 120
+LATE_SECONDS = 5
 REDIRECT_LOOP_SECONDS = 45
 SIGN_IN = (b"<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head><body>"
            b"<form method=\"post\" action=\"/login\"><input name=\"user\"></form></body></html>\r\n")
@@ -174,6 +177,15 @@ def make_handler(state):
                 self.send_body(state.payload[:1024], length=len(state.payload))
                 time.sleep(SILENT_SECONDS)
                 download_bodies.drop(self)
+            elif path == "/late/openapi/download":
+                self.send_body(state.payload[:1024], length=len(state.payload))
+                time.sleep(LATE_SECONDS)
+                try:
+                    self.wfile.write(state.payload[1024:])
+                    self.wfile.flush()
+                    state.note("SENT " + self.path)
+                except OSError:
+                    pass  # the client closed the connection
             elif path == "/redirect-loop/openapi/download":
                 with state.lock:
                     state.first_loop = state.first_loop or time.monotonic()

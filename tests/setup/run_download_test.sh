@@ -68,6 +68,10 @@ export ZV_TEST_HTTP_PORT=$http_port ZV_TEST_CLOSED_PORT=$closed_port ZV_TEST_SIL
 export ZV_TEST_REQUEST_LOG="Z:${work//\//\\}\\requests.log"
 export ZV_TEST_PAYLOAD="Z:${work//\//\\}\\payload.exe"
 export ZV_TEST_SHA512_PAYLOAD="Z:${work//\//\\}\\sha512.exe"
+# A folder and a Unix link to it: the link stands in for a junction, which a Windows program
+# under Wine cannot make.
+mkdir -p "$work/held" && ln -s "$work/held" "$work/alias"
+export ZV_TEST_HELD_DIR="Z:${work//\//\\}\\held" ZV_TEST_HELD_ALIAS="Z:${work//\//\\}\\alias"
 if [ "$https_port" != 0 ] && timeout 60 "$runner" "$trust_exe" "Z:${work//\//\\}\\ca.der" </dev/null >/dev/null 2>&1; then
   export ZV_TEST_HTTPS_PORT=$https_port
 fi

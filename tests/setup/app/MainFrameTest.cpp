@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "AppIni.h"
 #include "DataFolder.h"
+#include "DownloadFolder.h"
 #include "InstallOptions.h"
 #include "SetupHandOff.h"
 #include "SetupUrls.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,9 +43,13 @@ public:
         return startResult;
     }
     void ReleaseDownload() override { ++releases; }
+    bool IsDownloadAt(const std::wstring&) override { return heldAt; }
+    void DiscardDownload() override { ++discards; }
     int starts = 0;
     int releases = 0;
+    int discards = 0;
     bool startResult = true;
+    bool heldAt = true; // the target's name still reaches the held file
 };
 
 class MainFrame : public ::testing::Test {
@@ -429,7 +435,9 @@ TEST_F(MainFrame, TheInstallRequestPreparesAppIniAndOneTargetFile)
 {
     StartDownload();
     EXPECT_EQ(m_url, GetDownloadUrl());
-    const std::wstring prefix = m_dataFolder + L"\\";
+    // Downloaded where only administrators write, not in the user's data folder.
+    const std::wstring prefix = PrepareDownloadFolder() + L"\\";
+    ASSERT_GT(prefix.size(), 1u);
     ASSERT_EQ(m_target.size(), prefix.size() + 32 + 4);
     EXPECT_EQ(m_target.substr(0, prefix.size()), prefix);
     EXPECT_EQ(m_target.substr(m_target.size() - 4), L".exe");
@@ -714,6 +722,85 @@ TEST_F(MainFrame, ADownloadThatCannotStartIsReportedAsAFailure)
     apptest::Pump(30);
     EXPECT_EQ(m_downloader.starts, 1);
     EXPECT_EQ(m_frame->GetCurrentPage(), 0);
+}
+
+// --- what the install request refuses and clears ---
+
+// The path-failure box, answered: its title and message.
+struct AnsweredBox {
+    CUIString title;
+    CUIString message;
+};
+
+TEST_F(MainFrame, AnAppIniHardLinkedToAnotherFileIsAPathFailureAndThatFileUnchanged)
+{
+    const std::wstring other = m_dataFolder + L"\\other-file.txt";
+    std::ofstream(other.c_str(), std::ios::binary) << "[Install]\r\nactive=1\r\n";
+    ASSERT_TRUE(::CreateHardLinkW((m_dataFolder + L"\\APP.ini").c_str(), other.c_str(), nullptr));
+    AnsweredBox box;
+    CTimerScript script(NoteBoxAndAnswerOk(box.title, box.message));
+    Click(L"installBtn");
+    ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
+    apptest::Pump(30);
+    EXPECT_EQ(m_downloader.starts, 0) << "downloaded after writing through the link";
+    EXPECT_STREQ(box.title, L"安装失败！");
+    std::ifstream in(other.c_str(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    EXPECT_EQ(content, "[Install]\r\nactive=1\r\n");
+    ::DeleteFileW((m_dataFolder + L"\\APP.ini").c_str());
+    ::DeleteFileW(other.c_str());
+}
+
+TEST_F(MainFrame, AnInstallRequestRemovesOlderDownloadsNothingUses)
+{
+    const std::wstring folder = PrepareDownloadFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::wstring unused = MakeDownloadTarget(folder);
+    const std::wstring running = MakeDownloadTarget(folder); // as a running setup holds its file
+    const std::wstring other = folder + L"\\notes.txt";
+    for (const std::wstring& file : {unused, running, other})
+        std::ofstream(file.c_str()) << "MZ";
+    HANDLE held = ::CreateFileW(running.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    StartDownload();
+    EXPECT_EQ(::GetFileAttributesW(unused.c_str()), INVALID_FILE_ATTRIBUTES) << "an old download stays";
+    EXPECT_NE(::GetFileAttributesW(running.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES) << "not a download";
+    ::CloseHandle(held);
+
+    // The next request clears what the previous one left, its own target included.
+    std::ofstream(m_target.c_str()) << "MZ";
+    m_frame->OnEvent(64, 2, 0);
+    EXPECT_EQ(::GetFileAttributesW(running.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW(m_target.c_str()), INVALID_FILE_ATTRIBUTES);
+    ::DeleteFileW(other.c_str());
+}
+
+TEST_F(MainFrame, ADownloadItsNameNoLongerReachesIsNeverStarted)
+{
+    m_downloader.heldAt = false; // the folder was made a link to another one meanwhile
+    StartDownload();
+    AnsweredBox box;
+    CTimerScript script(NoteBoxAndAnswerOk(box.title, box.message));
+    ReportFromWorker(1003, 0);
+    ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
+    apptest::Pump(30);
+    EXPECT_TRUE(m_started.empty()) << "started whatever the name reaches now";
+    EXPECT_STREQ(box.title, L"安装失败！");
+    EXPECT_EQ(m_downloader.releases, 1);
+    EXPECT_EQ(m_frame->GetCurrentPage(), 0);
+    EXPECT_FALSE(::KillTimer(m_window, kZvPollTimer));
+}
+
+TEST_F(MainFrame, AConfirmedCloseDiscardsTheDownload)
+{
+    StartDownload();
+    const UnderTheQuestion seen = AskToCloseWhile([this] { ReportFromWorker(1003, 0); }, L"okBtn");
+    ASSERT_TRUE(seen.asked);
+    EXPECT_TRUE(apptest::PumpUntil([this] { return !::IsWindow(m_window); }, 3000));
+    EXPECT_TRUE(m_started.empty());
+    EXPECT_GE(m_downloader.discards, 1) << "the checked file stays behind";
 }
 
 TEST_F(MainFrame, CloseAsksFirstAndCancelKeepsTheDownloadRunning)

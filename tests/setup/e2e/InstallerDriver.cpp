@@ -382,6 +382,13 @@ std::wstring DataFolder()
     return std::wstring(roaming) + L"\\Velmora";
 }
 
+std::wstring DownloadFolder()
+{
+    wchar_t common[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common);
+    return std::wstring(common) + L"\\Velmora\\Setup";
+}
+
 std::wstring ProgramFilesFolder()
 {
     wchar_t folder[MAX_PATH] = {};
@@ -406,9 +413,10 @@ std::vector<std::wstring> FileNames(const std::wstring& folder)
 
 void ClearDataFolder()
 {
-    const std::wstring folder = DataFolder();
-    for (const auto& name : FileNames(folder))
-        DeleteFileW((folder + L"\\" + name).c_str());
+    for (const std::wstring& folder : {DataFolder(), DownloadFolder()}) {
+        for (const auto& name : FileNames(folder))
+            DeleteFileW((folder + L"\\" + name).c_str());
+    }
 }
 
 std::wstring AppIniValue(const wchar_t* key)

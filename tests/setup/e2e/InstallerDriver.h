@@ -130,6 +130,9 @@ bool ChooseInPicker(HWND picker, const std::wstring& folder);
 
 // The data folder AppData\Roaming\Velmora and its files.
 [[nodiscard]] std::wstring DataFolder();
+// Where the full setup is downloaded: the common application-data folder's Velmora\Setup.
+[[nodiscard]] std::wstring DownloadFolder();
+// Empties the data folder and the download folder.
 void ClearDataFolder();
 [[nodiscard]] std::wstring AppIniValue(const wchar_t* key);
 [[nodiscard]] std::vector<std::wstring> FileNames(const std::wstring& folder);

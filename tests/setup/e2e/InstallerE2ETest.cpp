@@ -297,8 +297,10 @@ protected:
     static void ExpectNothingStartedOrLeft()
     {
         ExpectNoSetupStarted("the cut file was started");
-        for (const auto& name : FileNames(DataFolder()))
-            EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
+        for (const std::wstring& folder : {DataFolder(), DownloadFolder()}) {
+            for (const auto& name : FileNames(folder))
+                EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) << "left: " << Narrow(name);
+        }
     }
 
     // "确定" on the close question ends the program, and no box follows it.
@@ -341,8 +343,11 @@ protected:
         EXPECT_EQ(AppIniValue(L"channel"), L"darozeved");
         EXPECT_EQ(AppIniValue(L"active"), L"1");
 
-        const std::wstring data = DataFolder();
+        // Downloaded and started where only administrators write.
+        const std::wstring data = DownloadFolder();
         std::vector<std::wstring> exes;
+        for (const auto& name : FileNames(DataFolder()))
+            EXPECT_FALSE(IsGuidExeName(name)) << "downloaded into the user's data folder: " << Narrow(name);
         for (const auto& name : FileNames(data))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
                 exes.push_back(name);
@@ -351,7 +356,7 @@ protected:
         EXPECT_EQ(FileSize(data + L"\\" + exes[0]), FileSize(Env(served))) << "download incomplete";
 
         std::wstring program, args;
-        SplitCommandLine(ReadWideFile(data + L"\\handoff-args.txt"), &program, &args);
+        SplitCommandLine(ReadWideFile(DataFolder() + L"\\handoff-args.txt"), &program, &args);
         EXPECT_EQ(Narrow(args), Narrow(L"-instdir=" + folder + L" -dsc=true"));
         EXPECT_EQ(lstrcmpiW(program.c_str(), (data + L"\\" + exes[0]).c_str()), 0) << Narrow(program);
     }
@@ -527,12 +532,8 @@ TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
     ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
     Sleep(1000); // a setup started at the end would have written by now
     ExpectNoSetupStarted("the full setup was started after the close was confirmed");
-    // The downloaded file stays; the next run downloads afresh.
-    const std::wstring data = DataFolder();
-    int exes = 0;
-    for (const auto& name : FileNames(data))
-        exes += IsGuidExeName(name) && FileSize(data + L"\\" + name) == FileSize(Env(L"ZV_E2E_FULL_SETUP"));
-    EXPECT_EQ(exes, 1);
+    // Nothing downloaded stays behind a close.
+    ExpectNothingStartedOrLeft();
 }
 
 TEST_F(InstallerE2E, ADownloadEndingUnderACancelledCloseIsHandedOverThen)
@@ -670,7 +671,7 @@ TEST_F(InstallerE2E, TheCheckedDownloadCannotBeReplacedUnderTheHeldHandOff)
     HWND frameWnd = nullptr;
     HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
     ASSERT_NE(question, nullptr);
-    const std::wstring data = DataFolder();
+    const std::wstring data = DownloadFolder();
     std::wstring target;
     for (const auto& name : FileNames(data))
         if (IsGuidExeName(name))
@@ -690,6 +691,125 @@ TEST_F(InstallerE2E, TheCheckedDownloadCannotBeReplacedUnderTheHeldHandOff)
     ClickIn(question, kMsgBoxWidth, box::kCancel);
     ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora",
                               std::string("/paced") + kDownloadPath);
+}
+
+// The Unix path Wine maps a Windows path to (kernel32's wine_get_unix_file_name), or empty.
+std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    if (found == nullptr)
+        return {};
+    char* unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(path.c_str());
+    if (unix == nullptr)
+        return {};
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Asks the test's Unix side for a link ("link <target> <name>" or "unlink <name>"); true once made.
+bool RequestLink(const std::string& request)
+{
+    const std::wstring done = Env(L"ZV_E2E_LINK_DONE");
+    DeleteFileW(done.c_str());
+    FILE* file = _wfopen((Env(L"ZV_E2E_LINK_REQUEST") + L".tmp").c_str(), L"wb");
+    if (file == nullptr)
+        return false;
+    std::fputs((request + "\n").c_str(), file);
+    std::fclose(file);
+    if (!MoveFileExW((Env(L"ZV_E2E_LINK_REQUEST") + L".tmp").c_str(), Env(L"ZV_E2E_LINK_REQUEST").c_str(),
+                     MOVEFILE_REPLACE_EXISTING))
+        return false;
+    int rc = EOF;
+    WaitFor([&] {
+        FILE* result = _wfopen(done.c_str(), L"rb");
+        if (result == nullptr)
+            return false;
+        rc = std::fgetc(result);
+        std::fclose(result);
+        return rc != EOF;
+    }, 5000);
+    return rc == '0';
+}
+
+// Under the held hand-off, another program of the user makes the download folder a link to a
+// folder of its own, holding a program under the checked file's name (a junction on Windows
+// needs no privilege; Wine renames a folder above an open file). "取消" then starts the vendor's
+// setup or says it cannot, and never starts that program.
+TEST_F(InstallerE2E, ADownloadFolderMadeALinkUnderTheHeldHandOffStartsNoOtherProgram)
+{
+    ASSERT_FALSE(UnixPath(L"C:\\").empty()) << "not under Wine";
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
+    ASSERT_NE(question, nullptr);
+    const std::wstring folder = DownloadFolder();
+    std::wstring name;
+    for (const auto& file : FileNames(folder))
+        if (IsGuidExeName(file))
+            name = file;
+    ASSERT_FALSE(name.empty()) << "no download";
+    // The stand-in setup, not the vendor's file: started, it reports as the setup does.
+    const std::wstring elsewhere = L"C:\\e2e-elsewhere";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_FULL_SETUP").c_str(), (elsewhere + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(RequestLink("link " + UnixPath(elsewhere) + " " + UnixPath(folder)));
+    // The folder is put back however the test ends: the next tests download into it.
+    struct PutBack {
+        std::string folder;
+        ~PutBack() { EXPECT_TRUE(RequestLink("unlink " + folder)); }
+    } putBack{UnixPath(folder)};
+
+    ClickIn(question, kMsgBoxWidth, box::kCancel);
+    HWND failure = app.WaitBox(kAfterBox);
+    EXPECT_NE(failure, nullptr) << "no failure box";
+    Sleep(1000);
+    ExpectNoSetupStarted("the program in the linked folder was started");
+    if (failure != nullptr)
+        Answer(app, failure, box::kOk);
+    EXPECT_TRUE(app.WaitPage(0, kAfterBox)) << "the failure's 确定 did not lead back";
+    DeleteFileW((elsewhere + L"\\" + name).c_str());
+}
+
+// The started setup loads no DLL from the user's data folder: a version.dll put there (imported
+// by the stand-in setup, as by most programs) with Windows' search order for it stays unloaded.
+TEST_F(InstallerE2E, AVersionDllInTheDataFolderIsNotLoadedByTheStartedSetup)
+{
+    const std::wstring marker = Env(L"ZV_E2E_VERSION_MARKER");
+    ASSERT_FALSE(marker.empty()) << "run through run_e2e.sh";
+    // run_e2e.sh sets Windows' search order for version.dll (Wine reads it at the process's start).
+    ASSERT_NE(Env(L"WINEDLLOVERRIDES").find(L"version=n,b"), std::wstring::npos);
+
+    // The marker works: beside the stand-in, it is loaded.
+    const std::wstring probe = L"C:\\e2e-version-probe";
+    CreateDirectoryW(probe.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(marker.c_str(), (probe + L"\\version.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_FULL_SETUP").c_str(), (probe + L"\\setup.exe").c_str(), FALSE));
+    {
+        CInstaller standIn;
+        ASSERT_TRUE(standIn.Start(probe + L"\\setup.exe"));
+        DWORD code = 0;
+        EXPECT_TRUE(standIn.WaitExit(20000, &code));
+    }
+    EXPECT_NE(GetFileAttributesW((probe + L"\\version-dll-loaded.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the marker is not loaded even beside the program";
+    for (const auto& file : FileNames(probe))
+        DeleteFileW((probe + L"\\" + file).c_str());
+    RemoveDirectoryW(probe.c_str());
+    ClearDataFolder();
+
+    const std::wstring data = DataFolder();
+    ASSERT_TRUE(CopyFileW(marker.c_str(), (data + L"\\version.dll").c_str(), FALSE));
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
+    EXPECT_EQ(GetFileAttributesW((data + L"\\version-dll-loaded.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the started setup loaded version.dll from the user's data folder";
+    DeleteFileW((data + L"\\version.dll").c_str());
+    DeleteFileW((data + L"\\version-dll-loaded.txt").c_str());
 }
 
 // A host that sends 1 KB and then nothing: each attempt is given up once the build's limit

@@ -12,9 +12,10 @@ shift 14
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/zve2e.XXXXXX)
-server_pid=
+server_pid= linker_pid=
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$linker_pid" ] && kill "$linker_pid" 2>/dev/null && wait "$linker_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -81,6 +82,32 @@ export ZV_E2E_INSTALLER_CHUNKED=$(winpath "$chunked_exe") ZV_E2E_INSTALLER_CUT=$
 export ZV_E2E_INSTALLER_PACED=$(winpath "$paced_exe") ZV_E2E_INSTALLER_APPENDED_CUT=$(winpath "$appended_cut_exe")
 export ZV_E2E_INSTALLER_UNSIGNED=$(winpath "$ZV_E2E_UNSIGNED_EXE") ZV_E2E_INSTALLER_STALL=$(winpath "$ZV_E2E_STALL_EXE")
 export ZV_E2E_IDLE_SETUP=$(winpath "$ZV_E2E_IDLE_EXE")
+export ZV_E2E_VERSION_MARKER=$(winpath "$ZV_E2E_VERSION_MARKER_DLL")
+# Windows' search order for version.dll, not one of its KnownDLLs: the program's folder first.
+# Wine reads this from the Unix environment a process starts with, not from its Windows one.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}version=n,b"
+
+# Links on request of the test: a Windows program under Wine cannot make one, a Unix symbolic
+# link stands in for a junction. The test writes "link <target> <name>" (the folder at name is
+# moved aside and name made a link to target) or "unlink <name>" (the link removed, the folder
+# moved back), Unix paths, into link-request, and waits for link-done.
+link_worker() {
+  local op a b rc
+  while sleep 0.05; do
+    [ -s "$work/link-request" ] || continue
+    read -r op a b < "$work/link-request"
+    rc=1
+    case "$op" in
+      link) mv "$b" "$b.moved" && ln -s "$a" "$b" && rc=0 ;;
+      unlink) [ -L "$a" ] && rm -f "$a" && mv "$a.moved" "$a" && rc=0 ;;
+    esac
+    rm -f "$work/link-request"
+    echo "$rc" > "$work/link-done"
+  done
+}
+link_worker &
+linker_pid=$!
+export ZV_E2E_LINK_REQUEST=$(winpath "$work")\\link-request ZV_E2E_LINK_DONE=$(winpath "$work")\\link-done
 if [ ${#tls_args[@]} -gt 0 ] &&
    timeout 60 "$runner" "$trust_exe" "$(winpath "$work/tls.der")" </dev/null >/dev/null 2>&1; then
   export ZV_E2E_INSTALLER_TLS=$(winpath "$tls_exe")

@@ -1,0 +1,38 @@
+// Files and folders reached by their own name only: no link on the way, no second name.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// True when handle was opened through path itself: the system names the object it reached
+// path (ignoring case), so no link, junction or mount point on the way led elsewhere.
+[[nodiscard]] bool IsReachedBy(HANDLE handle, const std::wstring& path);
+
+// A file or folder held open by its own name: while held it cannot be renamed, replaced or
+// deleted, and it was reached through no link and is no link itself. A file also has no other
+// name (a hard link would let a write here land in a file elsewhere).
+class CPlainPathHold {
+public:
+    enum class Result { kHeld, kMissing, kRefused };
+
+    CPlainPathHold() = default;
+    ~CPlainPathHold() { Release(); }
+    CPlainPathHold(const CPlainPathHold&) = delete;
+    CPlainPathHold& operator=(const CPlainPathHold&) = delete;
+
+    // Holds the folder at path.
+    [[nodiscard]] Result HoldFolder(const std::wstring& path);
+    // Holds the file at path, made empty first when missing and create is set.
+    [[nodiscard]] Result HoldFile(const std::wstring& path, bool create);
+    void Release();
+    [[nodiscard]] HANDLE Handle() const { return m_handle; }
+
+private:
+    [[nodiscard]] Result Hold(const std::wstring& path, bool folder, bool create);
+
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+// Whether the folder at path is a folder reached through no link.
+[[nodiscard]] bool IsPlainFolder(const std::wstring& path);
