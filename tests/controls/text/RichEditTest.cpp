@@ -904,6 +904,26 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
     }
 }
 
+TEST_F(RichEdit, ScrolledRightBeforeALayoutTheLinesEndsShowPastTheBarTheTextBrought)
+{
+    // Lines that do not wrap; the text brings a vertical bar, which takes its width from the view
+    // only at the next layout.
+    std::wstring text;
+    for (int i = 0; i < 40; ++i)
+        text += L"Velmora PDF 编辑器 line line line line line\r";
+    auto* edit = AddEdit({{L"vscrollbar", L"true"}, {L"hscrollbar", L"true"}, {L"autohscroll", L"true"},
+                          {L"wordwrap", L"false"}, {L"textpadding", L"4,4,4,4"}},
+                         RECT{10, 10, 150, 120});
+    edit->SetText(text.c_str());
+    edit->EndRight();
+    m_host->Settle();
+    ASSERT_GT(edit->GetScrollRange().cx, 0);
+    EXPECT_EQ(edit->GetScrollPos().cx, edit->GetScrollRange().cx);
+    const RECT inside = edit->GetTextHost()->GetClientRect();
+    const POINT end = edit->GetCharPos(edit->LineIndex(1) - 1);
+    EXPECT_TRUE(end.x >= inside.left && end.x <= inside.right) << end.x << " in " << inside.left << ".." << inside.right;
+}
+
 TEST_F(RichEdit, ASingleLineScrolledToItsEndShowsItThroughALowerDpiOrASmallerFont)
 {
     const struct {

@@ -1146,6 +1146,8 @@ void CRichEditUI::HomeLeft()
 
 void CRichEditUI::EndRight()
 {
+    // Likewise a vertical bar yet to be laid out leaves lines that do not wrap longer than the view.
+    FlushPendingLayout();
     SendScroll(WM_HSCROLL, SB_RIGHT);
 }
 
