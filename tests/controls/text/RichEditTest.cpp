@@ -844,14 +844,22 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
         const char* what;
         LPCWSTR rich;
         bool atEnd;
+        std::function<void(CRichEditUI*)> start;
         std::function<void(CRichEditUI*)> change;
     };
     const auto toDoubleDpi = [&](CRichEditUI*) { m_host->pm.ApplyDpi(192); };
+    const auto toTop = [](CRichEditUI* edit) { edit->HomeUp(); };
+    const auto wider = [](CRichEditUI* edit) { edit->SetAttribute(L"pos", L"10,10,400,120"); };
     const Row rows[] = {
-        {"plain text, DPI change from 120 to 192 dpi", L"false", false, toDoubleDpi},
-        {"rich text, DPI change from 120 to 192 dpi", L"true", false, toDoubleDpi},
-        {"field widened while scrolled to the end", L"false", true,
-         [&](CRichEditUI* edit) { edit->SetAttribute(L"pos", L"10,10,400,120"); }},
+        {"plain text, DPI change from 120 to 192 dpi", L"false", false, toTop, toDoubleDpi},
+        {"rich text, DPI change from 120 to 192 dpi", L"true", false, toTop, toDoubleDpi},
+        {"field widened while scrolled to the end", L"false", true, [](CRichEditUI* edit) { edit->EndDown(); }, wider},
+        {"field widened with the caret at the end scrolled into view", L"false", true,
+         [](CRichEditUI* edit) {
+             edit->SetSel(-1, -1);
+             edit->ScrollCaret();
+         },
+         wider},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -861,11 +869,15 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
                               {L"textpadding", L"4,4,4,4"}, {L"rich", row.rich}},
                              RECT{10, 10, 150, 120});
         edit->SetText(text.c_str());
-        if (row.atEnd)
-            edit->EndDown();
-        else
-            edit->HomeUp();
+        row.start(edit);
         m_host->Settle();
+        if (row.atEnd) {
+            // The bar that the text brought narrows the field and wraps it taller: still at the end.
+            ASSERT_GT(edit->GetScrollRange().cy, 0);
+            ASSERT_EQ(edit->GetScrollPos().cy, edit->GetScrollRange().cy) << "starts at the end";
+            const RECT narrow = edit->GetTextHost()->GetClientRect();
+            ASSERT_TRUE(::PtInRect(&narrow, edit->GetCharPos(edit->GetTextLength()))) << "the end in view";
+        }
         row.change(edit);
         m_host->Settle();
         const std::vector<COLORREF> pixels = m_host->Print();
@@ -890,6 +902,26 @@ TEST_F(RichEdit, TheTextStaysInViewThroughADpiChangeOrAWiderField)
         m_host->root->Remove(edit);
         m_host->Settle();
     }
+}
+
+TEST_F(RichEdit, ScrolledRightBeforeALayoutTheLinesEndsShowPastTheBarTheTextBrought)
+{
+    // Lines that do not wrap; the text brings a vertical bar, which takes its width from the view
+    // only at the next layout.
+    std::wstring text;
+    for (int i = 0; i < 40; ++i)
+        text += L"Velmora PDF 编辑器 line line line line line\r";
+    auto* edit = AddEdit({{L"vscrollbar", L"true"}, {L"hscrollbar", L"true"}, {L"autohscroll", L"true"},
+                          {L"wordwrap", L"false"}, {L"textpadding", L"4,4,4,4"}},
+                         RECT{10, 10, 150, 120});
+    edit->SetText(text.c_str());
+    edit->EndRight();
+    m_host->Settle();
+    ASSERT_GT(edit->GetScrollRange().cx, 0);
+    EXPECT_EQ(edit->GetScrollPos().cx, edit->GetScrollRange().cx);
+    const RECT inside = edit->GetTextHost()->GetClientRect();
+    const POINT end = edit->GetCharPos(edit->LineIndex(1) - 1);
+    EXPECT_TRUE(end.x >= inside.left && end.x <= inside.right) << end.x << " in " << inside.left << ".." << inside.right;
 }
 
 TEST_F(RichEdit, ASingleLineScrolledToItsEndShowsItThroughALowerDpiOrASmallerFont)

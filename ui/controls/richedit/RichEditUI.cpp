@@ -790,6 +790,8 @@ void CRichEditUI::HideSelection(bool hide, bool changeStyle)
 
 void CRichEditUI::ScrollCaret()
 {
+    // A layout still to narrow the text moves the caret (see EndDown).
+    FlushPendingLayout();
     TxSendMessage(EM_SCROLLCARET, 0, 0, nullptr);
 }
 
@@ -1111,6 +1113,9 @@ void CRichEditUI::HomeUp()
 
 void CRichEditUI::EndDown()
 {
+    // A bar the services showed since the last layout narrows the text at the next one: wrapped
+    // taller then, it ends lower than the services now know.
+    FlushPendingLayout();
     SendScroll(WM_VSCROLL, SB_BOTTOM);
 }
 
@@ -1141,6 +1146,8 @@ void CRichEditUI::HomeLeft()
 
 void CRichEditUI::EndRight()
 {
+    // Likewise a vertical bar yet to be laid out leaves lines that do not wrap longer than the view.
+    FlushPendingLayout();
     SendScroll(WM_HSCROLL, SB_RIGHT);
 }
 

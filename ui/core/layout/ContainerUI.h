@@ -152,6 +152,8 @@ protected:
     // The children's part of FindControl: the first child (the last with FindTopFirst) that
     // answers; a hit test outside the view reaches only floating children.
     virtual CControlUI* FindInChildren(FindControlProc proc, LPVOID data, UINT flags);
+    // Lets the window paint, so a pending layout has set the ranges a scroll to an end reads.
+    void FlushPendingLayout();
 
     CUIPtrArray m_items;
     RECT m_rcInset = {0, 0, 0, 0};
@@ -191,7 +193,6 @@ private:
     int VerticalPage() const;
     int HorizontalPage() const;
     void ScrollBy(int dx, int dy);
-    void FlushPendingLayout();
 };
 
 } // namespace ZvUI
