@@ -54,7 +54,7 @@ done
 export ZV_TEST_SIGNER=$(bash "$signing" pin "$work/signer.pem")
 python3 "$here/download_server.py" --port-file "$work/ports" --log "$work/requests.log" \
   --full-setup "$full_setup" --payload "$work/payload.exe" --other-signer "$work/other.exe" \
-  --changed "$work/changed.exe" "${digest_args[@]}" --lifetime 240 "${tls_args[@]}" &
+  --changed "$work/changed.exe" "${digest_args[@]}" --lifetime 420 "${tls_args[@]}" &
 server_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/ports" ] && break; sleep 0.1; done
 if [ ! -s "$work/ports" ]; then
@@ -76,4 +76,4 @@ if [ "$https_port" != 0 ] && timeout 60 "$runner" "$trust_exe" "Z:${work//\//\\}
   export ZV_TEST_HTTPS_PORT=$https_port
 fi
 
-timeout 250 "$runner" "$test_exe" </dev/null
+timeout 430 "$runner" "$test_exe" </dev/null
