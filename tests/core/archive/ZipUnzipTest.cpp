@@ -327,13 +327,16 @@ TEST(ZipPassword, AWrongOrMissingPasswordIsNamed)
         EXPECT_EQ("precious", ReadWholeFile(scratch.Path() + L"keep.xml"));
     }
     // The archive's one-byte password check lets about one wrong password in 256 through (its
-    // encryption header is random at every build); what those decrypt to is no data either.
-    for (int i = 0; i < 2048; ++i) {
-        const std::string password = "wrong-" + std::to_string(i);
-        ZipPtr zip = Open(L"infozip_password.zip", password.c_str());
-        ASSERT_TRUE(zip);
-        std::string data;
-        ASSERT_EQ(ZR_PASSWORD, UnzipWhole(zip.get(), L"skin/Main.XML", &data)) << password;
+    // encryption header is random at every build); what those decrypt to is no data either,
+    // whether it is then inflated or, stored, only checked against its CRC.
+    for (const wchar_t* archive : {L"infozip_password.zip", L"infozip_stored_password.zip"}) {
+        for (int i = 0; i < 2048; ++i) {
+            const std::string password = "wrong-" + std::to_string(i);
+            ZipPtr zip = Open(archive, password.c_str());
+            ASSERT_TRUE(zip);
+            std::string data;
+            ASSERT_EQ(ZR_PASSWORD, UnzipWhole(zip.get(), L"skin/Main.XML", &data)) << archive << " " << password;
+        }
     }
 }
 

@@ -584,6 +584,10 @@ constexpr wchar_t kTwoLevels[] =
     L"<Window><HorizontalLayout name=\"outer\"><VerticalLayout name=\"middle\">"
     L"<Button name=\"deep\" height=\"40\" text=\"go\"/></VerticalLayout></HorizontalLayout></Window>";
 constexpr wchar_t kIncludesTwoLevels[] = L"<Window><Include source=\"two_levels.xml\"/></Window>";
+// The button's height comes from the class defaults of the window it lives in.
+constexpr wchar_t kTwoLevelsDefaulted[] =
+    L"<Window><HorizontalLayout name=\"outer\"><VerticalLayout name=\"middle\">"
+    L"<Button name=\"deep\" text=\"go\"/></VerticalLayout></HorizontalLayout></Window>";
 
 class ClickLog : public INotifyUI {
 public:
@@ -595,7 +599,14 @@ public:
     std::vector<std::wstring> clicked;
 };
 
-enum class Way { IntoLiveParent, AddedAfterwards, IntoParentAddedAfterwards, IncludedIntoLiveParent };
+enum class Way {
+    IntoLiveParent,
+    AddedAfterwards,
+    IntoParentAddedAfterwards,
+    IncludedIntoLiveParent,
+    IntoLiveParentNoManagerNamed,
+    IntoLiveParentOtherManagerNamed
+};
 
 } // namespace
 
@@ -617,12 +628,18 @@ TEST(BuilderBinding, EveryLevelIsBoundWhicheverWayItIsBuilt)
         {"apart, then added", Way::AddedAfterwards},
         {"into a parent not yet in the window, then added", Way::IntoParentAddedAfterwards},
         {"included into a parent in the window", Way::IncludedIntoLiveParent},
+        {"into a parent in the window, no manager named", Way::IntoLiveParentNoManagerNamed},
+        {"into a parent in the window, another window's manager named", Way::IntoLiveParentOtherManagerNamed},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.name);
         CPaintManagerUI pm;
         HWND hwnd = CreateManagedWindow(pm);
         ::SetWindowPos(hwnd, nullptr, 0, 0, 400, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+        pm.AddClassDefaults(L"Button", L"height=\"40\"");
+        CPaintManagerUI other;
+        const HWND otherWindow = CreateManagedWindow(other);
+        other.AddClassDefaults(L"Button", L"height=\"90\"");
         ClickLog log;
         pm.AddNotifyListener(&log);
         auto* host = new CVerticalLayoutUI();
@@ -643,6 +660,12 @@ TEST(BuilderBinding, EveryLevelIsBoundWhicheverWayItIsBuilt)
         }
         case Way::IncludedIntoLiveParent:
             builder.Create(kIncludesTwoLevels, nullptr, nullptr, &pm, host);
+            break;
+        case Way::IntoLiveParentNoManagerNamed:
+            ASSERT_NE(builder.Create(kTwoLevelsDefaulted, nullptr, nullptr, nullptr, host), nullptr);
+            break;
+        case Way::IntoLiveParentOtherManagerNamed:
+            ASSERT_NE(builder.Create(kTwoLevelsDefaulted, nullptr, nullptr, &other, host), nullptr);
             break;
         }
         CControlUI* deep = pm.FindControl(L"deep");
@@ -667,6 +690,7 @@ TEST(BuilderBinding, EveryLevelIsBoundWhicheverWayItIsBuilt)
         EXPECT_EQ(log.clicked[0], L"deep");
         pm.RemoveNotifyListener(&log);
         DestroyManagedWindow(hwnd);
+        DestroyManagedWindow(otherWindow);
     }
     CPaintManagerUI::SetResourceFolder(L"");
 }

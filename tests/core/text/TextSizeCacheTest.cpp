@@ -13,9 +13,11 @@
 #include "control/ButtonUI.h"
 #include "control/LabelUI.h"
 #include "control/TextUI.h"
+#include "edit/EditUI.h"
 #include "layout/HorizontalLayoutUI.h"
 #include "layout/VerticalLayoutUI.h"
 #include "manager/DpiHelper.h"
+#include "resource/IQueryControlText.h"
 #include "resource/UIResourceTable.h"
 
 using namespace ZvUI;
@@ -45,7 +47,7 @@ std::wstring Lines(int count)
     return text;
 }
 
-enum class Kind { Label, Text, Button };
+enum class Kind { Label, Text, Button, Edit };
 
 struct MeasureCase {
     const char* name;
@@ -223,12 +225,14 @@ public:
     {
         m_pm.AddFont(1, kFace, 12, false, false, false);
         m_pm.AddFont(2, kFace, 16, false, false, false);
-        if (prepare)
-            prepare(m_pm);
         auto* row = new CHorizontalLayoutUI();
         row->Add(control);
         m_pm.SetRootControl(row);
         m_pm.ApplyDpi(dpi);
+        // After the scale: applying it makes the shared fonts again at this window's scale, which
+        // would take back what another window did to them.
+        if (prepare)
+            prepare(m_pm);
         ::ShowWindow(m_window.Get(), SW_SHOWNOACTIVATE);
         Relayout();
     }
@@ -250,41 +254,126 @@ private:
 
 struct InputCase {
     const char* name;
-    bool text;  // a text control, else a label
+    Kind kind;
     std::function<void(CLabelUI&)> build;
     std::function<void(CPaintManagerUI&, CLabelUI&)> change;
     // The change is the window's (the program lays out again); a control's own setter asks itself.
     bool windowWide;
+    // Gives back what the change left to the whole process.
+    std::function<void()> undo = {};
 };
 
+// The program's texts in the language chosen last.
+class LanguageSource : public IQueryControlText {
+public:
+    LPCWSTR QueryControlText(LPCWSTR, LPCWSTR) override { return text; }
+    LPCWSTR text = L"Hi";
+};
+LanguageSource g_language;
+
+// Another window's manager, made before the rows: a new manager applies the process scale to the
+// shared fonts, which would tell every window of a change on its own.
+CPaintManagerUI* g_otherWindow = nullptr;
+
+struct FontRecord {
+    std::wstring face;
+    int size;
+    bool bold, underline, italic;
+};
+
+// The shared default font as the process made it from the system's.
+const FontRecord& SharedDefaultFontAtStart()
+{
+    static const FontRecord font = [] {
+        CPaintManagerUI pm;
+        const UIFontInfo* info = pm.GetDefaultFontInfo();
+        return FontRecord{info->faceName.GetData(), info->size, info->bold, info->underline, info->italic};
+    }();
+    return font;
+}
+
 const InputCase kInputs[] = {
-    {"the text table gives the id a longer text", false,
+    {"the text table gives the id a longer text", Kind::Label,
      [](CLabelUI& c) { c.SetResourceText(true); c.SetText(L"zv.greet"); },
      [](CPaintManagerUI&, CLabelUI&) { ASSERT_TRUE(CUIResourceTable::Instance()->LoadTextTable(kLongGreeting)); },
      true},
-    {"resource text switched on", false, [](CLabelUI& c) { c.SetText(L"zv.greet"); },
+    {"resource text switched on", Kind::Label, [](CLabelUI& c) { c.SetText(L"zv.greet"); },
      [](CPaintManagerUI&, CLabelUI& c) { c.SetResourceText(true); }, false},
-    {"a font the markup names made larger under its id", false,
+    {"a font the markup names made larger under its id", Kind::Label,
      [](CLabelUI& c) { c.SetShowHtml(true); c.SetText(L"a{f 2}wide words{/f}"); },
      [](CPaintManagerUI& pm, CLabelUI&) { pm.AddFont(2, kFace, 30, false, false, false); }, true},
-    {"the same in a text control", true,
+    {"the same in a text control", Kind::Text,
      [](CLabelUI& c) { c.SetShowHtml(true); c.SetText(L"a{f 2}wide words{/f}"); },
      [](CPaintManagerUI& pm, CLabelUI&) { pm.AddFont(2, kFace, 30, false, false, false); }, true},
-    {"the default font redefined", false, [](CLabelUI& c) { c.SetText(L"default font"); },
+    {"the default font redefined", Kind::Label, [](CLabelUI& c) { c.SetText(L"default font"); },
      [](CPaintManagerUI& pm, CLabelUI&) { pm.SetDefaultFont(kFace, 24, false, false, false); }, true},
-    {"its font set", false, [](CLabelUI& c) { c.SetText(L"its own font"); },
+    {"its font set", Kind::Label, [](CLabelUI& c) { c.SetText(L"its own font"); },
      [](CPaintManagerUI&, CLabelUI& c) { c.SetFont(2); }, false},
-    {"its text padding set", false, [](CLabelUI& c) { c.SetText(L"padded"); },
+    {"its text padding set", Kind::Label, [](CLabelUI& c) { c.SetText(L"padded"); },
      [](CPaintManagerUI&, CLabelUI& c) { c.SetTextPadding(10, 0, 60, 0); }, false},
-    {"markup switched on", false, [](CLabelUI& c) { c.SetText(L"{u}under{/u} and {x 40}plain"); },
+    {"markup switched on", Kind::Label, [](CLabelUI& c) { c.SetText(L"{u}under{/u} and {x 40}plain"); },
      [](CPaintManagerUI&, CLabelUI& c) { c.SetShowHtml(true); }, false},
-    {"markup switched on in a text control", true, [](CLabelUI& c) { c.SetText(L"{u}under{/u} and {x 40}plain"); },
+    {"markup switched on in a text control", Kind::Text,
+     [](CLabelUI& c) { c.SetText(L"{u}under{/u} and {x 40}plain"); },
      [](CPaintManagerUI&, CLabelUI& c) { c.SetShowHtml(true); }, false},
+    {"a language switch reloads the text table", Kind::Label,
+     [](CLabelUI& c) {
+         CUIResourceTable::Instance()->SetTextSource(&g_language);
+         c.SetResourceText(true);
+         c.SetText(L"zv.greet");
+     },
+     [](CPaintManagerUI&, CLabelUI&) {
+         g_language.text = L"Willkommen zur Einrichtung des Editors";
+         CUIResourceTable::Instance()->ReloadTexts();
+     },
+     true,
+     [] {
+         g_language.text = L"Hi";
+         CUIResourceTable::Instance()->SetTextSource(nullptr);
+     }},
+    // The label's own font keeps its face and size in these: only the manager's measure generation
+    // tells the label.
+    {"a shared font the markup names added by another window", Kind::Label,
+     [](CLabelUI& c) { c.SetFont(1); c.SetShowHtml(true); c.SetText(L"a{f 7}wide words{/f}"); },
+     [](CPaintManagerUI&, CLabelUI&) { g_otherWindow->AddFont(7, kFace, 30, false, false, false, true); },
+     true, [] { g_otherWindow->RemoveFont(7, true); }},
+    {"the shared fonts made again at another window's new scale", Kind::Label,
+     [](CLabelUI& c) { c.SetText(L"the default font"); },
+     [](CPaintManagerUI& pm, CLabelUI&) { g_otherWindow->ApplyDpi(pm.GetDpiHelper()->GetDpi() == 96 ? 192 : 96); },
+     true, [] { g_otherWindow->ApplyDpi(96); }},
+    {"a new shared default font set by another window", Kind::Label,
+     [](CLabelUI& c) { c.SetFont(1); c.SetShowHtml(true); c.SetText(L"a{f 9}wide words{/f}"); },
+     [](CPaintManagerUI&, CLabelUI&) { g_otherWindow->SetDefaultFont(kFace, 30, false, false, false, true); },
+     true,
+     [] {
+         const FontRecord& font = SharedDefaultFontAtStart();
+         g_otherWindow->SetDefaultFont(font.face.c_str(), font.size, font.bold, font.underline, font.italic, true);
+     }},
+    {"its text style set by attribute", Kind::Label, [](CLabelUI& c) { c.SetText(L"R&&D and Q&&A"); },
+     [](CPaintManagerUI&, CLabelUI& c) { c.SetAttribute(L"noprefix", L"true"); }, false},
+    // Typed into its open field; one not yet in a window is given the typed text.
+    {"an edit typed into", Kind::Edit, [](CLabelUI& c) { c.SetText(L"ab"); },
+     [](CPaintManagerUI&, CLabelUI& c) {
+         const wchar_t* typed = L" and more words";
+         if (c.GetManager() == nullptr) {
+             c.SetText((std::wstring(L"ab") + typed).c_str());
+             return;
+         }
+         c.GetManager()->SetFocus(&c);
+         const HWND field = static_cast<CEditUI&>(c).GetNativeWindow();
+         ASSERT_NE(field, nullptr);
+         for (const wchar_t* p = typed; *p != L'\0'; ++p)
+             ::SendMessageW(field, WM_CHAR, *p, 1);
+         ASSERT_EQ(std::wstring(c.GetText().GetData()), std::wstring(L"ab") + typed);
+     },
+     false},
 };
 
 CLabelUI* MakeSized(const InputCase& c)
 {
-    CLabelUI* control = c.text ? new CTextUI() : new CLabelUI();
+    CLabelUI* control = c.kind == Kind::Text ? static_cast<CLabelUI*>(new CTextUI())
+                        : c.kind == Kind::Edit ? new CEditUI()
+                                               : new CLabelUI();
     control->SetAutoCalcWidth(true);
     control->SetFixedHeight(30);
     c.build(*control);
@@ -302,6 +391,9 @@ int DrawnWidth(CControlUI& control)
 // the first layout gives the width a control built with it from the start gets.
 TEST(TextSizeCache, AChangedInputGivesTheSizeAFreshControlGets)
 {
+    (void)SharedDefaultFontAtStart();  // read before a row changes it
+    CPaintManagerUI otherWindow;
+    g_otherWindow = &otherWindow;
     for (const int dpi : {96, 288}) {
         for (const InputCase& c : kInputs) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
@@ -325,7 +417,10 @@ TEST(TextSizeCache, AChangedInputGivesTheSizeAFreshControlGets)
             });
             EXPECT_NE(DrawnWidth(*fresh), before) << "the change changes nothing it could be told by";
             EXPECT_EQ(DrawnWidth(*changed), DrawnWidth(*fresh));
+            if (c.undo)
+                c.undo();
         }
     }
     CUIResourceTable::Instance()->ResetTextMap();
+    g_otherWindow = nullptr;
 }

@@ -7,6 +7,8 @@
 #include "control/ControlUI.h"
 #include "layout/ContainerUI.h"
 
+#include "../../support/GuiObjectCount.h"
+
 using namespace ZvUI;
 using apptest::CTimerScript;
 
@@ -139,6 +141,29 @@ TEST(MsgBox, ClosedByTheSystemTheResultIsZero)
         return true;
     });
     EXPECT_EQ(result, 0);
+}
+
+// The close question can be asked any number of times: each box gives back its icons and every
+// other GDI object it made.
+TEST(MsgBox, BoxesShownAgainAndAgainLeaveNoGdiObjectBehind)
+{
+    bool iconShown = false;
+    const auto showOne = [&] {
+        const CTimerScript::Step click = apptest::ClickInMsgBox(L"cancelBtn");
+        EXPECT_EQ(ShowPlainBox(L"确定", L"取消", [&] {
+                      const HWND box = apptest::FindMsgBox();
+                      iconShown = box != nullptr && ::SendMessageW(box, WM_GETICON, ICON_BIG, 0) != 0;
+                      return click();
+                  }),
+                  2);
+    };
+    // What the first box makes for the process (the skin's fonts and images) stays.
+    showOne();
+    const DWORD before = guicount::GdiObjects();
+    for (int i = 0; i < 20; ++i)
+        showOne();
+    EXPECT_TRUE(iconShown);
+    EXPECT_EQ(guicount::GdiObjects(), before);
 }
 
 TEST(MsgBox, DimmedBoxCoversTheHostWhileItRuns)

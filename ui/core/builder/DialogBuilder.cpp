@@ -245,7 +245,11 @@ CControlUI* CLayoutBuilder::ParseWindow(IDialogBuilderCallback* callback, CPaint
             ApplyWindowAttributes(root, manager);
     }
     const int itemsBefore = outermost ? ItemCount(parent) : 0;
-    CControlUI* first = ParseControls(root, parent, manager);
+    // Built into a container that lives in a window, the controls join that window at every
+    // level: they are bound to its manager and take its class defaults, whichever manager the
+    // caller named (none, or another window's).
+    CPaintManagerUI* joined = parent != nullptr ? parent->GetManager() : nullptr;
+    CControlUI* first = ParseControls(root, parent, joined != nullptr ? joined : manager);
     if (!outermost || !layout_cost::Exhausted())
         return first;
     // Past the budget the layout is refused as a whole, as a damaged one is; what it built gives

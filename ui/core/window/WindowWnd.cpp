@@ -377,6 +377,8 @@ LRESULT CWindowWnd::EndWindow(CWindowWnd* self, HWND hWnd, UINT msg, WPARAM wPar
             self->Unsubclass();
     }
     self->m_hWnd = nullptr;
+    // The window that showed them is gone; the object may be freed or given another window next.
+    self->DestroyIcons();
     MarkFinalGiven(self);
     try {
         self->OnFinalMessage(hWnd);
@@ -493,12 +495,27 @@ void CWindowWnd::SetIcon(UINT resourceId)
     // Both icons use the large size, rounded up to a multiple of 16.
     const int cx = (::GetSystemMetrics(SM_CXICON) + 15) & ~15;
     const int cy = (::GetSystemMetrics(SM_CYICON) + 15) & ~15;
-    HANDLE big = ::LoadImageW(CPaintManagerUI::GetModule(), MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
-                              cx, cy, LR_DEFAULTCOLOR);
+    // Loaded unshared, so they are this window's: the ones they replace and, when the window
+    // ends, they themselves are destroyed (a box a minute would otherwise keep every box's two).
+    const auto big = static_cast<HICON>(::LoadImageW(CPaintManagerUI::GetModule(), MAKEINTRESOURCEW(resourceId),
+                                                     IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    HANDLE small = ::LoadImageW(CPaintManagerUI::GetModule(), MAKEINTRESOURCEW(resourceId),
-                                IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR);
+    const auto small = static_cast<HICON>(::LoadImageW(CPaintManagerUI::GetModule(), MAKEINTRESOURCEW(resourceId),
+                                                       IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    DestroyIcons();
+    m_hIconBig = big;
+    m_hIconSmall = small;
+}
+
+void CWindowWnd::DestroyIcons()
+{
+    if (m_hIconBig != nullptr)
+        ::DestroyIcon(m_hIconBig);
+    if (m_hIconSmall != nullptr)
+        ::DestroyIcon(m_hIconSmall);
+    m_hIconBig = nullptr;
+    m_hIconSmall = nullptr;
 }
 
 LRESULT CWindowWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -49,6 +49,7 @@ public:
     // Centres on the owner (on the work area without one), then keeps the window inside the work
     // area of the owner's monitor.
     void CentreOnOwner();
+    // The icons are the window's and are destroyed with it.
     void SetIcon(UINT resourceId);
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -95,9 +96,13 @@ private:
     // The window has ended: unbinds it and gives the object its final message.
     static LRESULT EndWindow(CWindowWnd* self, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam,
                              bool superclass);
+    // The icons SetIcon gave the window are its own.
+    void DestroyIcons();
 
     int m_nHandlerDepth = 0;
     Deleter m_pendingDelete = nullptr;
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
 };
 
 } // namespace ZvUI
