@@ -529,9 +529,37 @@ TEST_F(ImageDraw, OpaqueCoverIsWhereTheImageSurelyPaintsOpaque)
     }
 }
 
+namespace {
+
+// Draws its own background only, never its children: not a plain layout.
+class BareLayout : public CVerticalLayoutUI {
+public:
+    bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl) override
+    {
+        return CControlUI::DoPaint(hDC, rcPaint, stopControl);
+    }
+};
+
+// What holds the page under the root: a tab, a layout drawing no children, or a scrolled layout.
+enum class Holder { kTab, kBare, kScrolled };
+
+CContainerUI* MakeHolder(Holder kind)
+{
+    if (kind == Holder::kTab)
+        return new CTabLayoutUI;
+    if (kind == Holder::kBare)
+        return new BareLayout;
+    auto* scrolled = new CVerticalLayoutUI;
+    scrolled->SetInset(0, 8, 0, 8);
+    scrolled->EnableScrollBar(true, false);
+    return scrolled;
+}
+
+} // namespace
+
 // The window's background is left out under a page whose background covers it; every pixel, the
-// alpha of the corners included, is what the full drawing gives (a paint that stops at a control
-// outside the tree draws everything, as before).
+// alpha of the corners included, is what the window's background under the page's holder gives
+// when both are drawn apart (the holder is not the root, so nothing is left out there).
 TEST_F(ImageDraw, RootBackgroundUnderAnOpaquePageKeepsEveryPixel)
 {
     WNDCLASSW wc = {};
@@ -545,45 +573,74 @@ TEST_F(ImageDraw, RootBackgroundUnderAnOpaquePageKeepsEveryPixel)
     const struct {
         const char* what;
         const wchar_t* page;
-        RECT pagePos; // inside the root's 60 x 50
-        bool isFloat;
+        RECT pagePos; // inside the root's 60 x 50; left and top of a floating page
+        bool isFloat = false;
+        Holder holder = Holder::kTab;
+        int round = 0;
+        bool stopAtPage = false;
+        bool reload = false; // rounded.png replaced by a translucent one after the first paint
     } rows[] = {
-        {"page filling the window", L"rounded.png", {0, 0, 40, 30}, false},
+        {"page filling the window", L"rounded.png", {0, 0, 40, 30}},
         {"floating page inside", L"rounded.png", {7, 9, 47, 39}, true},
         {"page of a part", L"file='rounded.png' source='0,10,40,30'", {10, 10, 50, 30}, true},
-        {"stretched page", L"rounded.png", {0, 0, 60, 50}, false},
+        {"stretched page", L"rounded.png", {0, 0, 60, 50}},
         {"translucent page", L"grid_half.png", {3, 3, 43, 43}, true},
+        {"page drawn with a hole", L"file='rounded.png' hole='true'", {0, 0, 40, 30}},
+        {"page with rounded corners", L"rounded.png", {0, 0, 40, 30}, false, Holder::kTab, 20},
+        {"under a layout that draws no children", L"rounded.png", {0, 0, 40, 30}, false, Holder::kBare},
+        {"scrolled partly into the inset", L"file='rounded.png' dest='0,0,40,30'", {0, 0, 40, 80}, false,
+         Holder::kScrolled},
+        {"image reloaded", L"rounded.png", {0, 0, 40, 30}, false, Holder::kTab, 0, false, true},
+        {"paint that stops at the page", L"rounded.png", {0, 0, 40, 30}, false, Holder::kTab, 0, true},
     };
+    const RECT whole = {0, 0, 60, 50};
+    const wchar_t* const frame = L"file='frame.png' corner='4,4,4,4'";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         {
             CPaintManagerUI manager;
             manager.AttachWindow(window, L"covertest");
             auto* root = new CVerticalLayoutUI;
-            root->SetBkImage(L"file='frame.png' corner='4,4,4,4'");
-            auto* tab = new CTabLayoutUI;
+            root->SetBkImage(frame);
+            CContainerUI* holder = MakeHolder(row.holder);
             auto* page = new CVerticalLayoutUI;
             page->SetBkImage(row.page);
+            page->SetBorderRound(SIZE{row.round, row.round});
             if (row.isFloat) {
                 page->SetFloat(true);
                 page->SetFixedXY(SIZE{row.pagePos.left, row.pagePos.top});
             }
             page->SetFixedWidth(row.pagePos.right - row.pagePos.left);
             page->SetFixedHeight(row.pagePos.bottom - row.pagePos.top);
-            ASSERT_TRUE(tab->Add(page));
-            ASSERT_TRUE(root->Add(tab));
+            ASSERT_TRUE(holder->Add(page));
+            ASSERT_TRUE(root->Add(holder));
             ASSERT_TRUE(manager.SetRootControl(root));
-            root->SetPos(RECT{0, 0, 60, 50}, false);
-            CControlUI outside;
-            for (const RECT& paint : {RECT{0, 0, 60, 50}, RECT{0, 0, 9, 9}, RECT{20, 12, 33, 25}, RECT{36, 26, 60, 50}}) {
+            root->SetPos(whole, false);
+            if (row.holder == Holder::kScrolled) {
+                holder->SetScrollPos(SIZE{0, 12});
+                ASSERT_EQ(page->GetPos().top, -4);
+            }
+            RenderCanvas first(60, 50, 0);
+            root->Paint(first.DC(), whole, nullptr);
+            if (row.reload) {
+                UseFolder(GeneratedImages() + L"reloaded\\");
+                CPaintManagerUI::ReloadAllImages();
+                UseFolder(GeneratedImages());
+            }
+            CControlUI* stop = row.stopAtPage ? page : nullptr;
+            for (const RECT& paint : {whole, RECT{0, 0, 9, 9}, RECT{20, 12, 33, 25}, RECT{36, 26, 60, 50}}) {
                 RenderCanvas left(60, 50, 0);
-                RenderCanvas full(60, 50, 0);
-                root->Paint(left.DC(), paint, nullptr);
-                root->Paint(full.DC(), paint, &outside);
+                RenderCanvas apart(60, 50, 0);
+                root->Paint(left.DC(), paint, stop);
+                RECT clip = {};
+                ::IntersectRect(&clip, &paint, &whole);
+                ::IntersectClipRect(apart.DC(), clip.left, clip.top, clip.right, clip.bottom);
+                CUIRender::DrawImageString(apart.DC(), &manager, whole, clip, frame);
+                holder->Paint(apart.DC(), paint, stop);
                 int differing = 0;
                 for (int y = 0; y < 50; ++y)
                     for (int x = 0; x < 60; ++x)
-                        differing += left.Raw(x, y) != full.Raw(x, y) ? 1 : 0;
+                        differing += left.Raw(x, y) != apart.Raw(x, y) ? 1 : 0;
                 EXPECT_EQ(differing, 0) << "paint " << paint.left << "," << paint.top << "," << paint.right << ","
                                         << paint.bottom;
             }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the PNG test images (and a skin archive holding some of them) with zlib alone."""
 import os
+import shutil
 import struct
 import sys
 import zipfile
@@ -110,6 +111,10 @@ def main():
     png(os.path.join(out, "rounded.png"), 40, 30, rounded)
     png(os.path.join(out, "frame.png"), 20, 20,
         lambda x, y: (250, x * 12, y * 12, 255 if min(x, 19 - x) + min(y, 19 - y) >= 4 else 60))
+    # The same names with other pixels, for a reload: the page translucent throughout.
+    os.makedirs(os.path.join(out, "reloaded"), exist_ok=True)
+    png(os.path.join(out, "reloaded", "rounded.png"), 40, 30, lambda x, y: (x * 6, y * 8, 200, 128))
+    shutil.copy(os.path.join(out, "frame.png"), os.path.join(out, "reloaded", "frame.png"))
     # DPI variants of btn.png: 2x and 1.5x exist, 1.75x and 1.25x do not.
     png(os.path.join(out, "btn.png"), 4, 4, lambda x, y: (255, 0, 0, 255))
     png(os.path.join(out, "btn@1.5x.png"), 6, 6, lambda x, y: (0, 255, 0, 255))
