@@ -6,6 +6,9 @@
 # zv_delay_import(<name> <dll>) makes the target zv_delay_<name>: an import library with the same
 # functions as the toolchain's lib<name>.a whose calls load the DLL on first use. Link it in
 # place of <name>. Only functions are delay-loaded; these DLLs export no data that we use.
+# The setup program runs as administrator from a folder others can write: every DLL it links that
+# is not one of Windows' KnownDLLs is delay-loaded, so that it loads by name only after WinMain has
+# limited the search to the system folder (RestrictDllSearch), never from the program's folder.
 function(zv_delay_import name dll)
   set(target zv_delay_${name})
   if(TARGET ${target})
@@ -59,3 +62,8 @@ zv_delay_import(wininet wininet.dll)
 zv_delay_import(wintrust wintrust.dll)
 zv_delay_import(crypt32 crypt32.dll)
 zv_delay_import(comctl32 comctl32.dll)
+zv_delay_import(gdiplus gdiplus.dll)
+zv_delay_import(msimg32 msimg32.dll)
+zv_delay_import(winmm winmm.dll)
+# A KnownDLL on Windows; under Wine it brings in shcore by name at process start.
+zv_delay_import(shlwapi shlwapi.dll)

@@ -12,11 +12,16 @@
 #include <gdiplus.h>
 
 #include "manager/PaintManagerUI.h"
+#include "utils/SystemLibrary.h"
 
 using namespace ZvUI;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    // First: the program runs as administrator, usually from the downloads folder, where anybody
+    // may have left a DLL under a system DLL's name. GDI+ and the rest are delay-loaded for this.
+    RestrictDllSearch();
+
     // Switches of other installers are accepted and change nothing: the wizard always runs.
     (void)ParseSetupCommandLine(ZVCore::AnsiToWide(commandLine != nullptr ? commandLine : ""));
 
@@ -24,7 +29,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         return 0;
     Gdiplus::GdiplusStartupInput gdiplusInput;
     ULONG_PTR gdiplusToken = 0;
-    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    if (Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) != Gdiplus::Ok) {
+        ::CoUninitialize();
+        return 0;
+    }
 
     CPaintManagerUI::SetInstance(instance);
     CPaintManagerUI::SetGlobalDpi(GetScreenDpi());

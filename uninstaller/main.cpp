@@ -8,6 +8,10 @@
 
 #include <QApplication>
 
+#ifdef Q_OS_WIN
+#include "SystemLibrary.h"
+#endif
+
 namespace {
 
 // The second copy says so in its own box and ends; the first goes on undisturbed.
@@ -24,6 +28,11 @@ void tellAnotherRuns()
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Runs as administrator. DLLs by name come only from the system folder and the program's own,
+    // the install folder beside Qt's DLLs, which only administrators can write.
+    ZvUI::RestrictDllSearch(LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+#endif
 #ifndef Q_OS_WIN
     // The windows draw with the raster engine only. On X11 the platform plugin would otherwise
     // set up OpenGL before the first window (about 30 ms under Xvfb) for nothing the user sees;

@@ -855,6 +855,99 @@ TEST_F(InstallerE2E, ADownloadThatStallsEndsInTheFailureBoxAndClosingWorksMeanwh
     ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
 }
 
+// --- DLLs planted beside the installer ---
+
+// The environment variable's value while it lives, then the old one back.
+class CEnvValue {
+public:
+    CEnvValue(const wchar_t* name, const std::wstring& value) : name_(name)
+    {
+        wchar_t old[1024] = {};
+        const DWORD length = GetEnvironmentVariableW(name, old, 1024);
+        had_ = length > 0 && length < 1024;
+        old_ = had_ ? old : L"";
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~CEnvValue() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
+    CEnvValue(const CEnvValue&) = delete;
+    CEnvValue& operator=(const CEnvValue&) = delete;
+
+private:
+    const wchar_t* name_;
+    std::wstring old_;
+    bool had_ = false;
+};
+
+// An emptied folder "C:\name".
+std::wstring FreshFolder(const wchar_t* name)
+{
+    const std::wstring folder = std::wstring(L"C:\\") + name;
+    for (const auto& file : FileNames(folder))
+        DeleteFileW((folder + L"\\" + file).c_str());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+// The names run_e2e.sh lets Wine look for in the program's folder first.
+std::vector<std::wstring> PlantableDlls()
+{
+    std::vector<std::wstring> names;
+    const std::wstring list = Env(L"ZV_E2E_PLANTABLE_DLLS");
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(L',', at), list.size());
+        if (end > at)
+            names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+// Copies the installer under test into a folder of its own with the marker DLL beside it under
+// every name; the copy's path, or empty.
+std::wstring PlantBesideACopy(const std::wstring& installer, const std::wstring& folder,
+                              const std::vector<std::wstring>& names)
+{
+    const std::wstring copy = folder + L"\\installer.exe";
+    if (!CopyFileW(installer.c_str(), copy.c_str(), FALSE))
+        return L"";
+    for (const auto& name : names)
+        if (!CopyFileW(Env(L"ZV_E2E_MARKER_DLL").c_str(), (folder + L"\\" + name + L".dll").c_str(), FALSE))
+            return L"";
+    return copy;
+}
+
+// The installer started from a folder holding a DLL under each name it loads runs from its start
+// through the download to the hand-off, and loads none of them. Over plain HTTP: for HTTPS Wine's
+// wininet loads secur32 and crypt32 through its own delay imports, which ignore the program's
+// search restriction (Windows' loader follows it).
+TEST_F(InstallerE2E, NoDllBesideTheInstallerIsLoadedFromStartToHandOff)
+{
+    const std::vector<std::wstring> names = PlantableDlls();
+    ASSERT_FALSE(names.empty()) << "run through run_e2e.sh";
+    const std::wstring marks = FreshFolder(L"e2e-marks");
+    const std::wstring planted = FreshFolder(L"e2e-planted");
+    const std::wstring copy =
+        PlantBesideACopy(Env(L"ZV_E2E_INSTALLER_OK"), planted, names);
+    ASSERT_FALSE(copy.empty()) << "cannot plant the marker DLLs (ZV_E2E_MARKER_DLL)";
+    {
+        const CEnvValue markDir(L"ZV_E2E_MARK_DIR", marks);
+        CInstaller app;
+        ASSERT_TRUE(app.Start(copy)) << Narrow(copy);
+        HWND frameWnd = app.WaitWindow(kFrameClass, 30000);
+        EXPECT_NE(frameWnd, nullptr) << "no visible main frame";
+        if (frameWnd != nullptr) {
+            EXPECT_TRUE(app.WaitPage(0, 10000)) << "start page not shown";
+            ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+            ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"),
+                                      ProgramFilesFolder() + L"\\Velmora");
+        }
+    }
+    for (const auto& mark : FileNames(marks))
+        ADD_FAILURE() << "loaded from the installer's folder: " << Narrow(mark);
+    for (const auto& file : FileNames(planted))
+        DeleteFileW((planted + L"\\" + file).c_str());
+}
+
 // Windows will not start a program whose manifest names another architecture than its own.
 TEST(InstallerProgram, ManifestNamesTheProgramsOwnArchitectureAndAsksForAdministrator)
 {

@@ -108,9 +108,25 @@ link_worker() {
 link_worker &
 linker_pid=$!
 export ZV_E2E_LINK_REQUEST=$(winpath "$work")\\link-request ZV_E2E_LINK_DONE=$(winpath "$work")\\link-done
+export ZV_E2E_MARKER_DLL=$(winpath "$ZV_E2E_MARKER_LIB")
 if [ ${#tls_args[@]} -gt 0 ] &&
    timeout 60 "$runner" "$trust_exe" "$(winpath "$work/tls.der")" </dev/null >/dev/null 2>&1; then
   export ZV_E2E_INSTALLER_TLS=$(winpath "$tls_exe")
 fi
 
+# Every DLL the installer loads by name that is not one of Windows' KnownDLLs: what it links
+# (delay-loaded), what the framework loads on its own, and what the system DLLs it uses load on
+# the way to the hand-off. Windows looks for these in the program's folder first unless the
+# program says otherwise; Wine does so only for names overridden "n,b", read from the environment
+# its loader starts with (a Windows parent's environment does not reach it), so here for the
+# whole run: no other program of the run has a DLL of these names beside it. version is left out:
+# Wine's user32 imports it before any code of the program runs (Windows' does not).
+plantable_dlls=(
+  crypt32 gdiplus iphlpapi msimg32 urlmon wininet wintrust winmm  # linked
+  msftedit riched20 shcore                                         # loaded by the framework
+  bcrypt cryptnet dnsapi dwmapi mswsock netapi32 propsys secur32 userenv uxtheme winhttp
+)
+planted=$(IFS=,; echo "${plantable_dlls[*]}")
+export ZV_E2E_PLANTABLE_DLLS=$planted
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$planted=n,b"
 timeout 380 "$runner" "$test_exe" "$@" </dev/null

@@ -9,6 +9,7 @@
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
 #include "richedit/RichEditUI.h"
+#include "utils/SystemLibrary.h"
 
 namespace ZvUI {
 
@@ -52,7 +53,7 @@ PCreateTextServices FindCreateTextServices()
 {
     static const PCreateTextServices create = [] {
         for (LPCWSTR name : {L"Msftedit.dll", L"riched20.dll"}) {
-            HMODULE module = ::LoadLibraryW(name);
+            HMODULE module = LoadSystemLibrary(name);
             if (module == nullptr)
                 continue;
             auto proc = reinterpret_cast<PCreateTextServices>(

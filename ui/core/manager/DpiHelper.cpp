@@ -3,6 +3,8 @@
 
 #include <climits>
 
+#include "utils/SystemLibrary.h"
+
 namespace ZvUI {
 
 namespace {
@@ -141,7 +143,7 @@ constexpr int kMdtEffectiveDpi = 0;
 
 FARPROC ShcoreProc(const char* name)
 {
-    HMODULE shcore = ::LoadLibraryW(L"Shcore.dll");
+    HMODULE shcore = LoadSystemLibrary(L"Shcore.dll");
     return shcore != nullptr ? ::GetProcAddress(shcore, name) : nullptr;
 }
 
