@@ -106,18 +106,7 @@ bool PrepareAdminOnlyFolder(const std::wstring& path)
     // Never through a link: one there, made by anyone before us, is refused below.
     if (!CreateDirectoryW(path.c_str(), &attributes) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
-    CPlainPathHold hold;
-    if (hold.HoldFolder(path) != CPlainPathHold::Result::kHeld)
-        return false;
-    // Read from the folder held, not by its name again.
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR security = nullptr;
-    if (GetSecurityInfo(hold.Handle(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                        &owner, nullptr, &dacl, nullptr, &security) != ERROR_SUCCESS)
-        return false;
-    const LocalMemory securityOwner(security);
-    return IsAdminOnlySecurity(security, owner, dacl);
+    return IsAdminOnlyFolder(path);
 }
 
 bool IsUpperHex(wchar_t c)
@@ -145,11 +134,15 @@ std::wstring PrepareDownloadFolder()
 
 bool IsAdminOnlyFolder(const std::wstring& path)
 {
+    CPlainPathHold hold;
+    if (hold.HoldFolder(path) != CPlainPathHold::Result::kHeld)
+        return false;
+    // Read from the folder held, not by its name again.
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR security = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                              &owner, nullptr, &dacl, nullptr, &security) != ERROR_SUCCESS)
+    if (GetSecurityInfo(hold.Handle(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                        &owner, nullptr, &dacl, nullptr, &security) != ERROR_SUCCESS)
         return false;
     const LocalMemory securityOwner(security);
     return IsAdminOnlySecurity(security, owner, dacl);

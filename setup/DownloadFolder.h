@@ -12,7 +12,7 @@
 [[nodiscard]] std::wstring PrepareDownloadFolder();
 
 // Whether the folder's owner and DACL let no one but the system and the administrators write
-// in it (see the .cpp for what Wine can tell).
+// in it (see the .cpp for what Wine can tell); a link is no such folder.
 [[nodiscard]] bool IsAdminOnlyFolder(const std::wstring& path);
 
 // Deletes the downloads (32 hexadecimal digits + ".exe") in folder. One in use, a running setup

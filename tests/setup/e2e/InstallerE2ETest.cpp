@@ -36,6 +36,15 @@ bool IsGuidExeName(const std::wstring& name)
     return true;
 }
 
+// The name of the download in folder, 32 hexadecimal digits and ".exe"; empty when there is none.
+std::wstring DownloadName(const std::vector<std::wstring>& names)
+{
+    for (const auto& name : names)
+        if (IsGuidExeName(name))
+            return name;
+    return {};
+}
+
 long long FileSize(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -672,11 +681,9 @@ TEST_F(InstallerE2E, TheCheckedDownloadCannotBeReplacedUnderTheHeldHandOff)
     HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
     ASSERT_NE(question, nullptr);
     const std::wstring data = DownloadFolder();
-    std::wstring target;
-    for (const auto& name : FileNames(data))
-        if (IsGuidExeName(name))
-            target = data + L"\\" + name;
-    ASSERT_FALSE(target.empty()) << "no download";
+    const std::wstring name = DownloadName(FileNames(data));
+    ASSERT_FALSE(name.empty()) << "no download";
+    const std::wstring target = data + L"\\" + name;
     // The idle stand-in neither logs nor reports: started instead, the install never ends.
     const std::wstring intruder = data + L"\\intruder.exe";
     ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_IDLE_SETUP").c_str(), intruder.c_str(), FALSE));
@@ -745,10 +752,7 @@ TEST_F(InstallerE2E, ADownloadFolderMadeALinkUnderTheHeldHandOffStartsNoOtherPro
     HWND question = HoldTheCloseQuestionOverTheDownloadsEnd(app, &frameWnd);
     ASSERT_NE(question, nullptr);
     const std::wstring folder = DownloadFolder();
-    std::wstring name;
-    for (const auto& file : FileNames(folder))
-        if (IsGuidExeName(file))
-            name = file;
+    const std::wstring name = DownloadName(FileNames(folder));
     ASSERT_FALSE(name.empty()) << "no download";
     // The stand-in setup, not the vendor's file: started, it reports as the setup does.
     const std::wstring elsewhere = L"C:\\e2e-elsewhere";
