@@ -5,17 +5,19 @@
 
 #include <string>
 
+// A Unix path as Wine shows it, on drive Z:.
+inline std::wstring unixPath(const char *path)
+{
+    std::wstring result = L"Z:";
+    for (const char *c = path; *c; ++c)
+        result += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    return result;
+}
+
 // A stand-in built beside the tests: vendor, other, md5, changed or unsigned.
 inline std::wstring standIn(const wchar_t *name)
 {
-    // Wine shows the Unix root as drive Z:.
-    std::wstring path = L"Z:" + std::wstring(ZV_TEST_STANDINS, ZV_TEST_STANDINS + sizeof(ZV_TEST_STANDINS) - 1)
-                        + L"/" + name + L".exe";
-    for (wchar_t &c : path) {
-        if (c == L'/')
-            c = L'\\';
-    }
-    return path;
+    return unixPath(ZV_TEST_STANDINS) + L"\\" + name + L".exe";
 }
 
 // A fresh folder under the temporary folder, with a blank and Chinese in its name; removed with

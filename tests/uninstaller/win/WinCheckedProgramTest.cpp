@@ -82,6 +82,21 @@ TEST(WinCheckedProgram, StartsTheVendorsProgramByItsPathInItsFolder)
     }
 }
 
+// Started by the held file's own path: a junction on the way, changed after the check, cannot
+// send the start elsewhere.
+TEST(WinCheckedProgram, StartsThroughALinkByTheRealPath)
+{
+    const std::wstring links = unixPath(ZV_TEST_LINKS);
+    const std::wstring real = links + L"\\real\\Velmora.exe";
+    ASSERT_TRUE(CopyFileW(standIn(L"vendor").c_str(), real.c_str(), FALSE));
+    HANDLE process = nullptr;
+    ASSERT_EQ(startVendorProgram(links + L"\\alias\\Velmora.exe", L"-uninstall", &process), WinProgramStart::Started);
+    EXPECT_TRUE(endsWell(process));
+    EXPECT_EQ(narrow(probeLog(real)), narrow(L"\"" + real + L"\" -uninstall\n" + links + L"\\real\n"));
+    DeleteFileW((real + L".log").c_str());
+    DeleteFileW(real.c_str());
+}
+
 TEST(WinCheckedProgram, StartsNothingButTheVendorsProgram)
 {
     const struct {
