@@ -117,9 +117,9 @@ TEST(WinCheckedProgram, StartsNothingButTheVendorsProgram)
         HANDLE process = reinterpret_cast<HANDLE>(1);
         EXPECT_EQ(startVendorProgram(program, L"", &process), c.result);
         EXPECT_EQ(process, nullptr);
-        // Nothing was created: a stand-in that ran would have written its log by now or later.
-        EXPECT_EQ(tamper(L"delete", program), c.standIn ? 0u : static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
-            << "the file was left held";
+        // Left neither held nor running (a running program's file cannot be deleted): no log can
+        // turn up later.
+        EXPECT_EQ(tamper(L"delete", program), c.standIn ? 0u : static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         EXPECT_EQ(probeLog(program), L"<not run>");
     }
 }
