@@ -1,4 +1,4 @@
-// Whose signature a program carries, on stand-ins signed with the test keys.
+// The signer keys a build names, and a check that names none.
 
 #include "StandIns.h"
 #include "WinSignerCheck.h"
@@ -45,23 +45,11 @@ TEST(WinSignerCheck, TheSettingNamesWholeKeysOnly)
     EXPECT_EQ(parseSignerKeys(b)[0][10], 0xAA);
 }
 
-TEST(WinSignerCheck, OnlyTheVendorsKeyOverStrongDigests)
+// Which signatures pass is shown through the start (WinCheckedProgramTest); here what the build names.
+TEST(WinSignerCheck, TheTestBuildNamesTheVendorKeyAndNoKeyTrustsNothing)
 {
-    // The test build names the vendor's test key, and only that one.
     ASSERT_EQ(vendorSignerKeys().size(), 1u);
-    const struct {
-        const wchar_t *standIn;
-        bool accepted;
-    } cases[] = {
-        {L"vendor", true},
-        {L"other", false},    // a valid signature by a key the build does not name
-        {L"unsigned", false},
-        {L"changed", false},  // one byte changed after signing
-        {L"md5", false},      // the vendor's key over MD5
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(signedBy(standIn(c.standIn), vendorSignerKeys()), c.accepted)
-            << std::string(c.standIn, c.standIn + wcslen(c.standIn));
-    }
-    EXPECT_FALSE(signedBy(standIn(L"vendor"), {})) << "no keys named, none trusted";
+    const std::wstring vendor = standIn(L"vendor");
+    EXPECT_TRUE(signedBy(vendor, vendorSignerKeys()));
+    EXPECT_FALSE(signedBy(vendor, {}));
 }
