@@ -72,7 +72,8 @@ public:
     CInstaller& operator=(const CInstaller&) = delete;
     ~CInstaller();
 
-    bool Start(const std::wstring& exe);
+    // In workingFolder when one is given, else in the test's own.
+    bool Start(const std::wstring& exe, const std::wstring& workingFolder = L"");
     [[nodiscard]] DWORD Pid() const { return pid_; }
     [[nodiscard]] HANDLE Process() const { return process_; }
     // True and the exit code once the process ended within timeoutMs.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -104,10 +106,10 @@ protected:
     static int Port(const wchar_t* name) { return _wtoi(Env(name).c_str()); }
 
     // Starts the installer named by the variable and waits for its start page.
-    static HWND Launch(CInstaller& app, const wchar_t* exeVariable)
+    static HWND Launch(CInstaller& app, const wchar_t* exeVariable, const std::wstring& workingFolder = L"")
     {
         const std::wstring exe = Env(exeVariable);
-        if (exe.empty() || !app.Start(exe)) {
+        if (exe.empty() || !app.Start(exe, workingFolder)) {
             ADD_FAILURE() << "cannot start " << Narrow(exeVariable) << " = " << Narrow(exe);
             return nullptr;
         }
@@ -365,9 +367,18 @@ protected:
         EXPECT_EQ(FileSize(data + L"\\" + exes[0]), FileSize(Env(served))) << "download incomplete";
 
         std::wstring program, args;
-        SplitCommandLine(ReadWideFile(DataFolder() + L"\\handoff-args.txt"), &program, &args);
+        const std::wstring line = ReadWideFile(DataFolder() + L"\\handoff-args.txt");
+        SplitCommandLine(line, &program, &args);
         EXPECT_EQ(Narrow(args), Narrow(L"-instdir=" + folder + L" -dsc=true"));
         EXPECT_EQ(lstrcmpiW(program.c_str(), (data + L"\\" + exes[0]).c_str()), 0) << Narrow(program);
+        EXPECT_EQ(line, L"\"" + program + L"\" " + args) << "not the quoted path, a blank and the parameters";
+        // Started in the folder that holds it, whatever the installer's working folder, and no
+        // optional plug-in came from elsewhere.
+        const std::wstring where = ReadWideFile(DataFolder() + L"\\handoff-where.txt");
+        const size_t newline = std::min(where.find(L'\n'), where.size());
+        EXPECT_EQ(lstrcmpiW(where.substr(0, newline).c_str(), program.substr(0, program.rfind(L'\\')).c_str()), 0)
+            << "working folder: " << Narrow(where.substr(0, newline));
+        EXPECT_EQ(Narrow(where.substr(std::min(newline + 1, where.size()))), "") << "the plug-in it loaded";
     }
 
     std::wstring log_;
@@ -950,6 +961,75 @@ TEST_F(InstallerE2E, NoDllBesideTheInstallerIsLoadedFromStartToHandOff)
         ADD_FAILURE() << "loaded from the installer's folder: " << Narrow(mark);
     for (const auto& file : FileNames(planted))
         DeleteFileW((planted + L"\\" + file).c_str());
+}
+
+// The lines of Wine's exec trace (run_e2e.sh traces ShellExecute into ZV_E2E_EXEC_TRACE) that
+// report a ShellExecute.
+std::vector<std::string> ShellExecuteTraces()
+{
+    std::vector<std::string> lines;
+    FILE* file = _wfopen(Env(L"ZV_E2E_EXEC_TRACE").c_str(), L"rb");
+    if (file == nullptr)
+        return lines;
+    std::string line;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (line.find("trace:exec:SHELL_execute") != std::string::npos)
+            lines.push_back(line);
+        line.clear();
+    }
+    std::fclose(file);
+    return lines;
+}
+
+// The setup is started by its path in its own folder: started from an installer whose working
+// folder (the user's downloads on Windows) holds a plug-in the setup asks for by its bare name,
+// it loads no plug-in, and its path never reaches the shell.
+TEST_F(InstallerE2E, TheSetupIsStartedByItsPathInItsOwnFolderAndLoadsNoPluginFromTheInstallersFolder)
+{
+    ASSERT_FALSE(Env(L"ZV_E2E_EXEC_TRACE").empty()) << "run through run_e2e.sh";
+    const std::wstring marks = FreshFolder(L"e2e-plugin-marks");
+    const std::wstring downloads = FreshFolder(L"e2e-downloads");
+    ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_MARKER_DLL").c_str(), (downloads + L"\\velmora-plugin.dll").c_str(), FALSE));
+    const CEnvValue markDir(L"ZV_E2E_MARK_DIR", marks);
+    // Both probes work: started in that folder, the stand-in loads the plug-in; a ShellExecute of
+    // a program is traced.
+    {
+        CInstaller standIn;
+        ASSERT_TRUE(standIn.Start(Env(L"ZV_E2E_FULL_SETUP"), downloads));
+        DWORD code = 1;
+        ASSERT_TRUE(standIn.WaitExit(20000, &code));
+    }
+    ASSERT_EQ(FileNames(marks).size(), 1u) << "the plug-in is not loaded even from the working folder";
+    for (const auto& mark : FileNames(marks))
+        DeleteFileW((marks + L"\\" + mark).c_str());
+    ClearDataFolder();
+    const std::wstring idle = Env(L"ZV_E2E_IDLE_SETUP");
+    const size_t before = ShellExecuteTraces().size();
+    ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", idle.c_str(), nullptr, nullptr, SW_HIDE)), 32);
+    const std::string idleName = Narrow(idle.substr(idle.rfind(L'\\') + 1));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto lines = ShellExecuteTraces();
+        return std::any_of(lines.begin() + std::min(before, lines.size()), lines.end(),
+                           [&](const std::string& l) { return l.find(idleName) != std::string::npos; });
+    }, 10000)) << "no trace of a ShellExecute";
+    const size_t traced = ShellExecuteTraces().size();
+
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK", downloads);
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
+    for (const auto& mark : FileNames(marks))
+        ADD_FAILURE() << "the started setup loaded " << Narrow(mark) << " from the installer's working folder";
+    const auto lines = ShellExecuteTraces();
+    for (size_t i = traced; i < lines.size(); ++i)
+        ADD_FAILURE() << "handed to the shell: " << lines[i];
+    for (const auto& file : FileNames(downloads))
+        DeleteFileW((downloads + L"\\" + file).c_str());
 }
 
 // Windows will not start a program whose manifest names another architecture than its own.

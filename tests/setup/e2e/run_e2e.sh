@@ -129,4 +129,8 @@ plantable_dlls=(
 planted=$(IFS=,; echo "${plantable_dlls[*]}")
 export ZV_E2E_PLANTABLE_DLLS=$planted
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$planted=n,b"
-timeout 380 "$runner" "$test_exe" "$@" </dev/null
+# Every ShellExecute of the run, with its file, into a log the test reads (Wine's trace goes to the
+# standard error of each process, which the installers started by the test share).
+export ZV_E2E_EXEC_TRACE=$(winpath "$work")\\exec-trace.log
+export WINEDEBUG="${WINEDEBUG:+$WINEDEBUG,}trace+exec"
+timeout 380 "$runner" "$test_exe" "$@" </dev/null 2> >(tee "$work/exec-trace.log" >&2)
