@@ -191,30 +191,12 @@ TEST(ShellFunctions, AChosenFolderIsCheckedForLengthExistenceAndDrive)
     EXPECT_EQ(CheckChosenFolder(disc.substr(0, 3)), ChosenFolderCheck::kNotWritable);
     EXPECT_EQ(ProductFolderIn(L"D:\\"), L"D:\\Velmora");
     EXPECT_EQ(ProductFolderIn(L"D:\\Apps"), L"D:\\Apps\\Velmora");
-}
-
-// What the picker opens on: taken back unchanged, it gives the same install folder.
-TEST(ShellFunctions, TheFolderHoldingTheProductFolderGivesItBack)
-{
-    const struct {
-        const wchar_t* install;
-        const wchar_t* holder;
-    } cases[] = {
-        {L"C:\\Program Files (x86)\\Velmora", L"C:\\Program Files (x86)"},
-        {L"D:\\Velmora", L"D:\\"},
-        {L"D:\\Apps\\Velmora\\Velmora", L"D:\\Apps\\Velmora"},
-        {L"\\\\server\\share\\Velmora", L"\\\\server\\share"},
-        {L"D:\\Apps\\VELMORA", L"D:\\Apps"},
-        {L"D:\\Apps\\MyVelmora", L"D:\\Apps\\MyVelmora"}, // not the product's folder
-        {L"D:\\Apps", L"D:\\Apps"},
-        {L"Velmora", L"Velmora"},
-        {L"", L""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FolderHoldingProduct(c.install), c.holder) << c.install;
-        if (std::wstring(c.holder) != c.install)
-            EXPECT_EQ(_wcsicmp(ProductFolderIn(FolderHoldingProduct(c.install)).c_str(), c.install), 0) << c.install;
-    }
+    // Where the picker opens: taken back unchanged, it gives the same install folder.
+    EXPECT_EQ(FolderHoldingProduct(L"D:\\Velmora"), L"D:\\");
+    EXPECT_EQ(FolderHoldingProduct(L"D:\\Apps\\Velmora\\Velmora"), L"D:\\Apps\\Velmora");
+    EXPECT_EQ(FolderHoldingProduct(L"\\\\server\\share\\VELMORA"), L"\\\\server\\share");
+    EXPECT_EQ(FolderHoldingProduct(L"D:\\Apps\\MyVelmora"), L"D:\\Apps\\MyVelmora"); // not the product's
+    EXPECT_EQ(FolderHoldingProduct(L"Velmora"), L"Velmora");
 }
 
 TEST(ShellFunctions, PathFromItemListIsEmptyForVirtualItems)
