@@ -27,6 +27,7 @@ struct SkinPoint {
 namespace frame {
 constexpr SkinPoint kInstall{350, 286};        // installBtn, page 0
 constexpr SkinPoint kCustom{629, 386};         // customBtn in the bottom strip, page 0
+constexpr SkinPoint kAgreementLink{116, 386}; // zv_btn_protocal in the bottom strip, page 0
 constexpr SkinPoint kClose{674, 25};           // closebtn, closebtn2, closebtn3
 constexpr SkinPoint kClosePage1{674, 23};      // closebtn1
 constexpr SkinPoint kBack{40, 25};             // gobackbtn, page 1
