@@ -380,7 +380,7 @@ TEST_F(Input, MouseLeaveAfterHoverDecidesByTheCursor)
     };
     InstallABC();
     // A native field's window over a, as an edit opens one.
-    HWND child = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, kRectA.left, kRectA.top,
+    HWND child = ::CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE, kRectA.left, kRectA.top,
                                    kRectA.right - kRectA.left, kRectA.bottom - kRectA.top, window.hwnd(), nullptr,
                                    nullptr, nullptr);
     ASSERT_NE(child, nullptr);
@@ -395,14 +395,16 @@ TEST_F(Input, MouseLeaveAfterHoverDecidesByTheCursor)
             ::SetCursorPos(2, 2);
         else
             zvtest::WarpCursor(window, row.cursor == Cursor::OverB ? 160 : 20, 20);
+        // Handled at once: a late move of the warp, pumped first, would change the hover.
         Log::Get().Clear();
-        Post(WM_MOUSELEAVE, 0, 0);
-        // The resent move tracks nothing: over a child or outside, a request would post
-        // another leave at once, and that one another.
-        EXPECT_TRUE(real_input::PumpUntil([] { return ::GetQueueStatus(QS_ALLINPUT) == 0; })) << row.name;
+        LRESULT result = 0;
+        window.manager().HandleWindowMessage(WM_MOUSELEAVE, 0, 0, result);
         EXPECT_EQ(Log::Get().Lines(L"E "), row.events) << row.name;
         EXPECT_EQ(zvtest::NameOf(window.manager().GetHoverControl()), row.hover != nullptr ? row.hover : L"-")
             << row.name;
+        // The resent move tracks nothing: over a child or outside, a request would post
+        // another leave at once, and that one another.
+        EXPECT_TRUE(real_input::PumpUntil([] { return ::GetQueueStatus(QS_ALLINPUT) == 0; })) << row.name;
         // Back to a known start for the next row.
         ::SetCursorPos(2, 2);
         Post(WM_MOUSELEAVE, 0, 0);
