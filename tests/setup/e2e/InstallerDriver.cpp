@@ -227,6 +227,12 @@ void Click(POINT screen)
     Sleep(30);
 }
 
+void MoveTo(POINT screen)
+{
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
+    Sleep(30);
+}
+
 void ClickIn(HWND wnd, int skinWidth, SkinPoint p)
 {
     Click(ToScreen(wnd, skinWidth, p));

@@ -102,6 +102,8 @@ private:
 [[nodiscard]] Rgb WindowPixel(HWND wnd, int skinWidth, SkinPoint p);
 // Moves the pointer there and clicks the left button with real input.
 void Click(POINT screen);
+// The pointer to the screen point in one move, as a quick flick takes it.
+void MoveTo(POINT screen);
 void ClickIn(HWND wnd, int skinWidth, SkinPoint p);
 // Presses and releases a key with real input.
 void PressKey(WORD key);
