@@ -436,6 +436,10 @@ TEST_F(ActiveXHost, ModuleIsNotTakenFromTheCurrentDirectory)
     IUnknown* object = nullptr;
     EXPECT_EQ(host->GetHostedControl(IID_IUnknown, reinterpret_cast<void**>(&object)), E_PENDING);
     EXPECT_EQ(::GetModuleHandleW(L"AxCwdOnly.dll"), nullptr);
+    // Nor a relative path, which Windows resolves against the current directory.
+    host->SetModuleName(L".\\AxCwdOnly.dll");
+    EXPECT_FALSE(host->CreateHostedControl());
+    EXPECT_EQ(::GetModuleHandleW(L"AxCwdOnly.dll"), nullptr);
 
     // A full path names the module explicitly and is honoured.
     host->SetModuleName(copy.c_str());
