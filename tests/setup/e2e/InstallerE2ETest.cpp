@@ -1046,12 +1046,21 @@ TEST_F(InstallerE2E, PicturesInTheWorkingFolderAreNeverDrawn)
         const CLogPixels scale(dpi);
         SetCursorPos(2, 2);
         CInstaller app;
-        HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
-        ASSERT_NE(frameWnd, nullptr);
-        const int percent = ScalePercent(frameWnd, kFrameWidth);
-        EXPECT_EQ(percent, static_cast<int>((dpi * 100 + 48) / 96));
+        ASSERT_TRUE(app.Start(Env(L"ZV_E2E_INSTALLER_FAIL")));
+        HWND frameWnd = app.WaitWindow(kFrameClass, 30000);
+        ASSERT_NE(frameWnd, nullptr) << "no visible main frame";
+        // At 250 % the window (1750 wide) is cut to a 1600-pixel screen, its skin drawn at 250 %
+        // from its left edge all the same: skin points are placed by the scale, not the width.
+        const int percent = static_cast<int>((dpi * 100 + 48) / 96);
+        const auto pixel = [&](SkinPoint p) {
+            POINT origin{0, 0};
+            ClientToScreen(frameWnd, &origin);
+            return ScreenPixel(POINT{origin.x + p.x * percent / 100, origin.y + p.y * percent / 100});
+        };
+        EXPECT_TRUE(WaitFor([&] { return IsAccent(pixel(frame::kInstall)); }, 10000))
+            << percent << " %: start page not shown";
         for (const SkinPoint& at : light) {
-            const Rgb c = WindowPixel(frameWnd, kFrameWidth, at);
+            const Rgb c = pixel(at);
             EXPECT_TRUE(c.r >= 200 && c.g >= 200 && c.b >= 200)
                 << percent << " %, skin point " << at.x << "," << at.y << ": " << c.r << "," << c.g << "," << c.b;
         }
