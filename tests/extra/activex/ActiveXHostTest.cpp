@@ -436,9 +436,12 @@ TEST_F(ActiveXHost, ModuleIsNotTakenFromTheCurrentDirectory)
     IUnknown* object = nullptr;
     EXPECT_EQ(host->GetHostedControl(IID_IUnknown, reinterpret_cast<void**>(&object)), E_PENDING);
     EXPECT_EQ(::GetModuleHandleW(L"AxCwdOnly.dll"), nullptr);
-    // Nor a relative path, which Windows resolves against the current directory.
-    host->SetModuleName(L".\\AxCwdOnly.dll");
-    EXPECT_FALSE(host->CreateHostedControl());
+    // Nor a relative path, which is resolved against the current directory ("C:name": drive C's,
+    // which is the temporary folder's drive here).
+    for (const wchar_t* relative : {L".\\AxCwdOnly.dll", L"C:AxCwdOnly.dll"}) {
+        host->SetModuleName(relative);
+        EXPECT_FALSE(host->CreateHostedControl()) << ::testing::PrintToString(std::wstring(relative));
+    }
     EXPECT_EQ(::GetModuleHandleW(L"AxCwdOnly.dll"), nullptr);
 
     // A full path names the module explicitly and is honoured.
