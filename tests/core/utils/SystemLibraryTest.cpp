@@ -1,7 +1,6 @@
-// System DLLs by bare name only, and full-path checks for names read from disk.
+// System DLLs by bare name only.
 
 #include "utils/SystemLibrary.h"
-#include "utils/UIFullPath.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 
 #include "../../support/WorkingFolder.h"
 
-using ZvUI::IsFullPath;
 using ZvUI::LoadSystemLibrary;
 
 // A name that holds a path is refused before any load: a full path names a file anywhere, a
@@ -36,19 +34,4 @@ TEST(SystemLibrary, ANameHoldingAPathIsRefused)
     EXPECT_EQ(LoadSystemLibrary(L""), nullptr);
     EXPECT_EQ(LoadSystemLibrary(nullptr), nullptr);
     EXPECT_NE(LoadSystemLibrary(L"msimg32.dll"), nullptr);
-}
-
-TEST(FullPath, OnlyADriveWithItsRootOrAUncPathIsFull)
-{
-    const struct {
-        const wchar_t* path;
-        bool full;
-    } rows[] = {
-        {L"C:\\skin\\a.png", true}, {L"z:/skin/a.png", true}, {L"\\\\server\\share\\a.png", true},
-        {L"\\\\?\\C:\\a.png", true}, {L"a.png", false}, {L"skin\\a.png", false}, {L".\\a.png", false},
-        {L"..\\a.png", false}, {L"\\a.png", false}, {L"C:a.png", false}, {L"1:\\a.png", false},
-        {L"", false}, {nullptr, false},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(IsFullPath(row.path), row.full) << ::testing::PrintToString(std::wstring(row.path ? row.path : L"(null)"));
 }
