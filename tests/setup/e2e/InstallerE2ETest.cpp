@@ -2,6 +2,7 @@
 // the install, its failure, closing (also while a slow download ends), the custom folder and
 // the download over HTTPS.
 #include "InstallerDriver.h"
+#include "../../support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace e2e;
@@ -1032,6 +1034,121 @@ TEST_F(InstallerE2E, TheSetupIsStartedByItsPathInItsOwnFolderAndLoadsNoPluginFro
         ADD_FAILURE() << "handed to the shell: " << lines[i];
     for (const auto& file : FileNames(downloads))
         DeleteFileW((downloads + L"\\" + file).c_str());
+}
+
+// --- skin pictures planted in the working folder ---
+
+void AppendBigEndian(std::string& out, DWORD value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+DWORD Crc32(const std::string& bytes)
+{
+    DWORD crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A plain red PNG (8-bit RGB, its data in stored deflate blocks) of width x height.
+std::string RedPng(int width, int height)
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x)
+            raw += std::string("\xFF\x00\x00", 3);
+    }
+    std::string zlib("\x78\x01", 2);
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t length = std::min<size_t>(65535, raw.size() - at);
+        zlib += static_cast<char>(at + length == raw.size() ? 1 : 0);
+        zlib += static_cast<char>(length & 0xFF);
+        zlib += static_cast<char>(length >> 8);
+        zlib += static_cast<char>(~length & 0xFF);
+        zlib += static_cast<char>((~length >> 8) & 0xFF);
+        zlib += raw.substr(at, length);
+    }
+    DWORD a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    AppendBigEndian(zlib, (b << 16) | a);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* kind, const std::string& data) {
+        AppendBigEndian(png, static_cast<DWORD>(data.size()));
+        const std::string body = kind + data;
+        png += body;
+        AppendBigEndian(png, Crc32(body));
+    };
+    std::string header;
+    AppendBigEndian(header, static_cast<DWORD>(width));
+    AppendBigEndian(header, static_cast<DWORD>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    chunk("IHDR", header);
+    chunk("IDAT", zlib);
+    chunk("IEND", "");
+    return png;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                       written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+// The installer started from a working folder holding red start-page pictures under the plain name
+// and the twin names of 115 % and 250 % (scales whose twins the skin lacks, as Windows offers
+// them): the start page is drawn from the skin inside the program, light where it is light.
+TEST_F(InstallerE2E, PicturesInTheWorkingFolderAreNeverDrawn)
+{
+    const std::wstring planted = FreshFolder(L"e2e-skin-planted");
+    const std::string red = RedPng(70, 42);
+    for (const wchar_t* name : {L"page0_bg.png", L"page0_bg@1.15x.png", L"page0_bg@2.5x.png",
+                                L"page0_bg@2.25x.png", L"root_bg@1.15x.png", L"root_bg@2.5x.png"})
+        ASSERT_TRUE(WriteBytes(planted + L"\\" + name, red)) << Narrow(name);
+    const WorkingFolder working(planted);
+    ASSERT_TRUE(working.IsSet());
+    // Light spots of the start page's picture, away from its logo, text and buttons, and within
+    // x 40 to 620, which stay on the 1600-pixel screen when the window is 1750 wide at 250 %.
+    const SkinPoint light[] = {{620, 200}, {100, 200}, {60, 300}, {610, 300}, {420, 395}, {350, 30}};
+    for (const DWORD dpi : {110u, 240u}) {
+        const CLogPixels scale(dpi);
+        SetCursorPos(2, 2);
+        CInstaller app;
+        ASSERT_TRUE(app.Start(Env(L"ZV_E2E_INSTALLER_FAIL")));
+        HWND frameWnd = app.WaitWindow(kFrameClass, 30000);
+        ASSERT_NE(frameWnd, nullptr) << "no visible main frame";
+        // At 250 % the window (1750 wide) is cut to a 1600-pixel screen, its skin drawn at 250 %
+        // from its left edge all the same: skin points are placed by the scale, not the width.
+        const int percent = static_cast<int>((dpi * 100 + 48) / 96);
+        const auto pixel = [&](SkinPoint p) {
+            POINT origin{0, 0};
+            ClientToScreen(frameWnd, &origin);
+            return ScreenPixel(POINT{origin.x + p.x * percent / 100, origin.y + p.y * percent / 100});
+        };
+        EXPECT_TRUE(WaitFor([&] { return IsAccent(pixel(frame::kInstall)); }, 10000))
+            << percent << " %: start page not shown";
+        for (const SkinPoint& at : light) {
+            const Rgb c = pixel(at);
+            EXPECT_TRUE(c.r >= 200 && c.g >= 200 && c.b >= 200)
+                << percent << " %, skin point " << at.x << "," << at.y << ": " << c.r << "," << c.g << "," << c.b;
+        }
+    }
+    for (const auto& file : FileNames(planted))
+        DeleteFileW((planted + L"\\" + file).c_str());
 }
 
 // Windows will not start a program whose manifest names another architecture than its own.
