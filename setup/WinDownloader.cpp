@@ -21,9 +21,7 @@ constexpr wchar_t kThreadName[] = L"ABDEF";
 struct CTransfer {
     CWinDownloader::CBindCallback callback;
     std::wstring url;
-    std::wstring target;
     std::atomic<HRESULT> result{E_PENDING};
-    std::atomic<bool> abandoned{false};
     HANDLE done = nullptr; // manual reset
 
     ~CTransfer()
@@ -33,17 +31,55 @@ struct CTransfer {
     }
 };
 
+template <typename T>
+void ReleaseInterface(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// A stream binding, not a file download: asked for a file, urlmon writes one into the user's URL
+// cache whatever flags the callback gives. The callbacks arrive through this thread's messages.
+HRESULT BindAndPump(CTransfer& transfer)
+{
+    IMoniker* moniker = nullptr;
+    IBindCtx* context = nullptr;
+    IStream* stream = nullptr;
+    HRESULT result = CreateURLMonikerEx(nullptr, transfer.url.c_str(), &moniker, URL_MK_UNIFORM);
+    if (SUCCEEDED(result))
+        result = CreateAsyncBindCtx(0, &transfer.callback, nullptr, &context);
+    if (SUCCEEDED(result))
+        result = moniker->BindToStorage(context, nullptr, IID_IStream, reinterpret_cast<void**>(&stream));
+    ReleaseInterface(stream); // its bytes come through OnDataAvailable
+    if (SUCCEEDED(result)) {
+        // Until urlmon has stopped: it may still call the callback, which lives as long as we do.
+        while (!transfer.callback.HasStopped()) {
+            transfer.callback.AbortIfRefused();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, kWatchIntervalMs, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        result = transfer.callback.GetResult();
+    }
+    if (context)
+        RevokeBindStatusCallback(context, &transfer.callback);
+    ReleaseInterface(context);
+    ReleaseInterface(moniker);
+    return result;
+}
+
 unsigned __stdcall TransferThread(void* argument)
 {
     const std::unique_ptr<std::shared_ptr<CTransfer>> owner(static_cast<std::shared_ptr<CTransfer>*>(argument));
     CTransfer& transfer = **owner;
     const HRESULT com = CoInitialize(nullptr);
-    transfer.result = URLDownloadToFileW(nullptr, transfer.url.c_str(), transfer.target.c_str(), 0, &transfer.callback);
+    transfer.result = SUCCEEDED(com) ? BindAndPump(transfer) : com;
+    transfer.callback.CloseFile();
     SetEvent(transfer.done);
-    // urlmon finishes a transfer given up meanwhile and copies it to its name, also after the
-    // attempt deleted it there: only this thread sees when that is over.
-    if (transfer.abandoned)
-        DeleteFileW(transfer.target.c_str());
     if (SUCCEEDED(com))
         CoUninitialize();
     return 0;
@@ -64,6 +100,16 @@ ULONGLONG FileSize(const std::wstring& path)
 CWinDownloader::CBindCallback::~CBindCallback()
 {
     m_abort = true;
+    CloseFile();
+    ReleaseInterface(m_binding);
+}
+
+void CWinDownloader::CBindCallback::CloseFile()
+{
+    const std::lock_guard<std::mutex> lock(m_reportLock);
+    if (m_file != INVALID_HANDLE_VALUE)
+        CloseHandle(m_file);
+    m_file = INVALID_HANDLE_VALUE;
 }
 
 STDMETHODIMP CWinDownloader::CBindCallback::QueryInterface(REFIID iid, void** object)
@@ -78,9 +124,13 @@ STDMETHODIMP CWinDownloader::CBindCallback::QueryInterface(REFIID iid, void** ob
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP CWinDownloader::CBindCallback::OnStartBinding(DWORD, IBinding*)
+STDMETHODIMP CWinDownloader::CBindCallback::OnStartBinding(DWORD, IBinding* binding)
 {
-    return E_NOTIMPL;
+    ReleaseInterface(m_binding);
+    m_binding = binding;
+    if (m_binding)
+        m_binding->AddRef();
+    return m_abort ? E_ABORT : S_OK;
 }
 
 STDMETHODIMP CWinDownloader::CBindCallback::GetPriority(LONG*)
@@ -102,8 +152,35 @@ void CWinDownloader::CBindCallback::BeginAttempt()
 
 void CWinDownloader::CBindCallback::Abandon()
 {
-    const std::lock_guard<std::mutex> lock(m_reportLock);
-    m_abort = true;
+    {
+        const std::lock_guard<std::mutex> lock(m_reportLock);
+        m_abort = true;
+    }
+    CloseFile();
+}
+
+void CWinDownloader::CBindCallback::AbortIfRefused()
+{
+    if (m_abortAsked || !m_binding || (!m_abort && m_failure == S_OK))
+        return;
+    m_abortAsked = true;
+    (void)m_binding->Abort(); // Wine may go on: the callback refuses whatever still comes
+}
+
+HRESULT CWinDownloader::CBindCallback::GetResult() const
+{
+    if (m_failure != S_OK)
+        return m_failure;
+    if (m_abort)
+        return E_ABORT;
+    return m_stopResult;
+}
+
+HRESULT CWinDownloader::CBindCallback::Refuse(HRESULT failure)
+{
+    HRESULT expected = S_OK;
+    m_failure.compare_exchange_strong(expected, failure);
+    return failure;
 }
 
 STDMETHODIMP CWinDownloader::CBindCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR)
@@ -122,7 +199,7 @@ STDMETHODIMP CWinDownloader::CBindCallback::OnProgress(ULONG progress, ULONG pro
         // Under Wine these reports come only when the reads catch up with the host, and an abort
         // at the end is ignored: the downloader checks the file's size again afterwards.
         if (progress > m_byteLimit || progressMax > m_byteLimit)
-            return E_ABORT;
+            return Refuse(E_ABORT);
         if (progressMax > m_announcedBytes)
             m_announcedBytes = progressMax;
     }
@@ -131,25 +208,65 @@ STDMETHODIMP CWinDownloader::CBindCallback::OnProgress(ULONG progress, ULONG pro
     return S_OK;
 }
 
-STDMETHODIMP CWinDownloader::CBindCallback::OnStopBinding(HRESULT, LPCWSTR)
+STDMETHODIMP CWinDownloader::CBindCallback::OnStopBinding(HRESULT result, LPCWSTR)
 {
-    return E_NOTIMPL;
+    m_stopResult = result;
+    m_stopped = true;
+    ReleaseInterface(m_binding);
+    return S_OK;
 }
 
 STDMETHODIMP CWinDownloader::CBindCallback::GetBindInfo(DWORD* bindFlags, BINDINFO* bindInfo)
 {
-    // Nothing of the setup in the user's URL cache (a folder tree the user owns), and never a
-    // cached copy instead of the host's.
+    // Nothing of the setup in the user's URL cache (a folder tree the user owns), no file of
+    // urlmon's anywhere, and never a cached copy instead of the host's.
     if (bindFlags)
-        *bindFlags |= BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION;
+        *bindFlags = (*bindFlags & ~BINDF_NEEDFILE) | BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA |
+                     BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION;
     if (bindInfo)
         bindInfo->dwCodePage = CP_UTF8;
     return S_OK;
 }
 
-STDMETHODIMP CWinDownloader::CBindCallback::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*)
+STDMETHODIMP CWinDownloader::CBindCallback::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM* medium)
 {
-    return E_NOTIMPL;
+    const std::lock_guard<std::mutex> lock(m_reportLock);
+    if (m_abort || m_failure != S_OK)
+        return E_ABORT;
+    if (!medium || medium->tymed != TYMED_ISTREAM || !medium->pstm)
+        return S_OK;
+    return WriteFrom(medium->pstm);
+}
+
+HRESULT CWinDownloader::CBindCallback::WriteFrom(IStream* stream)
+{
+    // Pulled data must be read until the stream has no more for now, or no more arrives.
+    char buffer[64 * 1024];
+    for (;;) {
+        ULONG read = 0;
+        const HRESULT result = stream->Read(buffer, sizeof(buffer), &read);
+        if (FAILED(result) && result != E_PENDING)
+            return Refuse(result);
+        if (read > 0) {
+            // Never a byte past the limit on disk, whatever the host announced.
+            if (read > m_byteLimit - m_written)
+                return Refuse(E_ABORT);
+            if (m_file == INVALID_HANDLE_VALUE)
+                return Refuse(E_HANDLE);
+            DWORD written = 0;
+            if (!WriteFile(m_file, buffer, read, &written, nullptr) || written != read) {
+                const DWORD error = GetLastError();
+                return Refuse(error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL);
+            }
+            m_written += read;
+            if (m_written > m_bytesSeen) {
+                m_bytesSeen = m_written;
+                m_lastBytesTick = GetTickCount64();
+            }
+        }
+        if (result != S_OK || read == 0)
+            return S_OK;
+    }
 }
 
 STDMETHODIMP CWinDownloader::CBindCallback::OnObjectAvailable(REFIID, IUnknown*)
@@ -258,8 +375,8 @@ void CWinDownloader::Report(int code, double value) const
 
 HRESULT CWinDownloader::DownloadOnce(const std::wstring& url)
 {
-    // Each attempt writes a name of its own: one given up may still copy its file there later,
-    // never over the file the next attempt checks and the owner starts.
+    // Each attempt writes a name of its own, moved to the checked name only when whole: nothing
+    // of another attempt ever reaches the file the owner starts.
     const size_t slash = m_targetPath.find_last_of(L'\\');
     const std::wstring attempt = slash == std::wstring::npos ? std::wstring() : MakeDownloadTarget(m_targetPath.substr(0, slash));
     if (attempt.empty())
@@ -290,10 +407,14 @@ HRESULT CWinDownloader::TransferOnce(const std::wstring& url, const std::wstring
     transfer->callback.SetByteLimit(m_maxBytes);
     transfer->callback.BeginAttempt();
     transfer->url = url;
-    transfer->target = file;
     transfer->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!transfer->done)
         return HRESULT_FROM_WIN32(GetLastError());
+    // A name of its own that no one made first; no one else opens it while we write.
+    const HANDLE part = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (part == INVALID_HANDLE_VALUE)
+        return HRESULT_FROM_WIN32(GetLastError());
+    transfer->callback.SetFile(part);
     auto* handed = new std::shared_ptr<CTransfer>(transfer);
     const uintptr_t thread = _beginthreadex(nullptr, 0, &TransferThread, handed, CREATE_SUSPENDED, nullptr);
     if (thread == 0) {
@@ -304,8 +425,10 @@ HRESULT CWinDownloader::TransferOnce(const std::wstring& url, const std::wstring
     const bool resumed = ResumeThread(reinterpret_cast<HANDLE>(thread)) != static_cast<DWORD>(-1);
     // Never joined: a transfer that is given up may never return.
     CloseHandle(reinterpret_cast<HANDLE>(thread));
-    if (!resumed)
+    if (!resumed) {
+        transfer->callback.Abandon(); // the part file is closed and can go
         return E_FAIL; // the suspended thread keeps its share of the transfer; it is small
+    }
     for (;;) {
         if (WaitForSingleObject(transfer->done, kWatchIntervalMs) == WAIT_OBJECT_0) {
             *announcedBytes = transfer->callback.GetAnnouncedBytes();
@@ -315,8 +438,7 @@ HRESULT CWinDownloader::TransferOnce(const std::wstring& url, const std::wstring
         // the transfer still brings.
         const bool discarded = IsDiscarded();
         if (discarded || GetTickCount64() - transfer->callback.GetLastBytesTick() >= m_stallLimitMs) {
-            transfer->abandoned = true; // before the attempt deletes the file: one of the two always does
-            transfer->callback.Abandon();
+            transfer->callback.Abandon(); // closes the part file: nothing more lands in it
             return discarded ? E_ABORT : INET_E_CONNECTION_TIMEOUT;
         }
     }
@@ -324,9 +446,9 @@ HRESULT CWinDownloader::TransferOnce(const std::wstring& url, const std::wstring
 
 bool CWinDownloader::IsWholeDownload(ULONG announced)
 {
-    // A connection that ends before the body's end still gives S_OK, with a length announced or
-    // not, chunked or not: urlmon tells the bind callback nothing else either (not under Wine,
-    // and its documentation promises nothing more). Held from here on, the file must be a whole
+    // A connection that ends before the body's end still gives S_OK and a last data notification,
+    // with a length announced or not, chunked or not (under Wine; the documentation promises
+    // nothing more). Held from here on, the file must be a whole
     // program by its own headers, signed by a key the build names, and of the announced size.
     {
         const std::lock_guard<std::mutex> lock(m_holdLock);

@@ -1,4 +1,4 @@
-// The downloader on urlmon: one file fetched with URLDownloadToFileW on a worker thread.
+// The downloader on urlmon: one file fetched as an asynchronous stream on a worker thread.
 #pragma once
 
 #include "CheckedDownload.h"
@@ -24,12 +24,14 @@ constexpr DWORD kStallLimitMs = 30000;
 
 class CWinDownloader : public CDownloader {
 public:
-    // Progress of one transfer. Lives as long as the transfer and its urlmon thread keep it, so it
-    // is not reference counted.
+    // Progress and bytes of one transfer, written by us into its part file. Lives as long as the
+    // transfer and its urlmon thread keep it, so it is not reference counted.
     class CBindCallback : public IBindStatusCallbackEx {
     public:
         CBindCallback() = default;
         virtual ~CBindCallback();
+        CBindCallback(const CBindCallback&) = delete;
+        CBindCallback& operator=(const CBindCallback&) = delete;
 
         void SetStatusCallback(DownloadStatusCallback callback) { m_statusCallback = std::move(callback); }
         // A transfer announcing or passing more than limit bytes is aborted.
@@ -41,9 +43,18 @@ public:
         [[nodiscard]] ULONG GetAnnouncedBytes() const { return m_announcedBytes; }
         // GetTickCount64 when the transfer last brought new bytes, or when the attempt began.
         [[nodiscard]] ULONGLONG GetLastBytesTick() const { return m_lastBytesTick; }
-        // Every later call is answered E_ABORT and reports nothing, also one running meanwhile
-        // on urlmon's thread once this returns.
+        // The part file the bytes go to; the callback closes it.
+        void SetFile(HANDLE file) { m_file = file; }
+        // Closes the part file: nothing more is written into it.
+        void CloseFile();
+        // Every later call is answered E_ABORT, reports nothing and writes nothing, also one
+        // running meanwhile on urlmon's thread once this returns; the part file is closed.
         void Abandon();
+        // On the transfer's thread: asks urlmon to end a transfer that was abandoned or failed here.
+        void AbortIfRefused();
+        [[nodiscard]] bool HasStopped() const { return m_stopped; }
+        // What ended the transfer: our own refusal (write error, byte limit) before urlmon's result.
+        [[nodiscard]] HRESULT GetResult() const;
 
         STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
         STDMETHODIMP_(ULONG) AddRef() override { return 0; }
@@ -60,9 +71,19 @@ public:
         STDMETHODIMP GetBindInfoEx(DWORD* bindFlags, BINDINFO* bindInfo, DWORD* bindFlags2, DWORD* reserved) override;
 
     private:
+        [[nodiscard]] HRESULT Refuse(HRESULT failure);
+        [[nodiscard]] HRESULT WriteFrom(IStream* stream);
+
         DownloadStatusCallback m_statusCallback;
-        std::mutex m_reportLock; // an abandoning thread waits for a report in progress
+        std::mutex m_reportLock; // an abandoning thread waits for a report or write in progress
         std::atomic<bool> m_abort{false};
+        HANDLE m_file = INVALID_HANDLE_VALUE; // under m_reportLock
+        ULONGLONG m_written = 0;              // under m_reportLock
+        std::atomic<HRESULT> m_failure{S_OK};
+        std::atomic<HRESULT> m_stopResult{S_OK};
+        std::atomic<bool> m_stopped{false};
+        IBinding* m_binding = nullptr; // the transfer's thread only
+        bool m_abortAsked = false;     // the transfer's thread only
         std::atomic<ULONG> m_announcedBytes{0};
         std::atomic<ULONGLONG> m_bytesSeen{0};
         std::atomic<ULONGLONG> m_lastBytesTick{0};

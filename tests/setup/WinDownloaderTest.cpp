@@ -284,15 +284,86 @@ TEST(BindCallback, AsksForUtf8)
     callback.GetBindInfo(&flags, nullptr); // no record: nothing to fill
 }
 
-// Nothing of the download goes into the user's URL cache, and no cached copy comes back.
-TEST(BindCallback, AsksForNoCacheWriteAndTheNewestVersion)
+// Nothing of the download goes into the user's URL cache, and no cached copy comes back: a
+// stream, never a file of urlmon's, which it would make in that cache whatever the flags say.
+TEST(BindCallback, AsksForAStreamWithNoCacheWriteAndTheNewestVersion)
 {
     CWinDownloader::CBindCallback callback;
     BINDINFO info = {};
     info.cbSize = sizeof(info);
-    DWORD flags = BINDF_PULLDATA;
+    DWORD flags = BINDF_NEEDFILE;
     EXPECT_EQ(callback.GetBindInfo(&flags, &info), S_OK);
-    EXPECT_EQ(flags, static_cast<DWORD>(BINDF_PULLDATA | BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION));
+    EXPECT_EQ(flags, static_cast<DWORD>(BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA |
+                                        BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION));
+}
+
+// A stream of count bytes, read from its start.
+static IStream* StreamOf(size_t count)
+{
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return nullptr;
+    const std::vector<char> bytes(count, 'z');
+    ULONG written = 0;
+    LARGE_INTEGER start = {};
+    if (FAILED(stream->Write(bytes.data(), static_cast<ULONG>(count), &written)) ||
+        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+        stream->Release();
+        return nullptr;
+    }
+    return stream;
+}
+
+static HRESULT Deliver(CWinDownloader::CBindCallback& callback, size_t count)
+{
+    STGMEDIUM medium = {};
+    medium.tymed = TYMED_ISTREAM;
+    medium.pstm = StreamOf(count);
+    if (!medium.pstm)
+        return E_OUTOFMEMORY;
+    const HRESULT result = callback.OnDataAvailable(BSCF_INTERMEDIATEDATANOTIFICATION, 0, nullptr, &medium);
+    medium.pstm->Release();
+    return result;
+}
+
+// The bytes go into the attempt's own file, never one past the limit, and nothing after the
+// transfer was given up.
+TEST(BindCallback, WritesPulledBytesIntoItsFileUpToTheLimitAndNothingOnceAbandoned)
+{
+    CTestFolder data(L"dl-callback");
+    const std::wstring part = data.Sub(L"part.exe");
+    {
+        CWinDownloader::CBindCallback callback;
+        callback.SetByteLimit(100000);
+        callback.BeginAttempt();
+        const ULONGLONG began = callback.GetLastBytesTick();
+        callback.SetFile(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        Sleep(20);
+        EXPECT_EQ(Deliver(callback, 70000), S_OK); // more than one read's worth
+        EXPECT_GT(callback.GetLastBytesTick(), began) << "written bytes move the stall clock";
+        EXPECT_EQ(Deliver(callback, 30000), S_OK);
+        EXPECT_EQ(Deliver(callback, 1), E_ABORT) << "one byte past the limit";
+        EXPECT_EQ(Deliver(callback, 1), E_ABORT) << "the transfer was refused";
+        callback.CloseFile();
+        EXPECT_EQ(ReadWholeFile(part).size(), 100000u);
+        EXPECT_EQ(callback.OnStopBinding(S_OK, nullptr), S_OK);
+        EXPECT_TRUE(callback.HasStopped());
+        EXPECT_EQ(callback.GetResult(), E_ABORT) << "our refusal, not urlmon's S_OK";
+    }
+    {
+        CWinDownloader::CBindCallback callback;
+        callback.SetFile(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        EXPECT_EQ(Deliver(callback, 10), S_OK);
+        callback.Abandon();
+        EXPECT_EQ(Deliver(callback, 10), E_ABORT);
+        EXPECT_TRUE(DeleteFileW(part.c_str())) << "the abandoned transfer still holds its file";
+        EXPECT_FALSE(FileExists(part));
+    }
+    {
+        CWinDownloader::CBindCallback callback;
+        EXPECT_EQ(callback.OnStopBinding(INET_E_DOWNLOAD_FAILURE, nullptr), S_OK);
+        EXPECT_EQ(callback.GetResult(), INET_E_DOWNLOAD_FAILURE);
+    }
 }
 
 // --- downloads from the loopback server ---
@@ -851,20 +922,23 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     EXPECT_EQ(end.value, static_cast<double>(E_ABORT));
     EXPECT_LT(end.tick - discardedAt, 1000u) << "the run went on after the discard";
     EXPECT_EQ(RestsSent(prefix), rests) << "the transfer ended before the run did";
+    // The attempt's own part, made and deleted before the run ended.
+    ASSERT_TRUE(watch.WaitFor([](const CFolderWatch& w) { return !w.Written().empty() && !w.Removed().empty(); },
+                              5000));
+    const size_t writtenAtEnd = watch.Written().size();
 
-    // The rest arrives; urlmon copies the abandoned transfer to its name, which is then deleted.
+    // The rest arrives and lands nowhere.
     ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
-    EXPECT_TRUE(watch.WaitFor([](const CFolderWatch& w) { return !w.Written().empty() && !w.Removed().empty(); },
-                              10000))
-        << "the late file never came and went";
+    EXPECT_FALSE(watch.WaitFor([&](const CFolderWatch& w) { return w.Written().size() > writtenAtEnd; }, 5000))
+        << "a late file came";
     EXPECT_EQ(RequestCount(prefix + kQuery) - requests, 1) << "an attempt after the discard";
     for (const std::wstring& name : FilesIn(data.Path()))
         ADD_FAILURE() << "kept: " << std::string(name.begin(), name.end());
 }
 
 // The first attempt stalls and is given up, the second brings the vendor's file and is checked;
-// the first's transfer (another signer's file) then completes late. It lands on a name of its own
-// and goes: what was checked stays, whole, under the name the owner starts.
+// the host then sends the rest of the first's transfer (another signer's file). None of it lands:
+// what was checked stays, whole, under the name the owner starts, and nothing else is written.
 TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFileAlone)
 {
     constexpr DWORD kStall = 1500;
@@ -891,27 +965,22 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const size_t writtenBefore = watch.Written().size();
     const size_t removedBefore = watch.Removed().size();
 
-    // The late file comes and is deleted again.
     ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
-    EXPECT_TRUE(watch.WaitFor(
+    EXPECT_FALSE(watch.WaitFor(
         [&](const CFolderWatch& w) {
-            return w.Written().size() > writtenBefore && w.Removed().size() > removedBefore;
+            return w.Written().size() > writtenBefore || w.Removed().size() > removedBefore;
         },
-        10000))
-        << "the late file never came and went";
+        5000))
+        << "a late file came or went";
     const std::vector<std::wstring> written = watch.Written();
-    for (size_t i = writtenBefore; i < written.size(); ++i) {
-        const std::string late(written[i].begin(), written[i].end());
-        EXPECT_NE(written[i], name) << "the late file landed on the checked name";
-        for (size_t j = 0; j < writtenBefore; ++j)
-            EXPECT_NE(written[i], written[j]) << "the late file took the name the second attempt wrote: " << late;
-    }
+    for (size_t i = writtenBefore; i < written.size(); ++i)
+        ADD_FAILURE() << "late: " << std::string(written[i].begin(), written[i].end());
+    EXPECT_EQ(FilesIn(data.Path()), std::vector<std::wstring>{name});
     EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << "the checked file was overwritten or deleted";
 }
 
-// Each attempt is given up while the host waits, and the host sends the rest afterwards: urlmon
-// finishes each abandoned transfer and copies its file to the name it was given, after the
-// failure was reported. None of it may stay, nor land where the next attempt or the start looks.
+// Each attempt is given up while the host waits, and the host sends the rest afterwards, after
+// the failure was reported. None of it may stay, nor land where the next attempt or the start looks.
 TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesNothing)
 {
     constexpr DWORD kStall = 1500;
@@ -937,7 +1006,7 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
     for (int i = 0; i < 200 && restsSent() - before < 3; ++i)
         Sleep(100);
     ASSERT_EQ(restsSent() - before, 3) << "the host never sent the rest";
-    Sleep(3000); // urlmon reads the rest and copies the file
+    Sleep(3000); // the abandoned transfers read the rest
     for (const std::wstring& name : FilesIn(data.Path()))
         ADD_FAILURE() << "left: " << std::string(name.begin(), name.end());
 }

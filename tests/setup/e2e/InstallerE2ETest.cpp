@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,26 @@ long long FileSize(const std::wstring& path)
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
         return -1;
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Files of size bytes anywhere under folder, by path.
+void FindFilesOfSize(const std::wstring& folder, long long size, std::vector<std::wstring>* found)
+{
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FindFilesOfSize(path, size, found);
+        else if (((static_cast<long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow) == size)
+            found->push_back(path);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
 }
 
 // The program part of a command line, without quotes, and the rest after one blank.
@@ -369,6 +390,13 @@ protected:
         ASSERT_EQ(exes.size(), 1u);
         EXPECT_TRUE(IsGuidExeName(exes[0])) << Narrow(exes[0]);
         EXPECT_EQ(FileSize(data + L"\\" + exes[0]), FileSize(Env(served))) << "download incomplete";
+        // Nothing of it in the user's URL cache, a folder tree the user owns.
+        wchar_t cache[MAX_PATH] = {};
+        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache), S_OK);
+        std::vector<std::wstring> cached;
+        FindFilesOfSize(cache, FileSize(Env(served)), &cached);
+        for (const auto& path : cached)
+            ADD_FAILURE() << "the download in the user's URL cache: " << Narrow(path);
 
         std::wstring program, args;
         const std::wstring line = ReadWideFile(DataFolder() + L"\\handoff-args.txt");

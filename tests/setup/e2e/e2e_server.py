@@ -52,7 +52,8 @@ def make_handler(port, mode, log, lock, body, signed=b"", unsigned=b""):
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
             self.send_header("Content-Length", str(length))
-            self.send_header("Cache-Control", "no-store")
+            # Cacheable, as a real host's may be: the installer must still keep it out of the
+            # user's URL cache.
             self.end_headers()
             for at in range(0, len(data), part):
                 self.wfile.write(data[at:at + part])
