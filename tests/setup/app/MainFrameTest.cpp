@@ -7,8 +7,10 @@
 #include "DataFolder.h"
 #include "DownloadFolder.h"
 #include "InstallOptions.h"
+#include "PlainPath.h"
 #include "SetupHandOff.h"
 #include "SetupUrls.h"
+#include "ShellFunctions.h"
 #include "WinDownloader.h"
 #include "ZVInstallPages.h"
 #include "ZVMainFrame.h"
@@ -435,11 +437,15 @@ TEST_F(MainFrame, TheInstallRequestPreparesAppIniAndOneTargetFile)
 {
     StartDownload();
     EXPECT_EQ(m_url, GetDownloadUrl());
-    // Downloaded where only administrators write, not in the user's data folder.
-    const std::wstring prefix = PrepareDownloadFolder() + L"\\";
-    ASSERT_GT(prefix.size(), 1u);
-    ASSERT_EQ(m_target.size(), prefix.size() + 32 + 4);
-    EXPECT_EQ(m_target.substr(0, prefix.size()), prefix);
+    // Downloaded where only administrators write, not in the user's data folder: a folder of
+    // this run's own, directly in the common application-data folder.
+    const std::wstring common = GetSpecialFolder(CSIDL_COMMON_APPDATA);
+    const std::wstring folder = m_target.substr(0, m_target.find_last_of(L'\\'));
+    ASSERT_GT(folder.size(), common.size() + 1);
+    EXPECT_EQ(folder.substr(0, common.size() + 1), common + L"\\");
+    EXPECT_TRUE(IsDownloadFolderName(folder.substr(common.size() + 1))) << folder.c_str();
+    EXPECT_TRUE(IsAdminOnlyFolder(folder));
+    ASSERT_EQ(m_target.size(), folder.size() + 1 + 32 + 4);
     EXPECT_EQ(m_target.substr(m_target.size() - 4), L".exe");
     EXPECT_EQ(m_frame->GetTargetPath(), m_target);
 
@@ -754,27 +760,43 @@ TEST_F(MainFrame, AnAppIniHardLinkedToAnotherFileIsAPathFailureAndThatFileUnchan
 
 TEST_F(MainFrame, AnInstallRequestRemovesOlderDownloadsNothingUses)
 {
-    const std::wstring folder = PrepareDownloadFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::wstring unused = MakeDownloadTarget(folder);
-    const std::wstring running = MakeDownloadTarget(folder); // as a running setup holds its file
-    const std::wstring other = folder + L"\\notes.txt";
-    for (const std::wstring& file : {unused, running, other})
+    // Two earlier runs' folders: one nothing uses, one a running setup works from.
+    const std::wstring common = GetSpecialFolder(CSIDL_COMMON_APPDATA);
+    std::wstring unusedFolder;
+    std::wstring runningFolder;
+    {
+        CPlainPathHold first;
+        CPlainPathHold second;
+        unusedFolder = MakeDownloadFolderIn(common, first);
+        runningFolder = MakeDownloadFolderIn(common, second);
+    }
+    ASSERT_FALSE(unusedFolder.empty());
+    ASSERT_FALSE(runningFolder.empty());
+    const std::wstring unused = MakeDownloadTarget(unusedFolder);
+    const std::wstring running = MakeDownloadTarget(runningFolder);
+    const std::wstring left = MakeDownloadTarget(runningFolder);
+    for (const std::wstring& file : {unused, running, left})
         std::ofstream(file.c_str()) << "MZ";
     HANDLE held = ::CreateFileW(running.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     StartDownload();
-    EXPECT_EQ(::GetFileAttributesW(unused.c_str()), INVALID_FILE_ATTRIBUTES) << "an old download stays";
+    EXPECT_EQ(::GetFileAttributesW(unusedFolder.c_str()), INVALID_FILE_ATTRIBUTES) << "an old folder stays";
     EXPECT_NE(::GetFileAttributesW(running.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(::GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES) << "not a download";
+    EXPECT_EQ(::GetFileAttributesW(left.c_str()), INVALID_FILE_ATTRIBUTES) << "an old download stays";
     ::CloseHandle(held);
 
-    // The next request clears what the previous one left, its own target included.
+    // The next request clears what the previous one left, its own target included, in the
+    // run's own folder, which stays.
     std::ofstream(m_target.c_str()) << "MZ";
+    const std::wstring other = m_target.substr(0, m_target.find_last_of(L'\\')) + L"\\notes.txt";
+    std::ofstream(other.c_str()) << "notes";
     m_frame->OnEvent(64, 2, 0);
-    EXPECT_EQ(::GetFileAttributesW(running.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesW(m_target.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES) << "not a download";
+    EXPECT_EQ(m_made, 1);
     ::DeleteFileW(other.c_str());
+    ::DeleteFileW(running.c_str());
+    ::RemoveDirectoryW(runningFolder.c_str());
 }
 
 TEST_F(MainFrame, ADownloadItsNameNoLongerReachesIsNeverStarted)
