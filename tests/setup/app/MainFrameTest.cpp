@@ -799,6 +799,57 @@ TEST_F(MainFrame, AnInstallRequestRemovesOlderDownloadsNothingUses)
     ::RemoveDirectoryW(runningFolder.c_str());
 }
 
+// The common application-data folder named where nothing can be made: the download folder's
+// box, not the data folder's, and nothing downloaded.
+TEST_F(MainFrame, ADownloadFolderThatCannotBeMadeStopsTheInstallInABoxNamingIt)
+{
+    const std::wstring unmakeable = m_dataFolder + L"\\APP.ini\\ProgramData"; // below a file
+    std::ofstream((m_dataFolder + L"\\APP.ini").c_str()) << "";
+    struct ShellValue {
+        std::wstring key;
+        std::wstring old;
+        DWORD type = REG_SZ;
+        bool had = false;
+        ShellValue(const wchar_t* k, const std::wstring& value) : key(k)
+        {
+            wchar_t buffer[MAX_PATH] = {};
+            DWORD size = sizeof(buffer);
+            had = ::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Common AppData", RRF_RT_ANY | RRF_NOEXPAND,
+                                 &type, buffer, &size) == ERROR_SUCCESS;
+            old = buffer;
+            Set(value, REG_SZ);
+        }
+        ~ShellValue()
+        {
+            if (had)
+                Set(old, type);
+            else
+                ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Common AppData");
+        }
+        void Set(const std::wstring& value, DWORD valueType) const
+        {
+            ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Common AppData", valueType, value.c_str(),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        }
+    };
+    const ShellValue user(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", unmakeable);
+    const ShellValue shell(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", unmakeable);
+    ASSERT_NE(GetSpecialFolder(CSIDL_COMMON_APPDATA), L"C:\\ProgramData") << "the value is not read";
+
+    CUIString title, message;
+    CTimerScript script(NoteBoxAndAnswerOk(title, message));
+    Click(L"installBtn");
+    ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
+    apptest::Pump(30);
+    EXPECT_EQ(m_made, 0);
+    EXPECT_EQ(m_downloader.starts, 0);
+    EXPECT_STREQ(title, L"安装失败！");
+    const std::wstring said = message.GetData();
+    EXPECT_NE(said.find(L"下载文件夹"), std::wstring::npos) << "not told it is the download folder";
+    EXPECT_EQ(said.find(L"数据文件夹"), std::wstring::npos) << "blames the data folder";
+    EXPECT_EQ(m_frame->GetCurrentPage(), 0);
+}
+
 TEST_F(MainFrame, ADownloadItsNameNoLongerReachesIsNeverStarted)
 {
     m_downloader.heldAt = false; // the folder was made a link to another one meanwhile
