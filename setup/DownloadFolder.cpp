@@ -182,9 +182,12 @@ bool AreUpperHex(const wchar_t* text, size_t count)
     return true;
 }
 
+// folder + "\" + name with one separator between; empty without a folder.
 std::wstring Below(const std::wstring& folder, const std::wstring& name)
 {
     const std::wstring parent = WithoutTrailingSeparators(folder);
+    if (parent.empty())
+        return {};
     return parent.back() == L'\\' ? parent + name : parent + L'\\' + name;
 }
 
@@ -217,9 +220,9 @@ std::wstring MakeDownloadFolderIn(const std::wstring& root, CPlainPathHold& hold
 {
     hold.Release();
     const std::wstring digits = NewGuidDigits();
-    if (root.empty() || digits.empty())
+    const std::wstring folder = digits.empty() ? std::wstring() : Below(root, kFolderPrefix + digits);
+    if (folder.empty())
         return {};
-    const std::wstring folder = Below(root, kFolderPrefix + digits);
     PSECURITY_DESCRIPTOR made = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnly, SDDL_REVISION_1, &made, nullptr))
         return {};
@@ -241,6 +244,9 @@ std::wstring MakeDownloadFolderIn(const std::wstring& root, CPlainPathHold& hold
 
 std::wstring PrepareDownloadFolder(CPlainPathHold& hold)
 {
+    // The common folder rather than a temporary one: an elevated program's temporary folder is
+    // the user's own, and the system's lets every user make files and folders too. No parent
+    // protects the folder; its one-step creation and its name do.
     const std::wstring root = GetSpecialFolder(CSIDL_COMMON_APPDATA);
     RemoveUnusedDownloadFolders(root);
     return MakeDownloadFolderIn(root, hold);
@@ -248,10 +254,11 @@ std::wstring PrepareDownloadFolder(CPlainPathHold& hold)
 
 void RemoveUnusedDownloadFolders(const std::wstring& root)
 {
-    if (root.empty())
+    const std::wstring pattern = Below(root, std::wstring(kFolderPrefix) + L"*");
+    if (pattern.empty())
         return;
     WIN32_FIND_DATAW found = {};
-    const HANDLE find = FindFirstFileW(Below(root, std::wstring(kFolderPrefix) + L"*").c_str(), &found);
+    const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {

@@ -306,6 +306,7 @@ TEST(DownloadFolder, AProductFolderAnyoneMadeIsNeitherUsedNorWritten)
     EXPECT_EQ(MakeDownloadFolderIn(file.Sub(L"Velmora"), none), L"") << "made in a file";
     EXPECT_EQ(MakeDownloadFolderIn(open.Sub(L"missing"), none), L"") << "made in no folder";
     EXPECT_EQ(MakeDownloadFolderIn(L"", none), L"");
+    EXPECT_EQ(MakeDownloadFolderIn(L"\\", none), L"") << "made at the current drive's root";
 }
 
 // Only what this program could have made goes: the name's form, no link, administrators only,
