@@ -49,9 +49,34 @@ if [ -n "$old" ]; then
   echo "older installer: $old ($(git -C "$root" rev-parse --short "$old")), $(stat -c %s "$work/old-installer.exe") bytes"
 fi
 size=$(stat -c %s "$work/installer.exe")
+bare_size=$(stat -c %s "$work/bare.exe")
+megabytes() { awk "BEGIN{printf \"%.2f\", $1/1048576}"; }
 echo "$ZV_WIN_ARCH build"
-echo "installer.exe as built: $size bytes ($(awk "BEGIN{printf \"%.2f\", $size/1048576}") MB, goal <= 1.50 MB)"
-echo "bare window stripped:   $(stat -c %s "$work/bare.exe") bytes"
+echo "installer.exe as built: $size bytes ($(megabytes "$size") MB, goal <= 1.50 MB)"
+echo "bare window stripped:   $bare_size bytes"
+
+# The figures of bench/README.md that follow from the code are written here, between its markers,
+# not typed there: from a Release build only, which is what ships.
+readme=$root/bench/README.md
+begin='<!-- begin: written by bench/InstallerBench.sh -->'
+end='<!-- end: written by bench/InstallerBench.sh -->'
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$win/CMakeCache.txt" 2>/dev/null)
+thousands() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+if [ "$build_type" = Release ] && grep -qxF "$begin" "$readme" && grep -qxF "$end" "$readme"; then
+  {
+    echo
+    echo "    installer.exe as built ($ZV_WIN_ARCH, Release, stripped, skin inside): $(thousands "$size") bytes ($(megabytes "$size") MB); goal at most 1.50 MB"
+    echo "    bare window, stripped: $(thousands "$bare_size") bytes"
+    echo
+  } > "$work/readme-block"
+  awk -v b="$begin" -v e="$end" -v f="$work/readme-block" '
+    $0 == b { print; while ((getline line < f) > 0) print line; skip = 1; next }
+    $0 == e { skip = 0 }
+    !skip' "$readme" > "$work/README.md" && cp "$work/README.md" "$readme" &&
+    echo "sizes written to $readme"
+else
+  echo "bench/README.md left alone (a $build_type build, or no markers)"
+fi
 
 wine_env_start || exit 2
 winpath() { local p; p=$(readlink -f "$1"); echo "Z:${p//\//\\}"; }

@@ -5,6 +5,9 @@
 
 // "-instdir=" + installFolder + " -dsc=" + "true" or "false".
 [[nodiscard]] std::wstring MakeHandOffParameters(const std::wstring& installFolder, bool desktopShortcut);
-// Opens the full setup at targetPath with the parameters of the install options; true when the
-// shell started it.
-bool StartFullSetup(const std::wstring& targetPath);
+// The quoted program path, a blank and the parameters.
+[[nodiscard]] std::wstring MakeHandOffCommandLine(const std::wstring& programPath, const std::wstring& parameters);
+// Starts the program at targetPath (a whole path) by that path, with the parameters of the install
+// options, in the folder that holds it; no shell verb or association is involved. True when it
+// was started; the caller holds the file until this returns.
+[[nodiscard]] bool StartFullSetup(const std::wstring& targetPath);

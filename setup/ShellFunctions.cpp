@@ -1,5 +1,7 @@
 #include "ShellFunctions.h"
 
+#include "util/UserShell.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -160,9 +162,9 @@ bool MakeDirectoryPath(const std::wstring& path)
     return PathFileExistsW(path.c_str()) != FALSE;
 }
 
-HINSTANCE OpenWithShell(const std::wstring& target)
+bool OpenWithShell(const std::wstring& target)
 {
-    return ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
+    return ZVCore::RunShellVerbAsUser(target, L"open", SW_SHOW);
 }
 
 std::wstring ProductFolderIn(const std::wstring& chosen)
@@ -171,6 +173,17 @@ std::wstring ProductFolderIn(const std::wstring& chosen)
     if (!chosen.empty() && chosen.back() == L'\\')
         return chosen + kProductName;
     return chosen + L"\\" + kProductName;
+}
+
+std::wstring FolderHoldingProduct(const std::wstring& installFolder)
+{
+    const std::wstring tail = std::wstring(L"\\") + kProductName;
+    if (installFolder.size() <= tail.size() ||
+        _wcsicmp(installFolder.c_str() + installFolder.size() - tail.size(), tail.c_str()) != 0)
+        return installFolder;
+    const std::wstring holder = installFolder.substr(0, installFolder.size() - tail.size());
+    // "D:\Velmora" is held by the drive's root, which keeps its separator.
+    return holder.size() == 2 && holder[1] == L':' ? holder + L"\\" : holder;
 }
 
 ChosenFolderCheck CheckChosenFolder(const std::wstring& chosen)

@@ -20,13 +20,18 @@
 // Creates every missing folder along path, turning its separators into "/". Paths of more
 // than 259 characters are refused. True when the whole path exists afterwards.
 bool MakeDirectoryPath(const std::wstring& path);
-// Opens target with the shell's "open" verb.
-HINSTANCE OpenWithShell(const std::wstring& target);
+// Opens target with the shell's "open" verb as the signed-in user: from an elevated process
+// through the desktop shell only, so that nothing opens where that shell cannot be reached.
+// True when the shell took it. COM must be initialised on the calling thread.
+bool OpenWithShell(const std::wstring& target);
 // The longest install folder the full setup can make: CreateDirectoryW takes no more than
 // MAX_PATH - 12 characters with the terminator, room left for an 8.3 name inside.
 constexpr size_t kMaxInstallFolder = MAX_PATH - 13;
 // The install folder for a folder the user chose: the product's own folder inside it.
 [[nodiscard]] std::wstring ProductFolderIn(const std::wstring& chosen);
+// The folder that holds the product folder installFolder: what the picker offers, so that taking
+// it again gives the same install folder. A folder not ending in the product's name is itself.
+[[nodiscard]] std::wstring FolderHoldingProduct(const std::wstring& installFolder);
 enum class ChosenFolderCheck { kUsable, kTooLong, kNotAFolder, kNotWritable };
 // Whether a chosen folder can take the product: its product folder no longer than
 // kMaxInstallFolder, the folder existing, on a drive that can be written to.

@@ -1,7 +1,6 @@
 #include "WinDownloader.h"
 
 #include "DataFolder.h"
-#include "UrlCache.h"
 #include "util/StringUtil.h"
 #include "util/UrlCoding.h"
 
@@ -137,11 +136,15 @@ STDMETHODIMP CWinDownloader::CBindCallback::OnStopBinding(HRESULT, LPCWSTR)
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CWinDownloader::CBindCallback::GetBindInfo(DWORD*, BINDINFO* bindInfo)
+STDMETHODIMP CWinDownloader::CBindCallback::GetBindInfo(DWORD* bindFlags, BINDINFO* bindInfo)
 {
+    // Nothing of the setup in the user's URL cache (a folder tree the user owns), and never a
+    // cached copy instead of the host's.
+    if (bindFlags)
+        *bindFlags |= BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION;
     if (bindInfo)
         bindInfo->dwCodePage = CP_UTF8;
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 STDMETHODIMP CWinDownloader::CBindCallback::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*)
@@ -176,7 +179,6 @@ CWinDownloader::~CWinDownloader()
             (void)m_worker->Resume(); // the body sees no run requested and returns at once
         m_worker->Join();
     }
-    ClearUrlCache();
 }
 
 bool CWinDownloader::Start()
@@ -309,10 +311,13 @@ HRESULT CWinDownloader::TransferOnce(const std::wstring& url, const std::wstring
             *announcedBytes = transfer->callback.GetAnnouncedBytes();
             return transfer->result;
         }
-        if (GetTickCount64() - transfer->callback.GetLastBytesTick() >= m_stallLimitMs) {
+        // The owner went: the run ends now rather than when the transfer does, and keeps nothing
+        // the transfer still brings.
+        const bool discarded = IsDiscarded();
+        if (discarded || GetTickCount64() - transfer->callback.GetLastBytesTick() >= m_stallLimitMs) {
             transfer->abandoned = true; // before the attempt deletes the file: one of the two always does
             transfer->callback.Abandon();
-            return INET_E_CONNECTION_TIMEOUT;
+            return discarded ? E_ABORT : INET_E_CONNECTION_TIMEOUT;
         }
     }
 }
@@ -341,9 +346,10 @@ void CWinDownloader::Run()
     } else {
         const std::wstring url = ZVCore::StartsWith(m_url, L"file:///") ? m_url : ZVCore::UrlEncodeWide(m_url);
         HRESULT result = E_FAIL;
-        for (int attempt = 0; attempt < kAttempts && !IsDiscarded(); ++attempt) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
             result = DownloadOnce(url);
-            if (result == S_OK)
+            // Done, or the owner went: neither a pause nor another attempt.
+            if (result == S_OK || IsDiscarded())
                 break;
             Sleep(kRetryDelayMs);
         }

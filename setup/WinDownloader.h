@@ -75,7 +75,7 @@ public:
     CWinDownloader(DownloadStatusCallback statusCallback, std::wstring url, std::wstring targetPath,
                    std::vector<SignerKeyHash> signers, DWORD stallLimitMs = kStallLimitMs,
                    ULONGLONG maxBytes = kMaxDownloadBytes);
-    // Waits for a run in progress, then clears the URL cache except cookies.
+    // Waits for a run in progress.
     ~CWinDownloader() override;
     CWinDownloader(const CWinDownloader&) = delete;
     CWinDownloader& operator=(const CWinDownloader&) = delete;

@@ -196,7 +196,9 @@ void CZVInstallPage1::OnSelectChanged(UINotifyMessage& msg)
 void CZVInstallPage1::ChangeFolder()
 {
     CInstallOptions& options = CInstallOptions::Instance();
-    const std::wstring chosen = m_pickFolder ? m_pickFolder(GetFrameWindow(), options.GetInstallFolder()) : L"";
+    // The picker opens on the folder it would give back unchanged: OK alone keeps the folder.
+    const std::wstring start = FolderHoldingProduct(options.GetInstallFolder());
+    const std::wstring chosen = m_pickFolder ? m_pickFolder(GetFrameWindow(), start) : L"";
     if (chosen.empty())
         return; // cancelled
     // The picker lists files too, and a path the full setup cannot take would be handed over

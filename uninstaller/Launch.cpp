@@ -12,13 +12,20 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
+#include "WinCheckedProgram.h"
+
 #include <windows.h>
-#include <shellapi.h>
 #endif
 
 namespace {
 
 const char kRemoverName[] = "nuninst.exe";
+
+ProgramCheck &programCheck()
+{
+    static ProgramCheck check;
+    return check;
+}
 
 } // namespace
 
@@ -50,34 +57,68 @@ bool runRetentionHandOff(int waitMs)
         return false;
 
     const int before = readUserType();
+    if (startProgram(folder + QStringLiteral("/Velmora.exe"), {QStringLiteral("-uninstall")}, waitMs)
+        != ProgramStart::Started)
+        return false;
+    const int after = readUserType();
+    return after != before && after > 1;
+}
+
+void setProgramCheck(ProgramCheck check)
+{
+    programCheck() = std::move(check);
+}
+
+ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return ProgramStart::Missing;
+    if (programCheck() && !programCheck()(path))
+        return ProgramStart::Refused;
+#ifdef Q_OS_WIN
+    // The arguments are the programs' own fixed words: none holds a blank or a quote.
+    HANDLE process = nullptr;
+    const WinProgramStart started = startVendorProgram(QDir::toNativeSeparators(path).toStdWString(),
+                                                       arguments.join(QLatin1Char(' ')).toStdWString(),
+                                                       waitMs > 0 ? &process : nullptr);
+    switch (started) {
+    case WinProgramStart::Started:
+        break;
+    case WinProgramStart::Missing:
+        return ProgramStart::Missing;
+    case WinProgramStart::Refused:
+        return ProgramStart::Refused;
+    case WinProgramStart::Failed:
+        return ProgramStart::Failed;
+    }
+    if (process) {
+        // Closing the handle leaves the program running.
+        WaitForSingleObject(process, static_cast<DWORD>(waitMs));
+        CloseHandle(process);
+    }
+    return ProgramStart::Started;
+#else
+    if (waitMs <= 0) {
+        return QProcess::startDetached(path, arguments, info.absolutePath()) ? ProgramStart::Started
+                                                                             : ProgramStart::Failed;
+    }
     auto process = std::make_unique<QProcess>();
     // No pipes to us: the program may outlive this process.
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(folder + QStringLiteral("/Velmora.exe"), {QStringLiteral("-uninstall")},
-                   QIODevice::ReadWrite);
+    process->setWorkingDirectory(info.absolutePath());
+    process->start(path, arguments, QIODevice::ReadWrite);
+    if (!process->waitForStarted())
+        return ProgramStart::Failed;
     process->waitForFinished(waitMs);
     if (process->state() != QProcess::NotRunning) {
         // Destroying a QProcess kills its program, and the user may still be in the
         // application's screen: let the object go without destroying it.
         static_cast<void>(process.release());
     }
-
-    const int after = readUserType();
-    return after != before && after > 1;
-}
-
-bool openProgram(const QString &path)
-{
-#ifdef Q_OS_WIN
-    const QString native = QDir::toNativeSeparators(path);
-    const HINSTANCE result = ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(native.utf16()),
-                                           L"", nullptr, SW_SHOWNORMAL);
-    // Values up to 32 are error codes.
-    return reinterpret_cast<INT_PTR>(result) > 32;
-#else
-    return QProcess::startDetached(path, QStringList());
+    return ProgramStart::Started;
 #endif
 }
 
@@ -115,5 +156,14 @@ RemoverStart startRemover()
     } else if (!QFileInfo(target).isFile()) {
         return RemoverStart::NoRemover;
     }
-    return openProgram(target) ? RemoverStart::Started : RemoverStart::OpenFailed;
+    switch (startProgram(target, QStringList())) {
+    case ProgramStart::Started:
+        return RemoverStart::Started;
+    case ProgramStart::Refused:
+        return RemoverStart::Refused;
+    case ProgramStart::Missing:
+    case ProgramStart::Failed:
+        break;
+    }
+    return RemoverStart::OpenFailed;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Starting outside programs: the hand-off to the application and opening files as the shell does.
+// Starting outside programs: the hand-off to the application, the remover and the fresh setup program.
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Velmora.exe may keep its retention screen up this long before the uninstaller goes on.
 constexpr int kRetentionWaitMs = 43200000;
@@ -18,12 +21,27 @@ QString installFolder();
 
 // Runs Velmora.exe from the install folder with "-uninstall" and waits up to waitMs.
 // True when the application then changed user/type to a value above 1, which ends the
-// uninstaller. A program still running after the wait is left running.
+// uninstaller. A program still running after the wait is left running; one that is refused or
+// cannot start is waited for no more than one that ended.
 bool runRetentionHandOff(int waitMs);
 
-// Opens a program as the shell's "open" verb does, with no arguments; not waited for.
-// False when it could not be started.
-[[nodiscard]] bool openProgram(const QString &path);
+enum class ProgramStart {
+    Started,
+    Missing, // no file at the path
+    Refused, // not the vendor's program
+    Failed,  // it would not start
+};
+
+// Decides whether the program at path may run. On Windows the vendor's signature decides as
+// well, checked under a hold that lasts until the start; elsewhere there is nothing to check and
+// this alone decides. Tests set it; null lets every program through.
+using ProgramCheck = std::function<bool(const QString &path)>;
+void setProgramCheck(ProgramCheck check);
+
+// Starts the program at path, when it passes the check, by that path, with arguments, in its own
+// folder; no shell is asked. Waits up to waitMs for it to end when waitMs is above 0, and leaves
+// it running after that.
+[[nodiscard]] ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs = 0);
 
 enum class RemoverStart {
     Started,
@@ -31,15 +49,16 @@ enum class RemoverStart {
     NoRemover,       // neither uninst.data nor nuninst.exe in the folder
     MoveFailed,      // uninst.data could not become nuninst.exe; both are as they were
     OpenFailed,      // nuninst.exe would not start
+    Refused,         // nuninst.exe is not the vendor's program
     AlreadyRunning,  // a remover of this install folder runs, or another copy is starting one
     NoLock,          // the lock that keeps two starts apart cannot be made in the data folder
 };
 
-// Moves the package's remover uninst.data in the install folder to nuninst.exe and opens it.
+// Moves the package's remover uninst.data in the install folder to nuninst.exe and starts it.
 // A nuninst.exe alone is the remover an earlier run moved there and did not see through: it
-// is opened as it is. Beside a uninst.data it is the previous package's, and is replaced in
+// is started as it is. Beside a uninst.data it is the previous package's, and is replaced in
 // the same step as the rename, so that there is always one of the two. Nothing is moved or
-// opened while a nuninst.exe of this folder runs; one start at a time, under a lock in the
+// started while a nuninst.exe of this folder runs; one start at a time, under a lock in the
 // per-user data folder.
 [[nodiscard]] RemoverStart startRemover();
 

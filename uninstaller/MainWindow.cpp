@@ -125,9 +125,26 @@ void MainWindow::on_btn_finished_clicked()
 
 void MainWindow::on_btn_installNew_clicked()
 {
-    close();
-    // The window is gone by now; a missing installer.exe leaves nothing to tell it on.
-    static_cast<void>(openProgram(appDataDir() + QStringLiteral("/installer.exe")));
+    const ProgramStart started = startProgram(appDataDir() + QStringLiteral("/installer.exe"), QStringList());
+    if (started == ProgramStart::Started) {
+        close();
+        return;
+    }
+    // The window stays: closing it would leave the user with nothing and no word why.
+    QString tip;
+    switch (started) {
+    case ProgramStart::Missing:
+        tip = QStringLiteral("找不到 installer.exe");
+        break;
+    case ProgramStart::Refused:
+        tip = QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
+        break;
+    case ProgramStart::Failed:
+    case ProgramStart::Started:
+        tip = QStringLiteral("无法运行 installer.exe");
+        break;
+    }
+    tellNotStarted(QStringLiteral("无法启动安装程序"), tip);
 }
 
 void MainWindow::on_btn_thinkAgain_clicked()
@@ -177,13 +194,21 @@ void MainWindow::tellRemoverNotStarted(RemoverStart why)
     case RemoverStart::NoLock:
         tip = QStringLiteral("无法在用户数据目录中创建锁文件");
         break;
+    case RemoverStart::Refused:
+        tip = QStringLiteral("nuninst.exe 没有 Velmora 的有效数字签名");
+        break;
     case RemoverStart::OpenFailed:
     case RemoverStart::Started:
         tip = QStringLiteral("无法运行 nuninst.exe");
         break;
     }
+    tellNotStarted(QStringLiteral("无法启动卸载程序"), tip);
+}
+
+void MainWindow::tellNotStarted(const QString &title, const QString &tip)
+{
     MessageBoxDialog box(this);
-    box.setNotice(QStringLiteral("无法启动卸载程序"), tip);
+    box.setNotice(title, tip);
     runBox(box);
 }
 

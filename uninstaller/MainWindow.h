@@ -44,6 +44,7 @@ private:
     // Runs box modally over the dimmed window; its exec result.
     int runBox(MessageBoxDialog &box);
     void tellRemoverNotStarted(RemoverStart why);
+    void tellNotStarted(const QString &title, const QString &tip);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     QPointer<QTimer> m_timer;

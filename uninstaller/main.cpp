@@ -24,9 +24,20 @@ void tellAnotherRuns()
     box.exec();
 }
 
+// Runs as administrator with the user's environment and whatever arguments its starter chose:
+// plug-in folders named there are the user's. Plug-ins come from Qt's own places only: the
+// program's folder on Windows, through the qt.conf built into the program.
+void forgetUserPluginFolders()
+{
+    for (const char *name : {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_FONTDIR"})
+        qunsetenv(name);
+}
+
 } // namespace
 
-int main(int argc, char *argv[])
+// The program takes no arguments: Qt's own (-platformpluginpath, -plugin, -style, -stylesheet...)
+// would let the starter choose what the administrator's process loads and reads.
+int main(int, char *[])
 {
 #ifdef Q_OS_WIN
     // Runs as administrator. DLLs by name come only from the system folder and the program's own,
@@ -42,7 +53,13 @@ int main(int argc, char *argv[])
 #endif
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    QApplication app(argc, argv);
+    forgetUserPluginFolders();
+    // Qt keeps both for the application's lifetime. The name is fixed: Qt derives the
+    // uninstaller's own data folder from it.
+    static int argumentCount = 1;
+    static char programName[] = "ZVUnInstall";
+    static char *arguments[] = {programName, nullptr};
+    QApplication app(argumentCount, arguments);
     initUninstallerResources();
 
     // One removal at a time: a second copy would start the application's screen and the

@@ -1,5 +1,7 @@
 #include "util/Shortcuts.h"
 
+#include "util/ComPtr.h"
+#include "util/UserShell.h"
 #include "util/ZVLog.h"
 
 #include <windows.h>
@@ -14,26 +16,15 @@ namespace ZVCore {
 
 namespace {
 
-template <class T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr()
-    {
-        if (p)
-            p->Release();
-    }
-};
-
 void AnnounceFolder(const std::wstring& folder)
 {
     SHChangeNotify(SHCNE_CREATE | SHCNE_INTERRUPT, SHCNF_PATHW | SHCNF_FLUSH, folder.c_str(), nullptr);
 }
 
+// Pinning is the signed-in user's: an elevated installer leaves the verb to that user's shell.
 bool RunVerb(const wchar_t* verb, const std::wstring& file, int show)
 {
-    const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, verb, file.c_str(), nullptr, nullptr, show));
-    return result > 32;
+    return RunShellVerbAsUser(file, verb, show);
 }
 
 // A link's texts are read back into buffers of limit characters, the terminator included.

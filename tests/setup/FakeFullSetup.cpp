@@ -1,5 +1,6 @@
-// Test stand-in for the full setup: records its parameters in the user's data folder and reports
-// itself active in APP.ini there, as the real one does.
+// Test stand-in for the full setup: records its command line, its working folder and the optional
+// plug-in it loaded in the user's data folder and reports itself active in APP.ini there, as the
+// real one does.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -26,6 +27,22 @@ int main()
         DWORD written = 0;
         WriteFile(file, commandLine.data(), static_cast<DWORD>(commandLine.size() * sizeof(wchar_t)), &written,
                   nullptr);
+        CloseHandle(file);
+    }
+    // An optional plug-in asked for by its bare name, as setups do: found only where the search
+    // order looks, the working folder included.
+    const HMODULE plugin = LoadLibraryW(L"velmora-plugin.dll");
+    wchar_t loaded[MAX_PATH] = {};
+    if (plugin)
+        GetModuleFileNameW(plugin, loaded, MAX_PATH);
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    const std::wstring where = std::wstring(current) + L"\n" + loaded;
+    file = CreateFileW((folder + L"\\handoff-where.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, where.data(), static_cast<DWORD>(where.size() * sizeof(wchar_t)), &written, nullptr);
         CloseHandle(file);
     }
     WritePrivateProfileStringW(L"Install", L"active", L"1", (folder + L"\\APP.ini").c_str());

@@ -230,6 +230,12 @@ TEST(ShellFunctions, AChosenFolderIsCheckedForLengthExistenceAndDrive)
     EXPECT_EQ(CheckChosenFolder(disc.substr(0, 3)), ChosenFolderCheck::kNotWritable);
     EXPECT_EQ(ProductFolderIn(L"D:\\"), L"D:\\Velmora");
     EXPECT_EQ(ProductFolderIn(L"D:\\Apps"), L"D:\\Apps\\Velmora");
+    // Where the picker opens: taken back unchanged, it gives the same install folder.
+    EXPECT_EQ(FolderHoldingProduct(L"D:\\Velmora"), L"D:\\");
+    EXPECT_EQ(FolderHoldingProduct(L"D:\\Apps\\Velmora\\Velmora"), L"D:\\Apps\\Velmora");
+    EXPECT_EQ(FolderHoldingProduct(L"\\\\server\\share\\VELMORA"), L"\\\\server\\share");
+    EXPECT_EQ(FolderHoldingProduct(L"D:\\Apps\\MyVelmora"), L"D:\\Apps\\MyVelmora"); // not the product's
+    EXPECT_EQ(FolderHoldingProduct(L"Velmora"), L"Velmora");
 }
 
 TEST(ShellFunctions, PathFromItemListIsEmptyForVirtualItems)

@@ -5,14 +5,18 @@
 #include "TestFolder.h"
 #include "WinDownloader.h"
 
+#include <wininet.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -280,6 +284,17 @@ TEST(BindCallback, AsksForUtf8)
     callback.GetBindInfo(&flags, nullptr); // no record: nothing to fill
 }
 
+// Nothing of the download goes into the user's URL cache, and no cached copy comes back.
+TEST(BindCallback, AsksForNoCacheWriteAndTheNewestVersion)
+{
+    CWinDownloader::CBindCallback callback;
+    BINDINFO info = {};
+    info.cbSize = sizeof(info);
+    DWORD flags = BINDF_PULLDATA;
+    EXPECT_EQ(callback.GetBindInfo(&flags, &info), S_OK);
+    EXPECT_EQ(flags, static_cast<DWORD>(BINDF_PULLDATA | BINDF_NOWRITECACHE | BINDF_GETNEWESTVERSION));
+}
+
 // --- downloads from the loopback server ---
 
 TEST_F(WinDownloaderTest, DownloadsOnceIntoTheGuidFile)
@@ -356,19 +371,30 @@ TEST_F(WinDownloaderTest, BrokenTransferIsAFailure)
     EXPECT_EQ(RequestCount(L"/broken" + kQuery), 3);
 }
 
-// The MD5 and SHA-1 signed ones are refused among the cut and foreign bodies below.
-TEST_F(WinDownloaderTest, ASignatureOverSha512IsDone)
+// The MD5 and SHA-1 signed ones, and the mixed ones, are refused among the cut and foreign bodies
+// below; the one signed the mixed ones' way over SHA-256 twice is taken.
+TEST_F(WinDownloaderTest, ASignatureOverStrongDigestsIsDone)
 {
-    CTestFolder data(L"dl-sha512");
-    const std::wstring target = MakeDownloadTarget(data.Path());
-    CStatusLog log;
-    CWinDownloader downloader(log.Callback(), HttpUrl(L"/sha512-signed"), target, Signers());
-    ASSERT_TRUE(downloader.Start());
-    ASSERT_TRUE(log.WaitForEnds(1));
-    ExpectOneCompleteRun(log, kDownloadDone);
-    const std::vector<char> signedOverSha512 = ReadWholeFile(Env("ZV_TEST_SHA512_PAYLOAD"));
-    ASSERT_FALSE(signedOverSha512.empty());
-    EXPECT_EQ(ReadWholeFile(target), signedOverSha512);
+    const struct {
+        const wchar_t* prefix;
+        const char* payload;
+    } cases[] = {
+        {L"/sha512-signed", "ZV_TEST_SHA512_PAYLOAD"},
+        {L"/file-sha256-signer-sha256-signed", "ZV_TEST_SHA256_REMADE_PAYLOAD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        CTestFolder data(L"dl-strong");
+        const std::wstring target = MakeDownloadTarget(data.Path());
+        CStatusLog log;
+        CWinDownloader downloader(log.Callback(), HttpUrl(c.prefix), target, Signers());
+        ASSERT_TRUE(downloader.Start());
+        ASSERT_TRUE(log.WaitForEnds(1));
+        ExpectOneCompleteRun(log, kDownloadDone);
+        const std::vector<char> served = ReadWholeFile(Env(c.payload));
+        ASSERT_FALSE(served.empty());
+        EXPECT_EQ(ReadWholeFile(target), served);
+    }
 }
 
 TEST_F(WinDownloaderTest, AChunkedTransferWithItsLastChunkIsDone)
@@ -403,6 +429,9 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         // The vendor's key, but over a digest that collides.
         {L"/md5-signed", kMaxDownloadBytes, false},
         {L"/sha1-signed", kMaxDownloadBytes, false},
+        // One of the two digests collides: the file's, or the one the signer signed.
+        {L"/file-sha256-signer-sha1-signed", kMaxDownloadBytes, false},
+        {L"/file-sha1-signer-sha256-signed", kMaxDownloadBytes, false},
         // Whole and signed, but shorter than announced: refused for its size, let go, deleted.
         {L"/longer-announced", kMaxDownloadBytes, false},
         // urlmon follows it without a word; what comes back is another signer's.
@@ -476,7 +505,28 @@ TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
     }
 }
 
-// From the check until the owner lets go, no one can change, replace or delete the file.
+// Runs "cmd /c command" (a program of the system) and waits for it; false when it did not run.
+static bool RunInCmd(const std::wstring& command)
+{
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+    std::wstring line = L"cmd /c \"" + command + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(cmd.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended;
+}
+
+// From the check until the owner lets go, no one can change, rename, replace or delete the file.
 TEST_F(WinDownloaderTest, TheCheckedFileIsHeldUntilReleased)
 {
     CTestFolder data(L"dl-held");
@@ -498,8 +548,57 @@ TEST_F(WinDownloaderTest, TheCheckedFileIsHeldUntilReleased)
         CloseHandle(writer);
     EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << "reading it stays open to all";
 
+    // Another program: Wine keeps share modes between its processes only, and that is the case
+    // that counts.
+    const std::wstring renamed = data.Sub(L"renamed.exe");
+    const struct {
+        const char* what;
+        std::wstring command;
+    } others[] = {
+        {"renamed", L"move /y \"" + target + L"\" \"" + renamed + L"\""},
+        {"replaced", L"move /y \"" + other + L"\" \"" + target + L"\""},
+        {"deleted", L"del /f /q \"" + target + L"\""},
+    };
+    for (const auto& c : others) {
+        ASSERT_TRUE(RunInCmd(c.command)) << c.what;
+        EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << c.what << " by another program";
+        EXPECT_FALSE(FileExists(renamed)) << c.what;
+        EXPECT_TRUE(FileExists(other)) << c.what;
+    }
+
     downloader.ReleaseDownload();
-    EXPECT_TRUE(MoveFileExW(other.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(RunInCmd(others[0].command));
+    EXPECT_TRUE(FileExists(renamed)) << "the other program cannot rename even a file no one holds";
+    EXPECT_TRUE(MoveFileExW(other.c_str(), renamed.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+// Run and deleted, the downloader leaves the user's URL cache as it found it: the elevated
+// process deletes nothing the user's cache index names.
+TEST_F(WinDownloaderTest, ADownloaderDeletesNothingTheUsersUrlCacheNames)
+{
+    const wchar_t url[] = L"http://example.invalid/velmora-user-page.html";
+    wchar_t file[MAX_PATH] = {};
+    ASSERT_TRUE(CreateUrlCacheEntryW(url, 0, L"html", file, 0));
+    const HANDLE page = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(page, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(page, "<html></html>", 13, &written, nullptr));
+    CloseHandle(page);
+    const FILETIME never = {};
+    ASSERT_TRUE(CommitUrlCacheEntryW(url, file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr));
+    {
+        CTestFolder data(L"dl-cache");
+        CStatusLog log;
+        CWinDownloader downloader(log.Callback(), HttpUrl(L""), MakeDownloadTarget(data.Path()), Signers());
+        ASSERT_TRUE(downloader.Start());
+        ASSERT_TRUE(log.WaitForEnds(1));
+        EXPECT_EQ(log.Statuses().back().code, kDownloadDone);
+    }
+    DWORD size = 0;
+    EXPECT_FALSE(GetUrlCacheEntryInfoW(url, nullptr, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << "the user's cache entry is gone";
+    EXPECT_NE(GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES) << "the user's cached file is gone";
+    DeleteUrlCacheEntryW(url);
 }
 
 TEST_F(WinDownloaderTest, EmptyTargetFailsOnceWithoutAnAttempt)
@@ -580,10 +679,31 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     Sleep(200);
     const std::vector<char> args = ReadWholeFile(dataFolder + L"\\handoff-args.txt");
     const std::wstring commandLine(reinterpret_cast<const wchar_t*>(args.data()), args.size() / sizeof(wchar_t));
-    const std::wstring expected = L"-instdir=C:\\Velmora Test -dsc=false";
-    ASSERT_GE(commandLine.size(), expected.size()) << commandLine;
-    EXPECT_EQ(commandLine.substr(commandLine.size() - expected.size()), expected) << commandLine;
+    EXPECT_EQ(commandLine, L"\"" + target + L"\" -instdir=C:\\Velmora Test -dsc=false");
+    // In the folder that holds it, not in the starter's.
+    const std::vector<char> where = ReadWholeFile(dataFolder + L"\\handoff-where.txt");
+    const std::wstring folders(reinterpret_cast<const wchar_t*>(where.data()), where.size() / sizeof(wchar_t));
+    EXPECT_EQ(folders.substr(0, folders.find(L'\n')), data.Path());
     options.SetDesktopShortcut(true);
+}
+
+// Only a whole path is started, never a name the current folder or the search order resolves:
+// here each of these names reaches a program.
+TEST_F(WinDownloaderTest, HandOffStartsOnlyAWholePath)
+{
+    CTestFolder data(L"dl-relative");
+    ASSERT_TRUE(CreateDirectoryW(data.Sub(L"sub").c_str(), nullptr));
+    for (const wchar_t* name : {L"setup.exe", L"sub\\setup.exe"})
+        ASSERT_TRUE(CopyFileW(Env("ZV_TEST_PAYLOAD").c_str(), data.Sub(name).c_str(), FALSE));
+    wchar_t previous[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(data.Path().c_str()));
+    const std::wstring drive = data.Path().substr(0, 2);
+    for (const std::wstring& path : {std::wstring(L"setup.exe"), std::wstring(L"sub\\setup.exe"),
+                                     drive + L"setup.exe", data.Path().substr(2) + L"\\setup.exe",
+                                     std::wstring(L""), drive + L"\\"})
+        EXPECT_FALSE(StartFullSetup(path)) << std::string(path.begin(), path.end());
+    SetCurrentDirectoryW(previous);
 }
 
 // --- what a download leaves and where it is started from ---
@@ -602,6 +722,191 @@ static std::vector<std::wstring> FilesIn(const std::wstring& folder)
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return names;
+}
+
+// Times the host logged "SENT <prefix + query>": a late rest sent whole.
+static int RestsSent(const std::wstring& prefix)
+{
+    std::ifstream serverLog(Env("ZV_TEST_REQUEST_LOG").c_str());
+    const std::wstring wide = L"SENT " + prefix + kQuery;
+    const std::string wanted(wide.begin(), wide.end());
+    int count = 0;
+    for (std::string line; std::getline(serverLog, line);)
+        count += line == wanted ? 1 : 0;
+    return count;
+}
+
+static bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() > end)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// Every file name written into a folder (made, or renamed to), and every one removed, in order.
+class CFolderWatch {
+public:
+    explicit CFolderWatch(const std::wstring& folder)
+        : m_folder(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
+          m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        m_watching = Read();
+    }
+    ~CFolderWatch()
+    {
+        if (m_watching) {
+            CancelIoEx(m_folder, &m_overlapped);
+            DWORD unused = 0;
+            GetOverlappedResult(m_folder, &m_overlapped, &unused, TRUE);
+        }
+        CloseHandle(m_event);
+        if (m_folder != INVALID_HANDLE_VALUE)
+            CloseHandle(m_folder);
+    }
+    CFolderWatch(const CFolderWatch&) = delete;
+    CFolderWatch& operator=(const CFolderWatch&) = delete;
+
+    [[nodiscard]] bool IsWatching() const { return m_watching; }
+    // Collects changes until condition holds on what was seen or timeoutMs passed.
+    bool WaitFor(const std::function<bool(const CFolderWatch&)>& condition, DWORD timeoutMs)
+    {
+        const ULONGLONG end = GetTickCount64() + timeoutMs;
+        while (!condition(*this)) {
+            const ULONGLONG now = GetTickCount64();
+            if (!m_watching || now >= end)
+                return false;
+            if (WaitForSingleObject(m_event, static_cast<DWORD>(end - now)) != WAIT_OBJECT_0)
+                continue;
+            DWORD size = 0;
+            m_watching = GetOverlappedResult(m_folder, &m_overlapped, &size, FALSE) && Collect(size) && Read();
+        }
+        return true;
+    }
+    [[nodiscard]] const std::vector<std::wstring>& Written() const { return m_written; }
+    [[nodiscard]] const std::vector<std::wstring>& Removed() const { return m_removed; }
+
+private:
+    bool Read()
+    {
+        ResetEvent(m_event);
+        m_overlapped = {};
+        m_overlapped.hEvent = m_event;
+        return m_folder != INVALID_HANDLE_VALUE && m_event &&
+               ReadDirectoryChangesW(m_folder, m_buffer, sizeof(m_buffer), FALSE,
+                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE, nullptr,
+                                     &m_overlapped, nullptr);
+    }
+    bool Collect(DWORD size)
+    {
+        if (size == 0)
+            return false; // the buffer overflowed: changes were lost
+        for (DWORD at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(m_buffer + at);
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (entry->Action == FILE_ACTION_ADDED || entry->Action == FILE_ACTION_RENAMED_NEW_NAME)
+                m_written.push_back(name);
+            else if (entry->Action == FILE_ACTION_REMOVED || entry->Action == FILE_ACTION_RENAMED_OLD_NAME)
+                m_removed.push_back(name);
+            if (entry->NextEntryOffset == 0)
+                return true;
+            at += entry->NextEntryOffset;
+        }
+    }
+
+    HANDLE m_folder;
+    HANDLE m_event;
+    OVERLAPPED m_overlapped = {};
+    alignas(DWORD) BYTE m_buffer[64 * 1024] = {};
+    bool m_watching = false;
+    std::vector<std::wstring> m_written;
+    std::vector<std::wstring> m_removed;
+};
+
+// The owner goes while a transfer runs, and the host completes the transfer afterwards: the run
+// ends at once, with no pause and no further attempt, and nothing of the transfer stays.
+TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNothing)
+{
+    CTestFolder data(L"dl-discard");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    const std::wstring prefix = L"/late";
+    const int requests = RequestCount(prefix + kQuery);
+    const int rests = RestsSent(prefix);
+    CFolderWatch watch(data.Path());
+    ASSERT_TRUE(watch.IsWatching());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers());
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(WaitUntil([&] { return RequestCount(prefix + kQuery) > requests; }, 10000)) << "no request";
+    downloader.DiscardDownload();
+    const DWORD discardedAt = GetTickCount();
+    ASSERT_TRUE(log.WaitForEnds(1));
+    const Status end = log.Statuses().back();
+    EXPECT_EQ(end.code, kDownloadFailed);
+    EXPECT_EQ(end.value, static_cast<double>(E_ABORT));
+    EXPECT_LT(end.tick - discardedAt, 1000u) << "the run went on after the discard";
+    EXPECT_EQ(RestsSent(prefix), rests) << "the transfer ended before the run did";
+
+    // The rest arrives; urlmon copies the abandoned transfer to its name, which is then deleted.
+    ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
+    EXPECT_TRUE(watch.WaitFor([](const CFolderWatch& w) { return !w.Written().empty() && !w.Removed().empty(); },
+                              10000))
+        << "the late file never came and went";
+    EXPECT_EQ(RequestCount(prefix + kQuery) - requests, 1) << "an attempt after the discard";
+    for (const std::wstring& name : FilesIn(data.Path()))
+        ADD_FAILURE() << "kept: " << std::string(name.begin(), name.end());
+}
+
+// The first attempt stalls and is given up, the second brings the vendor's file and is checked;
+// the first's transfer (another signer's file) then completes late. It lands on a name of its own
+// and goes: what was checked stays, whole, under the name the owner starts.
+TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFileAlone)
+{
+    constexpr DWORD kStall = 1500;
+    CTestFolder data(L"dl-late-first");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    const std::wstring name = target.substr(data.Path().size() + 1);
+    const std::wstring prefix = L"/late-first";
+    const int rests = RestsSent(prefix);
+    CFolderWatch watch(data.Path());
+    ASSERT_TRUE(watch.IsWatching());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers(), kStall);
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    ExpectOneCompleteRun(log, kDownloadDone);
+    ASSERT_EQ(RestsSent(prefix), rests) << "the late rest came before the second attempt ended";
+    EXPECT_TRUE(downloader.IsDownloadAt(target));
+    EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
+    // As after the start: the owner lets go.
+    downloader.ReleaseDownload();
+    // The second attempt's own changes, up to its file under the checked name.
+    ASSERT_TRUE(watch.WaitFor(
+        [&](const CFolderWatch& w) { return std::count(w.Written().begin(), w.Written().end(), name) > 0; }, 5000));
+    const size_t writtenBefore = watch.Written().size();
+    const size_t removedBefore = watch.Removed().size();
+
+    // The late file comes and is deleted again.
+    ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
+    EXPECT_TRUE(watch.WaitFor(
+        [&](const CFolderWatch& w) {
+            return w.Written().size() > writtenBefore && w.Removed().size() > removedBefore;
+        },
+        10000))
+        << "the late file never came and went";
+    const std::vector<std::wstring> written = watch.Written();
+    for (size_t i = writtenBefore; i < written.size(); ++i) {
+        const std::string late(written[i].begin(), written[i].end());
+        EXPECT_NE(written[i], name) << "the late file landed on the checked name";
+        for (size_t j = 0; j < writtenBefore; ++j)
+            EXPECT_NE(written[i], written[j]) << "the late file took the name the second attempt wrote: " << late;
+    }
+    EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << "the checked file was overwritten or deleted";
 }
 
 // Each attempt is given up while the host waits, and the host sends the rest afterwards: urlmon

@@ -30,6 +30,8 @@ Paths (each with the query "ch=10009&app=50001"):
   /silent/openapi/download      announces the payload's length, sends 1 KB of it, then nothing
   /late/openapi/download        announces the payload's length, sends 1 KB of it, nothing for
                                 LATE_SECONDS, then the rest (logged as "SENT <path>" once sent)
+  /late-first/openapi/download  the first request as /late but with the --other-signer body (logged
+                                "SENT <path>" once sent); later ones send the payload at once
   /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
   /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
 Endless bodies stop by themselves after ENDLESS_LIMIT bytes.
@@ -182,6 +184,18 @@ def make_handler(state):
                 time.sleep(LATE_SECONDS)
                 try:
                     self.wfile.write(state.payload[1024:])
+                    self.wfile.flush()
+                    state.note("SENT " + self.path)
+                except OSError:
+                    pass  # the client closed the connection
+            elif path == "/late-first/openapi/download":
+                if seen > 1:
+                    self.send_body(state.payload)
+                    return
+                self.send_body(state.other_signer[:1024], length=len(state.other_signer))
+                time.sleep(LATE_SECONDS)
+                try:
+                    self.wfile.write(state.other_signer[1024:])
                     self.wfile.flush()
                     state.note("SENT " + self.path)
                 except OSError:

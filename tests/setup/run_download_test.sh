@@ -51,6 +51,15 @@ for digest in md5 sha1 sha512; do
   fi
   digest_args+=(--digest-signed "$work/$digest.exe")
 done
+# The file's digest and the signer's apart, each way, and both strong made the same way.
+for pair in "sha256 sha1" "sha1 sha256" "sha256 sha256"; do
+  set -- $pair
+  if ! bash "$signing" sign-mixed "$work" signer "$work/appended.exe" "$work/file-$1-signer-$2.exe" "$1" "$2"; then
+    echo "cannot sign the payload with the file's digest over $1 and the signer's over $2" >&2
+    exit 1
+  fi
+  digest_args+=(--digest-signed "$work/file-$1-signer-$2.exe")
+done
 export ZV_TEST_SIGNER=$(bash "$signing" pin "$work/signer.pem")
 python3 "$here/download_server.py" --port-file "$work/ports" --log "$work/requests.log" \
   --full-setup "$full_setup" --payload "$work/payload.exe" --other-signer "$work/other.exe" \
@@ -68,6 +77,7 @@ export ZV_TEST_HTTP_PORT=$http_port ZV_TEST_CLOSED_PORT=$closed_port ZV_TEST_SIL
 export ZV_TEST_REQUEST_LOG="Z:${work//\//\\}\\requests.log"
 export ZV_TEST_PAYLOAD="Z:${work//\//\\}\\payload.exe"
 export ZV_TEST_SHA512_PAYLOAD="Z:${work//\//\\}\\sha512.exe"
+export ZV_TEST_SHA256_REMADE_PAYLOAD="Z:${work//\//\\}\\file-sha256-signer-sha256.exe"
 # A folder and a Unix link to it: the link stands in for a junction, which a Windows program
 # under Wine cannot make.
 mkdir -p "$work/held" && ln -s "$work/held" "$work/alias"

@@ -51,6 +51,8 @@ private slots:
     void handOffWaitsForTheApplication();
     void handOffLeavesApplicationRunningWhenTheWaitEnds();
     void startFailureGoesOnToTheWindow();
+    void programsRunOnlyWhenTheCheckLetsThem_data();
+    void programsRunOnlyWhenTheCheckLetsThem();
     void moveThatCannotTakePlaceLeavesBothNames_data();
     void moveThatCannotTakePlaceLeavesBothNames();
     void twoStartsAtOnceStartOneRemover();
@@ -72,6 +74,7 @@ private:
 
 void LaunchTest::init()
 {
+    setProgramCheck(nullptr);
     QVERIFY(QDir().mkpath(installDir()));
     QFile::remove(marker());
     for (const char *name : {"/velmora.log", "/remover.log", "/old.log"})
@@ -148,6 +151,56 @@ void LaunchTest::startFailureGoesOnToTheWindow()
     clock.start();
     QVERIFY(!runRetentionHandOff(20000));
     QVERIFY(clock.elapsed() < 5000);
+}
+
+// The application and the remover are checked by the path they then run from, and run in their
+// own folder; a refused one does not run, and the remover's move from uninst.data stays.
+void LaunchTest::programsRunOnlyWhenTheCheckLetsThem_data()
+{
+    QTest::addColumn<bool>("remover");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("application, accepted") << false << true;
+    QTest::newRow("application, refused") << false << false;
+    QTest::newRow("remover, accepted") << true << true;
+    QTest::newRow("remover, refused") << true << false;
+}
+
+void LaunchTest::programsRunOnlyWhenTheCheckLetsThem()
+{
+    QFETCH(bool, remover);
+    QFETCH(bool, accepted);
+    writeIni(installDir(), QStringLiteral("0"));
+    const QString log = m_profile.root() + (remover ? QStringLiteral("/remover.log") : QStringLiteral("/velmora.log"));
+    const QString folderLog = m_profile.root() + QStringLiteral("/folder.txt");
+    QFile::remove(folderLog);
+    const QString program = installDir() + (remover ? QStringLiteral("/nuninst.exe") : QStringLiteral("/Velmora.exe"));
+    QFile::remove(program);
+    writeFakeProgram(remover ? installDir() + QStringLiteral("/uninst.data") : program, log,
+                     QStringLiteral("pwd > '%1'").arg(folderLog));
+    QStringList checked;
+    setProgramCheck([&](const QString &path) {
+        checked.append(path);
+        return accepted;
+    });
+
+    if (remover) {
+        QCOMPARE(startRemover(), accepted ? RemoverStart::Started : RemoverStart::Refused);
+        QVERIFY(!QFileInfo::exists(installDir() + QStringLiteral("/uninst.data")));
+        QVERIFY(QFileInfo(program).isFile());
+    } else {
+        QVERIFY(!runRetentionHandOff(20000));
+    }
+    QCOMPARE(checked, QStringList{program});
+    if (accepted) {
+        QVERIFY(waitUntil([&] { return QFileInfo(folderLog).size() > 0; }, 5000));
+        QCOMPARE(loggedRuns(log).size(), 1);
+        QFile folder(folderLog);
+        QVERIFY(folder.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(folder.readAll()).trimmed(), QFileInfo(installDir()).canonicalFilePath());
+    } else {
+        // Never started, so nothing can turn up later.
+        QVERIFY(loggedRuns(log).isEmpty());
+    }
 }
 
 // A rename that cannot take place leaves uninst.data and nuninst.exe as they were: it does not

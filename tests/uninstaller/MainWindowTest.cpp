@@ -1,6 +1,7 @@
 // Drives the uninstaller's window in-process with simulated input, against a throw-away
 // profile with fake outside programs, and checks what the user and the file system see.
 
+#include "Launch.h"
 #include "MainWindow.h"
 #include "MessageBoxDialog.h"
 #include "ProcessLookup.h"
@@ -51,8 +52,8 @@ private slots:
     void removerThatCannotStartIsToldNotFinished();
     void pageButtonsCloseTheWindow_data();
     void pageButtonsCloseTheWindow();
-    void installNewClosesThenOpensInstaller_data();
-    void installNewClosesThenOpensInstaller();
+    void installNewStartsInstallerOrSaysWhyNot_data();
+    void installNewStartsInstallerOrSaysWhyNot();
     void minimizeButtonMinimizes();
     void closeAsksFirstOverDimmedWindow_data();
     void closeAsksFirstOverDimmedWindow();
@@ -83,8 +84,9 @@ private:
         QStringList texts; // title, tip, then the text of each visible button
         QImage picture;    // the box over the dimmed window, as the user sees it
     };
-    // Clicks "继续卸载" and answers a box that comes up with its visible main button.
-    BoxSeen clickContinue();
+    // Clicks the button and answers a box that comes up with its visible main button.
+    BoxSeen clickAndAnswer(const char *button);
+    BoxSeen clickContinue() { return clickAndAnswer("btn_continueUninstall"); }
     // Clicks the title-row close button and runs inBox while the box is open.
     void withCloseBox(const std::function<void(MessageBoxDialog *)> &inBox);
 
@@ -116,6 +118,7 @@ void MainWindowTest::runRemoverIn(const QString &folder)
 
 void MainWindowTest::init()
 {
+    setProgramCheck(nullptr);
     QDir(m_profile.root() + QStringLiteral("/程序")).removeRecursively();
     QVERIFY(QDir().mkpath(installDir()));
     for (const char *name : {"remover.log", "installer.log", "running.log", "release"})
@@ -155,7 +158,7 @@ void MainWindowTest::withCloseBox(const std::function<void(MessageBoxDialog *)> 
     QVERIFY(ran);
 }
 
-MainWindowTest::BoxSeen MainWindowTest::clickContinue()
+MainWindowTest::BoxSeen MainWindowTest::clickAndAnswer(const char *button)
 {
     BoxSeen seen;
     bool ran = false;
@@ -188,7 +191,7 @@ MainWindowTest::BoxSeen MainWindowTest::clickContinue()
         if (box->isVisible())
             box->reject();
     });
-    QTest::mouseClick(child<QPushButton>("btn_continueUninstall"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
     waitUntil([&] { return ran; }, 3000);
     return seen;
 }
@@ -348,6 +351,8 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished_data()
     QTest::newRow("move to nuninst.exe fails")
         << QStringLiteral("move") << QStringLiteral("无法将 uninst.data 改名为 nuninst.exe");
     QTest::newRow("remover will not start") << QStringLiteral("start") << QStringLiteral("无法运行 nuninst.exe");
+    QTest::newRow("remover not the vendor's")
+        << QStringLiteral("refused") << QStringLiteral("nuninst.exe 没有 Velmora 的有效数字签名");
     // A second run of the program after the first ended, while the remover it started goes on.
     QTest::newRow("remover of this folder runs") << QStringLiteral("running")
                                                  << QStringLiteral("卸载程序正在运行，请等待其完成");
@@ -367,6 +372,8 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
     } else if (fault == QLatin1String("move")) {
         // A folder that is not empty cannot be replaced by a file.
         QVERIFY(QDir().mkpath(installDir() + QStringLiteral("/nuninst.exe/keep")));
+    } else if (fault == QLatin1String("refused")) {
+        setProgramCheck([](const QString &) { return false; });
     } else if (fault.startsWith(QLatin1String("running"))) {
         if (fault == QLatin1String("running"))
             QVERIFY(QFile::remove(source));
@@ -425,29 +432,48 @@ void MainWindowTest::pageButtonsCloseTheWindow()
     QVERIFY(loggedRuns(log("installer.log")).isEmpty());
 }
 
-void MainWindowTest::installNewClosesThenOpensInstaller_data()
+void MainWindowTest::installNewStartsInstallerOrSaysWhyNot_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::newRow("installer.exe present") << true;
-    QTest::newRow("installer.exe missing") << false;
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("tip"); // empty: started, the window closed
+    QTest::newRow("installer.exe present") << true << true << QString();
+    QTest::newRow("installer.exe missing") << false << true << QStringLiteral("找不到 installer.exe");
+    QTest::newRow("installer.exe not the vendor's")
+        << true << false << QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
 }
 
-void MainWindowTest::installNewClosesThenOpensInstaller()
+void MainWindowTest::installNewStartsInstallerOrSaysWhyNot()
 {
     QFETCH(bool, present);
+    QFETCH(bool, accepted);
+    QFETCH(QString, tip);
+    const QString installer = m_profile.dataDir() + QStringLiteral("/installer.exe");
     if (present)
-        writeFakeProgram(m_profile.dataDir() + QStringLiteral("/installer.exe"), log("installer.log"));
+        writeFakeProgram(installer, log("installer.log"));
+    QStringList checked;
+    setProgramCheck([&](const QString &path) {
+        checked.append(QDir::cleanPath(path));
+        return accepted;
+    });
     QMetaObject::invokeMethod(m_window.get(), "showPage", Q_ARG(int, 2));
 
-    QTest::mouseClick(child<QPushButton>("btn_installNew"), Qt::LeftButton);
-    QVERIFY(!m_window->isVisible());
-    if (present) {
+    const BoxSeen box = clickAndAnswer("btn_installNew");
+    QCOMPARE(checked, present ? QStringList{installer} : QStringList());
+    if (tip.isEmpty()) {
+        QVERIFY(!box.shown);
+        QVERIFY(!m_window->isVisible());
         QVERIFY(waitUntil([&] { return !loggedRuns(log("installer.log")).isEmpty(); }, 3000));
         QCOMPARE(loggedRuns(log("installer.log")), QVector<QStringList>{QStringList()});
-    } else {
-        QTest::qWait(300);
-        QVERIFY(!QFile::exists(log("installer.log")));
+        return;
     }
+    // Said over the finish page, which stays; nothing was started that could turn up later.
+    QVERIFY(box.shown);
+    QVERIFY(box.overDimmedWindow);
+    QCOMPARE(box.texts, (QStringList{QStringLiteral("无法启动安装程序"), tip, QStringLiteral("确定")}));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(page(), 2);
+    QVERIFY(loggedRuns(log("installer.log")).isEmpty());
 }
 
 void MainWindowTest::minimizeButtonMinimizes()

@@ -41,6 +41,9 @@ private slots:
     void unusableInstallFolderStartsNothing_data();
     void unusableInstallFolderStartsNothing();
     void missingAppIniGoesStraightToTheWindow();
+    void refusedApplicationIsNotRun();
+    void pluginsOnlyFromQtsOwnFolder_data();
+    void pluginsOnlyFromQtsOwnFolder();
     void secondCopyStartsNothing_data();
     void secondCopyStartsNothing();
     void killedCopyLeavesNothingInTheWay();
@@ -48,7 +51,9 @@ private slots:
 
 private:
     void startUninstaller();
-    std::unique_ptr<QProcess> startCopy();
+    std::unique_ptr<QProcess> startCopy(const QString &program = QStringLiteral(ZVUNINSTALL_EXE),
+                                        const QStringList &arguments = QStringList(),
+                                        const QProcessEnvironment &extra = QProcessEnvironment());
     // True when the program ended by itself with exit code 0.
     bool endsWithoutWindow(int timeoutMs);
     // True when the program is still up after the grace period and made its own folder,
@@ -91,13 +96,16 @@ void StartupTest::startUninstaller()
     QVERIFY2(m_process->state() != QProcess::NotRunning, qPrintable(m_process->errorString()));
 }
 
-std::unique_ptr<QProcess> StartupTest::startCopy()
+std::unique_ptr<QProcess> StartupTest::startCopy(const QString &program, const QStringList &arguments,
+                                                 const QProcessEnvironment &extra)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(m_profile->environment());
+    QProcessEnvironment environment = m_profile->environment();
+    environment.insert(extra);
+    process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_profile->root());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(ZVUNINSTALL_EXE), QStringList());
+    process->start(program, arguments);
     process->waitForStarted(5000);
     return process;
 }
@@ -327,6 +335,63 @@ void StartupTest::missingAppIniGoesStraightToTheWindow()
     QVERIFY(!QFileInfo::exists(m_profile->appIniPath()));
     startUninstaller();
     QVERIFY(showsWindow());
+}
+
+// An application that is not the vendor's is not run, even where it would end the uninstaller:
+// the window follows as after a failed start.
+void StartupTest::refusedApplicationIsNotRun()
+{
+    m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
+                            {QStringLiteral("user/uninstreturn"), QStringLiteral("0")},
+                            {QStringLiteral("user/type"), QStringLiteral("0")}});
+    const QString after = m_profile->root() + QStringLiteral("/after.ini");
+    writeIniFile(after, {{QStringLiteral("user/type"), QStringLiteral("2")}});
+    writeFakeProgram(installDir() + QStringLiteral("/Velmora.exe"), velmoraLog(),
+                     QStringLiteral("cp '%1' '%2'").arg(after, m_profile->appIniPath()));
+
+    m_process = startCopy(QStringLiteral(ZVUNINSTALL_REFUSING_EXE));
+    QVERIFY(m_process->state() != QProcess::NotRunning);
+    QVERIFY(showsWindow());
+    QVERIFY(loggedRuns(velmoraLog()).isEmpty());
+}
+
+// --- plug-ins ---
+
+// A platform plug-in under the chosen platform's name, in a folder the starter names, is never
+// loaded: the program comes up on Qt's own.
+void StartupTest::pluginsOnlyFromQtsOwnFolder_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("arguments");
+    const QString plugins = QStringLiteral(MARKER_PLUGINS);
+    const QString platforms = plugins + QStringLiteral("/platforms");
+    QTest::newRow("QT_QPA_PLATFORM_PLUGIN_PATH") << QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH") << platforms
+                                                 << QStringList();
+    QTest::newRow("QT_PLUGIN_PATH") << QStringLiteral("QT_PLUGIN_PATH") << plugins << QStringList();
+    QTest::newRow("-platformpluginpath") << QString() << QString()
+                                         << QStringList{QStringLiteral("-platformpluginpath"), platforms};
+    QTest::newRow("-platform with a plug-in folder")
+        << QString() << QString() << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                 QStringLiteral("-platformpluginpath"), platforms};
+}
+
+void StartupTest::pluginsOnlyFromQtsOwnFolder()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, arguments);
+    const QString marker = m_profile->root() + QStringLiteral("/plugin-loaded");
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("ZV_PLUGIN_MARKER"), marker);
+    extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!variable.isEmpty())
+        extra.insert(variable, folder);
+
+    m_process = startCopy(QStringLiteral(ZVUNINSTALL_EXE), arguments, extra);
+    QVERIFY(m_process->state() != QProcess::NotRunning);
+    QVERIFY(showsWindow());
+    QVERIFY2(!QFileInfo::exists(marker), "the plug-in was loaded");
 }
 
 // --- one removal at a time ---

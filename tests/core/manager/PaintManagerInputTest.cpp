@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ManagerTestSupport.h"
+#include "../../support/RealInput.h"
 #include "control/ButtonUI.h"
 #include "control/ScrollBarUI.h"
 #include "layout/HorizontalLayoutUI.h"
@@ -356,6 +357,90 @@ TEST_F(Input, MouseLeaveWithTheCursorStillInsideResendsTheMove)
     window.manager().HandleWindowMessage(WM_MOUSELEAVE, 0, 0, result);
     EXPECT_EQ(Log::Get().Lines(L"E "), (Lines{L"E a 10 a", L"E b 11 b", L"E b 9 b"}));
     EXPECT_EQ(window.manager().GetHoverControl(), b);
+}
+
+// The hover message ends the manager's own tracking; the leave that follows still decides by
+// where the cursor is: outside it clears the hover, inside (over another control, a child
+// window, the tooltip) the hover follows the cursor and stays.
+TEST_F(Input, MouseLeaveAfterHoverDecidesByTheCursor)
+{
+    enum class Cursor { Outside, OverB, OverAChildWindow };
+    struct Row {
+        const char* name;
+        bool hovered;
+        Cursor cursor;
+        Lines events;
+        const wchar_t* hover;
+    };
+    const Row rows[] = {
+        {"rested on, left outside", true, Cursor::Outside, {L"E a 10 a"}, nullptr},
+        {"rested on, moved on to b unseen", true, Cursor::OverB, {L"E a 10 a", L"E b 11 b", L"E b 9 b"}, L"b"},
+        {"rested on, over a child window", true, Cursor::OverAChildWindow, {L"E a 9 a"}, L"a"},
+        {"not rested on, over a child window", false, Cursor::OverAChildWindow, {L"E a 9 a"}, L"a"},
+    };
+    InstallABC();
+    // A native field's window over a, as an edit opens one.
+    HWND child = ::CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE, kRectA.left, kRectA.top,
+                                   kRectA.right - kRectA.left, kRectA.bottom - kRectA.top, window.hwnd(), nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    for (const Row& row : rows) {
+        ::SetActiveWindow(window.hwnd());
+        ASSERT_EQ(::GetActiveWindow(), window.hwnd()) << row.name;
+        MoveMouse(window, 20, 20);
+        ASSERT_EQ(window.manager().GetHoverControl(), a) << row.name;
+        if (row.hovered)
+            Post(WM_MOUSEHOVER, 0, At(20, 20));
+        if (row.cursor == Cursor::Outside)
+            ::SetCursorPos(2, 2);
+        else
+            zvtest::WarpCursor(window, row.cursor == Cursor::OverB ? 160 : 20, 20);
+        // Handled at once: a late move of the warp, pumped first, would change the hover.
+        Log::Get().Clear();
+        LRESULT result = 0;
+        window.manager().HandleWindowMessage(WM_MOUSELEAVE, 0, 0, result);
+        EXPECT_EQ(Log::Get().Lines(L"E "), row.events) << row.name;
+        EXPECT_EQ(zvtest::NameOf(window.manager().GetHoverControl()), row.hover != nullptr ? row.hover : L"-")
+            << row.name;
+        // The resent move tracks nothing: over a child or outside, a request would post
+        // another leave at once, and that one another.
+        EXPECT_TRUE(real_input::PumpUntil([] { return ::GetQueueStatus(QS_ALLINPUT) == 0; })) << row.name;
+        // Back to a known start for the next row.
+        ::SetCursorPos(2, 2);
+        Post(WM_MOUSELEAVE, 0, 0);
+    }
+    ::DestroyWindow(child);
+}
+
+// After a leave the next move asks the system to track again, and a second rest and leave
+// clears the hover as the first did.
+TEST_F(Input, MoveAfterALeaveTracksAgain)
+{
+    const auto tracked = [this] {
+        TRACKMOUSEEVENT query = {};
+        query.cbSize = sizeof(query);
+        query.dwFlags = TME_QUERY;
+        return ::_TrackMouseEvent(&query) && query.hwndTrack == window.hwnd() &&
+               (query.dwFlags & (TME_LEAVE | TME_HOVER)) == (TME_LEAVE | TME_HOVER);
+    };
+    InstallABC();
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        MoveMouse(window, 20, 20);
+        EXPECT_TRUE(tracked()) << "cycle " << cycle;
+        Post(WM_MOUSEHOVER, 0, At(20, 20));
+        ::SetCursorPos(2, 2);
+        // The system's request ends with its own leave; the one posted stands for it.
+        TRACKMOUSEEVENT cancel = {};
+        cancel.cbSize = sizeof(cancel);
+        cancel.dwFlags = TME_CANCEL | TME_LEAVE | TME_HOVER;
+        cancel.hwndTrack = window.hwnd();
+        ::_TrackMouseEvent(&cancel);
+        Log::Get().Clear();
+        Post(WM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(Log::Get().Lines(L"E "), (Lines{L"E a 10 a"})) << "cycle " << cycle;
+        EXPECT_EQ(window.manager().GetHoverControl(), nullptr) << "cycle " << cycle;
+        EXPECT_FALSE(tracked()) << "cycle " << cycle;
+    }
 }
 
 TEST_F(Input, SetCursorOnlyForControlsThatAskForIt)

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "../../support/WorkingFolder.h"
 #include "ManagerTestSupport.h"
 #include "ReusedBlock.h"
 #include "builder/DialogBuilder.h"
@@ -387,6 +388,20 @@ TEST(Fonts, FontFileFromTheResourceFolderAndFromAZip)
         // A missing item registers nothing; a plain path is the last resort.
         m.AddFontFile(L"fonts\\missing.ttf");
         EXPECT_EQ(m.GetFontFileCount(), 2);
+        {
+            // Only a full path: a relative name the archive lacks is not read from the current
+            // folder, though it holds the file.
+            const WorkingFolder working(FontDir());
+            ASSERT_TRUE(working.IsSet());
+            m.AddFontFile(L"zvplain.ttf");
+            EXPECT_EQ(m.GetFontFileCount(), 2);
+            CPaintManagerUI::SetResourceArchive(L"");
+            CPaintManagerUI::SetResourceFolder(L"");
+            m.AddFontFile(L"zvplain.ttf");
+            EXPECT_EQ(m.GetFontFileCount(), 2);
+            CPaintManagerUI::SetResourceFolder(FontDir().c_str());
+            CPaintManagerUI::SetResourceArchive(L"fonts.zip");
+        }
         const std::wstring path = FontDir() + L"\\zvplain.ttf";
         m.AddFontFile(path.c_str());
         EXPECT_EQ(m.GetFontFileCount(), 3);

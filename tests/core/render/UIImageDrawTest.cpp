@@ -7,8 +7,11 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "../../support/WorkingFolder.h"
 #include "ImageTestSupport.h"
 #include "RenderCanvas.h"
 #include "control/ControlUI.h"
@@ -157,6 +160,9 @@ const VariantRow kVariantRows[] = {
     {120, L"btn.png", L"btn.png", 1.0},          {192, L"only.png", L"only@1.25x.png", 1.25},
     {144, L"only.png", L"only@1.25x.png", 1.25}, {72, L"btn.png", L"btn.png", 1.0},
     {144, L"missing.png", L"missing.png", 1.0},
+    // No twin for the scale itself: the nearest the folder has, nearer than the plain file.
+    {110, L"only.png", L"only@1.25x.png", 1.25}, {182, L"btn.png", L"btn@2x.png", 2.0},
+    {110, L"btn.png", L"btn.png", 1.0},
 };
 
 } // namespace
@@ -173,6 +179,65 @@ TEST_F(ImageDraw, ResolutionSpecificFileSearch)
         EXPECT_EQ(m_manager->FindImage(row.found), nullptr) << row.dpi << " " << row.name;
         EXPECT_EQ(m_manager->FindImage(L"btn@1.25x.png"), nullptr);
     }
+}
+
+// The working folder holds red pictures under the names of the twins the skin lacks and of an
+// image it lacks altogether, as a downloads folder may: what is drawn comes from the skin alone.
+TEST_F(ImageDraw, NothingIsTakenFromTheWorkingFolder)
+{
+    using ImagePtr = std::unique_ptr<UIImageInfo, ImageDeleter>;
+    const CUIString images = GeneratedImages();
+    const WorkingFolder working((images + L"planted").GetData());
+    ASSERT_TRUE(working.IsSet());
+    const struct {
+        int dpi;
+        const wchar_t* archive;
+        const wchar_t* name;
+        const wchar_t* found;
+        double factor;
+        DWORD colour;
+    } rows[] = {
+        {110, L"", L"only.png", L"only@1.25x.png", 1.25, 0x080808},
+        {240, L"", L"btn.png", L"btn@2x.png", 2.0, 0x0000FF},
+        {110, L"skin.zip", L"twin/pic.png", L"twin/pic@1.25x.png", 1.25, 0x00C800},
+        {240, L"skin.zip", L"twin\\pic.png", L"twin\\pic@2x.png", 2.0, 0xC8C800},
+        {96, L"skin.zip", L"twin/pic.png", L"twin/pic.png", 1.0, 0x0000C8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.dpi << " " << ::testing::PrintToString(std::wstring(row.name)));
+        CPaintManagerUI::SetResourceArchive(row.archive, false);
+        delete m_manager;
+        m_manager = new CPaintManagerUI();
+        m_manager->GetDpiHelper()->SetScale(row.dpi);
+        const CUIString descriptor = CUIString(L"file='") + row.name + L"'";
+        const UIDrawInfo* info = m_manager->GetCachedDrawInfo(descriptor, nullptr);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->imageName.GetData(), row.found);
+        EXPECT_EQ(info->imageFactor, row.factor);
+        RenderCanvas canvas(20, 20, kWhite);
+        EXPECT_TRUE(Draw(canvas, RECT{0, 0, 20, 20}, descriptor));
+        EXPECT_EQ(canvas.Rgb(10, 10), row.colour);
+    }
+
+    // A name the skin lacks is read as written only when it is a full path.
+    const CUIString fullPath = images + L"planted\\stray.png";
+    for (const wchar_t* folder : {images.GetData(), L"", L"planted"}) {
+        for (const wchar_t* archive : {L"", L"skin.zip"}) {
+            SCOPED_TRACE(::testing::PrintToString(std::wstring(folder) + L"|" + archive));
+            UseFolder(folder);
+            CPaintManagerUI::SetResourceArchive(archive, false);
+            for (const wchar_t* name : {L"stray.png", L"twin\\stray.png", L"pic@1.15x.png"}) {
+                ImagePtr image(CUIRender::LoadImage(name));
+                EXPECT_EQ(image, nullptr) << ::testing::PrintToString(std::wstring(name));
+                EXPECT_FALSE(CUIRender::ProbeImage(name));
+                std::unique_ptr<Gdiplus::Image> animated(CUIRender::LoadGdiplusImage(name));
+                EXPECT_EQ(animated, nullptr);
+            }
+            ImagePtr named(CUIRender::LoadImage(fullPath));
+            EXPECT_NE(named, nullptr);
+        }
+    }
+    UseFolder(images);
 }
 
 TEST_F(ImageDraw, DrawInfoCacheJoinsBothStrings)

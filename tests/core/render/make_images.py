@@ -125,9 +125,22 @@ def main():
         f.write(b"\x89PNG\r\n\x1a\nnot really")
     open(os.path.join(out, "empty.png"), "wb").close()
     scale_strips(out)
+    # Twins held only by the archive (plain, 1.25 and 2), and red pictures of their names and of
+    # the twins it lacks, for a working folder that must never be read.
+    os.makedirs(os.path.join(out, "zipped"), exist_ok=True)
+    zipped = {name: png(os.path.join(out, "zipped", name), side, side, lambda x, y, c=colour: c + (255,))
+              for name, side, colour in (("pic.png", 4, (0, 0, 200)), ("pic@1.25x.png", 5, (0, 200, 0)),
+                                         ("pic@2x.png", 8, (200, 200, 0)))}
+    os.makedirs(os.path.join(out, "planted", "twin"), exist_ok=True)
+    for name in ("pic.png", "pic@1.15x.png", "pic@1.25x.png", "pic@2.5x.png", "pic@2x.png", "stray.png",
+                 "only@1.15x.png", "btn@2.5x.png"):
+        png(os.path.join(out, "planted", "twin", name), 10, 10, lambda x, y: (255, 0, 0, 255))
+        png(os.path.join(out, "planted", name), 10, 10, lambda x, y: (255, 0, 0, 255))
 
     with zipfile.ZipFile(os.path.join(out, "skin.zip"), "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("img/sub/grid.png", grid_png)
+        for name, data in zipped.items():
+            z.writestr("twin/" + name, data)
         z.write(os.path.join(out, "half.png"), "half.png")
         z.writestr("zero.png", b"")
     # An archive whose central directory claims an item far larger than any image.

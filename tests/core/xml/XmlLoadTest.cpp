@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/WorkingFolder.h"
 #include "XmlTestSupport.h"
 #include "xml/XmlDocument.h"
 #include "xml/XmlResourceHooks.h"
@@ -192,6 +193,22 @@ TEST_F(XmlLoadFromFile, FolderIsAPlainPrefix)
     EXPECT_FALSE(document.LoadFromFile(nullptr));
 }
 
+// Without a folder that is a full path a relative name reads nothing, even where the current
+// folder holds a file of that name: a program started from the downloads folder has it there.
+TEST_F(XmlLoadFromFile, ARelativeNameIsNeverReadFromTheCurrentFolder)
+{
+    m_folder.Write(L"plain.xml", "<p/>");
+    const WorkingFolder working(m_folder.Path());
+    ASSERT_TRUE(working.IsSet());
+    for (const wchar_t* folder : {L"", L".\\", L"\\"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(folder)));
+        FolderSettings::folder = folder;
+        CXmlDocument document;
+        EXPECT_FALSE(document.LoadFromFile(L"plain.xml"));
+        EXPECT_EQ(LastError(document), L"Error opening file");
+    }
+}
+
 // --- items of the skin archive ---
 
 // Stands in for the archive reader: minizip over the generated skin.zip.
@@ -347,6 +364,17 @@ TEST_F(XmlLoadFromArchive, MissingArchiveIsReported)
     ZipSettings::cached = true;
     EXPECT_FALSE(document.LoadFromFile(L"skin/main.xml"));
     EXPECT_EQ(LastError(document), L"Error opening zip file");
+
+    // An archive named without a full folder is not opened from the current folder.
+    const WorkingFolder working(CorpusFolder());
+    ASSERT_TRUE(working.IsSet());
+    ZipSettings::cached = false;
+    ZipSettings::archive = L"skin.zip";
+    ZipSettings::folder = L"";
+    const int opens = ZipSettings::opens;
+    EXPECT_FALSE(document.LoadFromFile(L"skin/main.xml"));
+    EXPECT_EQ(LastError(document), L"Error opening zip file");
+    EXPECT_EQ(ZipSettings::opens, opens);
 }
 
 TEST_F(XmlLoadFromArchive, CachedArchiveIsUsedAndLeftOpen)

@@ -436,6 +436,13 @@ TEST_F(ActiveXHost, ModuleIsNotTakenFromTheCurrentDirectory)
     IUnknown* object = nullptr;
     EXPECT_EQ(host->GetHostedControl(IID_IUnknown, reinterpret_cast<void**>(&object)), E_PENDING);
     EXPECT_EQ(::GetModuleHandleW(L"AxCwdOnly.dll"), nullptr);
+    // Nor a relative path, which is resolved against the current directory ("C:name": drive C's,
+    // which is the temporary folder's drive here).
+    for (const wchar_t* relative : {L".\\AxCwdOnly.dll", L"C:AxCwdOnly.dll"}) {
+        host->SetModuleName(relative);
+        EXPECT_FALSE(host->CreateHostedControl()) << ::testing::PrintToString(std::wstring(relative));
+    }
+    EXPECT_EQ(::GetModuleHandleW(L"AxCwdOnly.dll"), nullptr);
 
     // A full path names the module explicitly and is honoured.
     host->SetModuleName(copy.c_str());

@@ -267,6 +267,7 @@ public:
     [[nodiscard]] HWND Window() const { return m_window; }
     [[nodiscard]] ZVMainFrame& Frame() { return *m_frame; }
     [[nodiscard]] int Starts() const { return m_downloader.starts; }
+    void LetThePointerIn() { m_pointer.reset(); }
 
     // Shows the page without the install request that page 2 would start, and waits until it
     // is laid out and its focus is placed.
@@ -286,6 +287,45 @@ private:
     NoDownload m_downloader;
     std::unique_ptr<CPointerAway> m_pointer;
 };
+
+// Rests the pointer on the control until the hover message, then takes it straight off the
+// window, as a user does with a quick flick. The control's hot look, or nothing when it never
+// became the hover control.
+std::vector<DWORD> RestAndLeave(CPaintManagerUI& pm, CControlUI& control)
+{
+    const HWND window = pm.GetWindowHandle();
+    const RECT at = control.GetPos();
+    const POINT mid = {(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+    // The real pointer stays away: the move the system makes of a warp onto the control could
+    // come after the leave and make it hot again.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2);
+    apptest::PumpUntil([] { return ::GetQueueStatus(QS_ALLINPUT) == 0; }, 2000);
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(mid.x, mid.y));
+    if (pm.GetHoverControl() != &control)
+        return {};
+    std::vector<DWORD> hot = Look(pm, control);
+    ::SendMessageW(window, WM_MOUSEHOVER, 0, MAKELPARAM(mid.x, mid.y));
+    ::PostMessageW(window, WM_MOUSELEAVE, 0, 0);
+    apptest::PumpUntil([&] { return pm.GetHoverControl() == nullptr; }, 2000);
+    return hot;
+}
+
+// After RestAndLeave: the control looks as it did before the pointer came, and Tab onto it
+// shows its focused look, not the hot one.
+void ExpectLeftAndFocusShown(CPaintManagerUI& pm, CControlUI& control, const std::vector<DWORD>& plain,
+                             const std::vector<DWORD>& hot, const std::string& where)
+{
+    ASSERT_FALSE(hot.empty()) << where << ": the pointer never made it the hover control";
+    ASSERT_GT(Differing(plain, hot), 0) << where << ": no hot look to tell apart";
+    EXPECT_EQ(pm.GetHoverControl(), nullptr) << where;
+    EXPECT_EQ(Differing(plain, Look(pm, control)), 0) << where << ": the hot look stayed after the pointer left";
+    PostKey(pm.GetWindowHandle(), VK_TAB);
+    ASSERT_TRUE(apptest::PumpUntil([&] { return pm.GetFocus() == &control && !pm.IsUpdateNeeded(); }, 3000))
+        << where << ": Tab did not reach it";
+    const std::vector<DWORD> focused = Look(pm, control);
+    EXPECT_GE(Differing(plain, focused, kClearChange), kMinChangedPixels) << where << ": no focused look";
+    EXPECT_GT(Differing(hot, focused), 0) << where << ": Tab showed the hot look";
+}
 
 std::string At(int dpi)
 {
@@ -401,4 +441,54 @@ TEST(KeyboardFocus, TabShowsTheFocusOnEveryButtonOfTheWhiteMessageBox)
     }
     CPaintManagerUI::SetResourceArchive(L"", false);
     ASSERT_TRUE(LoadSkinPackage());
+}
+
+// A button rested on and left straight off the window loses its hot look, and Tab onto it then
+// shows the focus: the failure box and the start page showed the hot look instead.
+TEST(KeyboardFocus, AButtonRestedOnAndLeftShowsTheFocusOnTab)
+{
+    {
+        CFrameAt frame(96);
+        ASSERT_TRUE(frame.Ready());
+        ASSERT_TRUE(frame.ShowPage(0));
+        // The stop after the one the page starts on.
+        ASSERT_STREQ(FocusName(frame.Pm()), kPageStops[0][0].c_str());
+        CControlUI* next = frame.Pm().FindControl(kPageStops[0][1].c_str());
+        ASSERT_NE(next, nullptr);
+        const std::vector<DWORD> plain = Look(frame.Pm(), *next);
+        frame.LetThePointerIn();
+        const std::vector<DWORD> hot = RestAndLeave(frame.Pm(), *next);
+        ExpectLeftAndFocusShown(frame.Pm(), *next, plain, hot, "start page");
+    }
+
+    // The checks pump messages, and so run this timer again: it waits for them.
+    enum class Stage { Waiting, Checking, Checked } stage = Stage::Waiting;
+    CTimerScript script([&] {
+        const HWND box = apptest::FindBox(L"zvmsgbox");
+        CPaintManagerUI* pm = box != nullptr ? apptest::ManagerOf(box) : nullptr;
+        if (pm == nullptr || pm->IsUpdateNeeded() || pm->GetFocus() == nullptr || stage == Stage::Checking)
+            return false;
+        if (stage == Stage::Waiting) {
+            stage = Stage::Checking;
+            // The box starts on its close button; OK comes next.
+            CControlUI* ok = pm->FindControl(kBoxStops[1].c_str());
+            if (ok == nullptr || pm->GetFocus()->GetName() != kBoxStops[0].c_str()) {
+                ADD_FAILURE() << "failure box: no OK button after the close button";
+                stage = Stage::Checked;
+                return false;
+            }
+            // Away from the box first: it opened wherever the pointer was.
+            ::SendMessageW(box, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
+            const std::vector<DWORD> plain = Look(*pm, *ok);
+            const std::vector<DWORD> hot = RestAndLeave(*pm, *ok);
+            ExpectLeftAndFocusShown(*pm, *ok, plain, hot, "failure box");
+            stage = Stage::Checked;
+            return false;
+        }
+        return apptest::PostClick(*pm, L"cancelBtn");
+    });
+    EXPECT_EQ(ShowZVMsgBox(nullptr, kZvWindowCaption, L"下载失败", L"请检查网络后重试", L"重试", L"取消", nullptr,
+                           kZvWindowStyle, kZvWindowExStyle, true),
+              2);
+    EXPECT_EQ(stage, Stage::Checked);
 }

@@ -295,12 +295,12 @@ TEST_F(MainFrame, CustomPageChangesTheFolderAndGoesBack)
 
     Click(L"modifyBtn");
     EXPECT_EQ(owner, m_window);
-    EXPECT_EQ(starts.back(), m_savedFolder);
+    EXPECT_EQ(starts.back(), m_savedFolder.substr(0, m_savedFolder.rfind(L'\\'))); // the folder holding it
     EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), (apps + L"\\Velmora").c_str());
     EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), apps + L"\\Velmora");
 
     Click(L"modifyBtn"); // cancelled: nothing changes
-    EXPECT_EQ(starts.back(), apps + L"\\Velmora");
+    EXPECT_EQ(starts.back(), apps);
     EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), (apps + L"\\Velmora").c_str());
 
     Click(L"modifyBtn"); // a drive root gets one separator only
@@ -309,6 +309,45 @@ TEST_F(MainFrame, CustomPageChangesTheFolderAndGoesBack)
 
     Click(L"gobackbtn");
     EXPECT_EQ(m_frame->GetCurrentPage(), 0);
+}
+
+// The picker opens on the folder that holds the product folder: OK without a change keeps the
+// install folder, and a folder chosen that ends in the product's name still gets its own.
+TEST_F(MainFrame, ThePickersOkWithoutAChangeKeepsTheInstallFolder)
+{
+    const std::wstring apps = m_dataFolder + L"\\Apps";
+    const std::wstring nested = apps + L"\\Velmora";
+    ::CreateDirectoryW(apps.c_str(), nullptr);
+    ::CreateDirectoryW(nested.c_str(), nullptr);
+    const struct {
+        const char* what;
+        std::wstring install;
+        std::wstring start;  // where the picker opens
+        std::wstring chosen; // empty: OK on the folder it opened on
+        std::wstring result;
+    } cases[] = {
+        {"the default folder", m_savedFolder, m_savedFolder.substr(0, m_savedFolder.rfind(L'\\')), L"", m_savedFolder},
+        {"a folder chosen before", nested, apps, L"", nested},
+        {"on a drive's root", L"C:\\Velmora", L"C:\\", L"", L"C:\\Velmora"},
+        {"a chosen folder named as the product", nested, apps, nested, nested + L"\\Velmora"},
+    };
+    std::wstring start, answer;
+    m_frame->GetCustomPage().SetFolderPicker([&](HWND, const std::wstring& from) {
+        start = from;
+        return answer.empty() ? from : answer;
+    });
+    Click(L"customBtn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInstallOptions::Instance().SetInstallFolder(c.install);
+        answer = c.chosen;
+        Click(L"modifyBtn");
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(CInstallOptions::Instance().GetInstallFolder(), c.result);
+        EXPECT_STREQ(m_pm->FindControl(L"pathLab")->GetText(), c.result.c_str());
+    }
+    ::RemoveDirectoryW(nested.c_str());
+    ::RemoveDirectoryW(apps.c_str());
 }
 
 TEST_F(MainFrame, AFileChosenInThePickerIsNoInstallFolder)

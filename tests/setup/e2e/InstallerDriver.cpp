@@ -58,14 +58,14 @@ CInstaller::~CInstaller()
     CloseHandle(process_);
 }
 
-bool CInstaller::Start(const std::wstring& exe)
+bool CInstaller::Start(const std::wstring& exe, const std::wstring& workingFolder)
 {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
         return false;
     CloseHandle(info.hThread);
     process_ = info.hProcess;
@@ -224,6 +224,12 @@ void Click(POINT screen)
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     Sleep(50);
     SendMouse(MOUSEEVENTF_LEFTUP);
+    Sleep(30);
+}
+
+void MoveTo(POINT screen)
+{
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
     Sleep(30);
 }
 

@@ -27,6 +27,7 @@ struct SkinPoint {
 namespace frame {
 constexpr SkinPoint kInstall{350, 286};        // installBtn, page 0
 constexpr SkinPoint kCustom{629, 386};         // customBtn in the bottom strip, page 0
+constexpr SkinPoint kAgreementLink{116, 386}; // zv_btn_protocal in the bottom strip, page 0
 constexpr SkinPoint kClose{674, 25};           // closebtn, closebtn2, closebtn3
 constexpr SkinPoint kClosePage1{674, 23};      // closebtn1
 constexpr SkinPoint kBack{40, 25};             // gobackbtn, page 1
@@ -72,7 +73,8 @@ public:
     CInstaller& operator=(const CInstaller&) = delete;
     ~CInstaller();
 
-    bool Start(const std::wstring& exe);
+    // In workingFolder when one is given, else in the test's own.
+    bool Start(const std::wstring& exe, const std::wstring& workingFolder = L"");
     [[nodiscard]] DWORD Pid() const { return pid_; }
     [[nodiscard]] HANDLE Process() const { return process_; }
     // True and the exit code once the process ended within timeoutMs.
@@ -100,6 +102,8 @@ private:
 [[nodiscard]] Rgb WindowPixel(HWND wnd, int skinWidth, SkinPoint p);
 // Moves the pointer there and clicks the left button with real input.
 void Click(POINT screen);
+// The pointer to the screen point in one move, as a quick flick takes it.
+void MoveTo(POINT screen);
 void ClickIn(HWND wnd, int skinWidth, SkinPoint p);
 // Presses and releases a key with real input.
 void PressKey(WORD key);

@@ -2,17 +2,23 @@
 // the install, its failure, closing (also while a slow download ends), the custom folder and
 // the download over HTTPS.
 #include "InstallerDriver.h"
+#include "../../support/WorkingFolder.h"
 
 #include <sddl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace e2e;
@@ -107,10 +113,10 @@ protected:
     static int Port(const wchar_t* name) { return _wtoi(Env(name).c_str()); }
 
     // Starts the installer named by the variable and waits for its start page.
-    static HWND Launch(CInstaller& app, const wchar_t* exeVariable)
+    static HWND Launch(CInstaller& app, const wchar_t* exeVariable, const std::wstring& workingFolder = L"")
     {
         const std::wstring exe = Env(exeVariable);
-        if (exe.empty() || !app.Start(exe)) {
+        if (exe.empty() || !app.Start(exe, workingFolder)) {
             ADD_FAILURE() << "cannot start " << Narrow(exeVariable) << " = " << Narrow(exe);
             return nullptr;
         }
@@ -368,9 +374,18 @@ protected:
         EXPECT_EQ(FileSize(data + L"\\" + exes[0]), FileSize(Env(served))) << "download incomplete";
 
         std::wstring program, args;
-        SplitCommandLine(ReadWideFile(DataFolder() + L"\\handoff-args.txt"), &program, &args);
+        const std::wstring line = ReadWideFile(DataFolder() + L"\\handoff-args.txt");
+        SplitCommandLine(line, &program, &args);
         EXPECT_EQ(Narrow(args), Narrow(L"-instdir=" + folder + L" -dsc=true"));
         EXPECT_EQ(lstrcmpiW(program.c_str(), (data + L"\\" + exes[0]).c_str()), 0) << Narrow(program);
+        EXPECT_EQ(line, L"\"" + program + L"\" " + args) << "not the quoted path, a blank and the parameters";
+        // Started in the folder that holds it, whatever the installer's working folder, and no
+        // optional plug-in came from elsewhere.
+        const std::wstring where = ReadWideFile(DataFolder() + L"\\handoff-where.txt");
+        const size_t newline = std::min(where.find(L'\n'), where.size());
+        EXPECT_EQ(lstrcmpiW(where.substr(0, newline).c_str(), program.substr(0, program.rfind(L'\\')).c_str()), 0)
+            << "working folder: " << Narrow(where.substr(0, newline));
+        EXPECT_EQ(Narrow(where.substr(std::min(newline + 1, where.size()))), "") << "the plug-in it loaded";
     }
 
     std::wstring log_;
@@ -1127,6 +1142,190 @@ TEST_F(InstallerE2E, NoDllBesideTheInstallerIsLoadedFromStartToHandOff)
         DeleteFileW((planted + L"\\" + file).c_str());
 }
 
+// The lines of Wine's exec trace (run_e2e.sh keeps it in ZV_E2E_STDERR) that
+// report a ShellExecute.
+std::vector<std::string> ShellExecuteTraces()
+{
+    std::vector<std::string> lines;
+    FILE* file = _wfopen(Env(L"ZV_E2E_STDERR").c_str(), L"rb");
+    if (file == nullptr)
+        return lines;
+    std::string line;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (line.find("trace:exec:SHELL_execute") != std::string::npos)
+            lines.push_back(line);
+        line.clear();
+    }
+    std::fclose(file);
+    return lines;
+}
+
+// The setup is started by its path in its own folder: started from an installer whose working
+// folder (the user's downloads on Windows) holds a plug-in the setup asks for by its bare name,
+// it loads no plug-in, and its path never reaches the shell.
+TEST_F(InstallerE2E, TheSetupIsStartedByItsPathInItsOwnFolderAndLoadsNoPluginFromTheInstallersFolder)
+{
+    ASSERT_FALSE(Env(L"ZV_E2E_STDERR").empty()) << "run through run_e2e.sh";
+    const std::wstring marks = FreshFolder(L"e2e-plugin-marks");
+    const std::wstring downloads = FreshFolder(L"e2e-downloads");
+    ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_MARKER_DLL").c_str(), (downloads + L"\\velmora-plugin.dll").c_str(), FALSE));
+    const CEnvValue markDir(L"ZV_E2E_MARK_DIR", marks);
+    // Both probes work: started in that folder, the stand-in loads the plug-in; a ShellExecute of
+    // a program is traced.
+    {
+        CInstaller standIn;
+        ASSERT_TRUE(standIn.Start(Env(L"ZV_E2E_FULL_SETUP"), downloads));
+        DWORD code = 1;
+        ASSERT_TRUE(standIn.WaitExit(20000, &code));
+    }
+    ASSERT_EQ(FileNames(marks).size(), 1u) << "the plug-in is not loaded even from the working folder";
+    for (const auto& mark : FileNames(marks))
+        DeleteFileW((marks + L"\\" + mark).c_str());
+    ClearDataFolder();
+    const std::wstring idle = Env(L"ZV_E2E_IDLE_SETUP");
+    const size_t before = ShellExecuteTraces().size();
+    ASSERT_GT(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", idle.c_str(), nullptr, nullptr, SW_HIDE)), 32);
+    const std::string idleName = Narrow(idle.substr(idle.rfind(L'\\') + 1));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto lines = ShellExecuteTraces();
+        return std::any_of(lines.begin() + std::min(before, lines.size()), lines.end(),
+                           [&](const std::string& l) { return l.find(idleName) != std::string::npos; });
+    }, 10000)) << "no trace of a ShellExecute";
+    const size_t traced = ShellExecuteTraces().size();
+
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK", downloads);
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
+    for (const auto& mark : FileNames(marks))
+        ADD_FAILURE() << "the started setup loaded " << Narrow(mark) << " from the installer's working folder";
+    const auto lines = ShellExecuteTraces();
+    for (size_t i = traced; i < lines.size(); ++i)
+        ADD_FAILURE() << "handed to the shell: " << lines[i];
+    for (const auto& file : FileNames(downloads))
+        DeleteFileW((downloads + L"\\" + file).c_str());
+}
+
+// --- skin pictures planted in the working folder ---
+
+void AppendBigEndian(std::string& out, DWORD value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+DWORD Crc32(const std::string& bytes)
+{
+    DWORD crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A plain red PNG (8-bit RGB, its data in stored deflate blocks) of width x height.
+std::string RedPng(int width, int height)
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x)
+            raw += std::string("\xFF\x00\x00", 3);
+    }
+    std::string zlib("\x78\x01", 2);
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t length = std::min<size_t>(65535, raw.size() - at);
+        zlib += static_cast<char>(at + length == raw.size() ? 1 : 0);
+        zlib += static_cast<char>(length & 0xFF);
+        zlib += static_cast<char>(length >> 8);
+        zlib += static_cast<char>(~length & 0xFF);
+        zlib += static_cast<char>((~length >> 8) & 0xFF);
+        zlib += raw.substr(at, length);
+    }
+    DWORD a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    AppendBigEndian(zlib, (b << 16) | a);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* kind, const std::string& data) {
+        AppendBigEndian(png, static_cast<DWORD>(data.size()));
+        const std::string body = kind + data;
+        png += body;
+        AppendBigEndian(png, Crc32(body));
+    };
+    std::string header;
+    AppendBigEndian(header, static_cast<DWORD>(width));
+    AppendBigEndian(header, static_cast<DWORD>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    chunk("IHDR", header);
+    chunk("IDAT", zlib);
+    chunk("IEND", "");
+    return png;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                       written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+// The installer started from a working folder holding red start-page pictures under the plain name
+// and the twin names of 115 % and 250 % (scales whose twins the skin lacks, as Windows offers
+// them): the start page is drawn from the skin inside the program, light where it is light.
+TEST_F(InstallerE2E, PicturesInTheWorkingFolderAreNeverDrawn)
+{
+    const std::wstring planted = FreshFolder(L"e2e-skin-planted");
+    const std::string red = RedPng(70, 42);
+    for (const wchar_t* name : {L"page0_bg.png", L"page0_bg@1.15x.png", L"page0_bg@2.5x.png",
+                                L"page0_bg@2.25x.png", L"root_bg@1.15x.png", L"root_bg@2.5x.png"})
+        ASSERT_TRUE(WriteBytes(planted + L"\\" + name, red)) << Narrow(name);
+    const WorkingFolder working(planted);
+    ASSERT_TRUE(working.IsSet());
+    // Light spots of the start page's picture, away from its logo, text and buttons, and within
+    // x 40 to 620, which stay on the 1600-pixel screen when the window is 1750 wide at 250 %.
+    const SkinPoint light[] = {{620, 200}, {100, 200}, {60, 300}, {610, 300}, {420, 395}, {350, 30}};
+    for (const DWORD dpi : {110u, 240u}) {
+        const CLogPixels scale(dpi);
+        SetCursorPos(2, 2);
+        CInstaller app;
+        ASSERT_TRUE(app.Start(Env(L"ZV_E2E_INSTALLER_FAIL")));
+        HWND frameWnd = app.WaitWindow(kFrameClass, 30000);
+        ASSERT_NE(frameWnd, nullptr) << "no visible main frame";
+        // At 250 % the window (1750 wide) is cut to a 1600-pixel screen, its skin drawn at 250 %
+        // from its left edge all the same: skin points are placed by the scale, not the width.
+        const int percent = static_cast<int>((dpi * 100 + 48) / 96);
+        const auto pixel = [&](SkinPoint p) {
+            POINT origin{0, 0};
+            ClientToScreen(frameWnd, &origin);
+            return ScreenPixel(POINT{origin.x + p.x * percent / 100, origin.y + p.y * percent / 100});
+        };
+        EXPECT_TRUE(WaitFor([&] { return IsAccent(pixel(frame::kInstall)); }, 10000))
+            << percent << " %: start page not shown";
+        for (const SkinPoint& at : light) {
+            const Rgb c = pixel(at);
+            EXPECT_TRUE(c.r >= 200 && c.g >= 200 && c.b >= 200)
+                << percent << " %, skin point " << at.x << "," << at.y << ": " << c.r << "," << c.g << "," << c.b;
+        }
+    }
+    for (const auto& file : FileNames(planted))
+        DeleteFileW((planted + L"\\" + file).c_str());
+}
+
 // Windows will not start a program whose manifest names another architecture than its own.
 TEST(InstallerProgram, ManifestNamesTheProgramsOwnArchitectureAndAsksForAdministrator)
 {
@@ -1146,6 +1345,111 @@ TEST(InstallerProgram, ManifestNamesTheProgramsOwnArchitectureAndAsksForAdminist
     const char* arch = sizeof(void*) == 8 ? "processorArchitecture=\"amd64\"" : "processorArchitecture=\"x86\"";
     EXPECT_NE(own.find(arch), std::string::npos) << own;
     EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
+}
+
+// --- as the signed-in user, and a start that cannot go on ---
+
+// The lines of Wine's debug output (WINEDEBUG with +pid) that the process wrote.
+std::vector<std::string> TraceLinesOf(DWORD pid)
+{
+    std::vector<std::string> lines;
+    FILE* file = _wfopen(Env(L"ZV_E2E_STDERR").c_str(), L"rb");
+    if (file == nullptr)
+        return lines;
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%04lx:", static_cast<unsigned long>(pid));
+    char line[4096];
+    while (std::fgets(line, sizeof(line), file))
+        if (std::strncmp(line, prefix, std::strlen(prefix)) == 0)
+            lines.emplace_back(line);
+    std::fclose(file);
+    return lines;
+}
+
+bool IsElevatedHere()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    const bool read = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
+    CloseHandle(token);
+    return read && elevation.TokenIsElevated != 0;
+}
+
+// Under Wine every process is elevated, the installer too: the link hands the page to the desktop
+// shell's process, never to a ShellExecute of its own (Wine traces each one, by process).
+TEST_F(InstallerE2E, TheAgreementLinkInAnElevatedRunIsNoShellExecuteInTheInstaller)
+{
+    ASSERT_FALSE(Env(L"ZV_E2E_STDERR").empty()) << "run through run_e2e.sh";
+    ASSERT_TRUE(IsElevatedHere()) << "this run is not elevated: the installer would open the page itself";
+    CInstaller app;
+    HWND frameWnd = nullptr;
+    {
+        const CEnvValue trace(L"WINEDEBUG", L"+pid,-all,trace+exec,trace+loaddll");
+        frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    }
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kAgreementLink);
+    // Input is handled in order: once the custom page shows, the link's click has run.
+    ClickIn(frameWnd, kFrameWidth, frame::kCustom);
+    ASSERT_TRUE(app.WaitPage(1, 10000)) << "custom page not shown";
+
+    const auto lines = TraceLinesOf(app.Pid());
+    ASSERT_FALSE(lines.empty()) << "no debug output of the installer reached the log";
+    for (const auto& line : lines)
+        EXPECT_FALSE(line.find("trace:exec:SHELL_execute") != std::string::npos &&
+                     line.find("/agreement.html") != std::string::npos) << "opened in the installer: " << line;
+}
+
+// A start step that fails (forced in a test build) is told in the system's box, whose answer
+// ends the program with a failure code; the same build starts without a fault.
+TEST_F(InstallerE2E, AStartThatCannotGoOnSaysSoAndEndsWithAFailureCode)
+{
+    const std::wstring exe = Env(L"ZV_E2E_INSTALLER_FAULTS");
+    ASSERT_FALSE(exe.empty()) << "run through run_e2e.sh";
+    const struct {
+        const wchar_t* fault;
+        const wchar_t* caption; // of the box; null when the program starts
+        const wchar_t* text;    // a part of the box's message
+    } cases[] = {
+        {L"com", kCaption, L"COM"},
+        {L"gdiplus", kCaption, L"GDI+"},
+        {L"skin", L"ZvUI", L"加载资源文件失败：ZVMainFrame.xml"},
+        {L"window", kCaption, L"窗口"},
+        {L"none", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.fault));
+        CInstaller app;
+        {
+            const CEnvValue fault(L"ZV_START_FAULT", c.fault);
+            ASSERT_TRUE(app.Start(exe)) << Narrow(exe);
+        }
+        if (c.caption == nullptr) {
+            EXPECT_NE(app.WaitWindow(kFrameClass, 30000), nullptr) << "the test build does not start";
+            continue;
+        }
+        HWND box = nullptr; // the system's dialog class
+        DWORD code = 1234;
+        WaitFor([&] { return (box = app.Window(kPickerClass)) != nullptr || app.WaitExit(0, &code); }, 30000);
+        if (box == nullptr) {
+            ADD_FAILURE() << "no box; the program ended with " << code;
+            continue;
+        }
+        wchar_t caption[64] = {};
+        wchar_t text[256] = {};
+        GetWindowTextW(box, caption, 64);
+        GetDlgItemTextW(box, 0xFFFF, text, 256); // a message box's text
+        EXPECT_STREQ(caption, c.caption);
+        EXPECT_NE(std::wcsstr(text, c.text), nullptr) << Narrow(text);
+        EXPECT_EQ(app.Window(kFrameClass), nullptr);
+        EXPECT_FALSE(app.WaitExit(0, &code)) << "ended before the box was answered";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(app.WaitExit(10000, &code)) << "the answered box did not end the program";
+        EXPECT_EQ(code, 1u);
+    }
 }
 
 TEST_F(InstallerE2E, InstallOverHttpsWithACertificateTrustedInThePrefix)

@@ -5,6 +5,7 @@
 #include "InstallerDriver.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 using namespace e2e;
@@ -31,9 +32,10 @@ std::wstring TooLongFolder()
 
 void Shot(HWND frameWnd, const wchar_t* name)
 {
-    // Pointer off the window, so that no control shows its hot look.
+    // Pointer off the window, so that no control shows its hot look. Wine notices that the
+    // pointer left on its tracking timer, which runs at the hover time (400 ms).
     SetCursorPos(2, 2);
-    Sleep(400);
+    Sleep(1000);
     const std::wstring path = outFolder + L"\\" + name + L"-" + suffix + L".bmp";
     if (!SaveScreenBmp(path, AroundWindow(frameWnd, 24)))
         Fail("cannot write a shot");
@@ -98,6 +100,22 @@ void ShotEachFocusOfTheStartPage(HWND frameWnd)
     PressKey(VK_TAB); // back on "立即安装"
 }
 
+// The pointer rests on the minimise button past the hover time and is flicked off the window,
+// then Tab moves the focus there: it shows the focused look, not the hot one left behind.
+void ShotFocusAfterAHoverLeft(HWND frameWnd)
+{
+    const RECT& minbtn = frame::kStartPageStops[1];
+    MoveTo(ToScreen(frameWnd, kFrameWidth, SkinPoint{(minbtn.left + minbtn.right) / 2, (minbtn.top + minbtn.bottom) / 2}));
+    Sleep(1000); // the hover time is 400 ms
+    MoveTo({2, 2});
+    Sleep(400);
+    PressKey(VK_TAB);
+    Shot(frameWnd, L"page0-focus-after-hover-left");
+    // Round the other stops back to "立即安装".
+    for (size_t i = 1; i < std::size(frame::kStartPageStops); ++i)
+        PressKey(VK_TAB);
+}
+
 void WalkThePages(const std::wstring& exe)
 {
     CInstaller app;
@@ -108,6 +126,7 @@ void WalkThePages(const std::wstring& exe)
     Shot(frameWnd, L"page0-start");
     ShotEachFocusOfTheStartPage(frameWnd);
     ShotAfterADpiTrip(frameWnd, frameWnd, L"page0-start-after-250");
+    ShotFocusAfterAHoverLeft(frameWnd);
 
     ClickIn(frameWnd, kFrameWidth, frame::kCustom);
     if (!app.WaitPage(1, 5000))

@@ -81,6 +81,7 @@ export ZV_E2E_INSTALLER_OK=$(winpath "$ok_exe") ZV_E2E_INSTALLER_FAIL=$(winpath 
 export ZV_E2E_INSTALLER_CHUNKED=$(winpath "$chunked_exe") ZV_E2E_INSTALLER_CUT=$(winpath "$cut_exe")
 export ZV_E2E_INSTALLER_PACED=$(winpath "$paced_exe") ZV_E2E_INSTALLER_APPENDED_CUT=$(winpath "$appended_cut_exe")
 export ZV_E2E_INSTALLER_UNSIGNED=$(winpath "$ZV_E2E_UNSIGNED_EXE") ZV_E2E_INSTALLER_STALL=$(winpath "$ZV_E2E_STALL_EXE")
+export ZV_E2E_INSTALLER_FAULTS=$(winpath "$ZV_E2E_FAULTS_EXE")
 export ZV_E2E_IDLE_SETUP=$(winpath "$ZV_E2E_IDLE_EXE")
 export ZV_E2E_VERSION_MARKER=$(winpath "$ZV_E2E_VERSION_MARKER_DLL")
 # Windows' search order for version.dll, not one of its KnownDLLs: the program's folder first.
@@ -132,4 +133,9 @@ plantable_dlls=(
 planted=$(IFS=,; echo "${plantable_dlls[*]}")
 export ZV_E2E_PLANTABLE_DLLS=$planted
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$planted=n,b"
-timeout 380 "$runner" "$test_exe" "$@" </dev/null
+# Wine writes the debug output of every process the test starts (WINEDEBUG in the environment the
+# test gives it; every ShellExecute, with its file, by default) on the test's standard error: kept
+# for the test to read as well.
+export ZV_E2E_STDERR=$(winpath "$work")\\stderr.log
+export WINEDEBUG="${WINEDEBUG:+$WINEDEBUG,}trace+exec"
+timeout 380 "$runner" "$test_exe" "$@" </dev/null 2> >(tee "$work/stderr.log" >&2)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the installer's four pages (the start page also with the focus on each of its
-# buttons) and its three message boxes at 100 %, 200 % and 250 %,
+# buttons, and on the minimise button after a hover that left) and its three message boxes at 100 %, 200 % and 250 %,
 # written as PNG files to OUT_DIR. Brings up its own Xvfb, Wine prefix and loopback server.
 # Usage: tests/setup/e2e/screenshots.sh OUT_DIR [BUILD_DIR]   (BUILD_DIR defaults to ./build)
 # ZV_SHOT_DPIS="115 216 288" takes other scales (LogPixels values) instead.

@@ -603,19 +603,23 @@ void CPaintManagerUI::OnMouseLeave()
 {
     if (m_hwndTooltip != nullptr)
         ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
-    if (m_bMouseTracking) {
-        POINT pt = {0, 0};
-        RECT rcWnd = {0, 0, 0, 0};
-        ::GetCursorPos(&pt);
-        ::GetWindowRect(m_hWndPaint, &rcWnd);
-        // The cursor may still be over the client area (over the tooltip, say): hover stays.
-        if (!::IsIconic(m_hWndPaint) && ::GetActiveWindow() == m_hWndPaint && ::PtInRect(&rcWnd, pt) &&
-            ::SendMessageW(m_hWndPaint, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTCLIENT) {
-            ::ScreenToClient(m_hWndPaint, &pt);
-            ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-        } else {
-            ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-        }
+    // Decided by where the cursor is, whatever the flag says: WM_MOUSEHOVER has already cleared
+    // it when the pointer rested on a control and then left, and that leave must still clear
+    // the hover look.
+    POINT pt = {0, 0};
+    RECT rcWnd = {0, 0, 0, 0};
+    ::GetCursorPos(&pt);
+    ::GetWindowRect(m_hWndPaint, &rcWnd);
+    // The resent move must not track again: over a child window or outside, that request
+    // would post another leave at once, and so on for ever. The next real move tracks.
+    m_bMouseTracking = true;
+    // The cursor may still be over the client area (over the tooltip or a child window): hover stays.
+    if (!::IsIconic(m_hWndPaint) && ::GetActiveWindow() == m_hWndPaint && ::PtInRect(&rcWnd, pt) &&
+        ::SendMessageW(m_hWndPaint, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTCLIENT) {
+        ::ScreenToClient(m_hWndPaint, &pt);
+        ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    } else {
+        ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
     }
     m_bMouseTracking = false;
 }

@@ -12,7 +12,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/FontHandOver.h"
 #include "resource/UIResourceTable.h"
-#include "utils/UIConvert.h"
+#include "utils/UIFullPath.h"
 
 namespace ZvUI {
 
@@ -139,11 +139,7 @@ std::unique_ptr<BYTE[]> ReadArchiveItem(LPCWSTR name, DWORD& size)
     ZipHandle* zip = CPaintManagerUI::GetResourceArchiveHandle();
     bool opened = false;
     if (!CPaintManagerUI::IsResourceArchiveCached() || zip == nullptr) {
-        const CUIString path = CPaintManagerUI::GetResourceFolder() + CPaintManagerUI::GetResourceArchive();
-        const CUIString& password = CPaintManagerUI::GetResourceArchivePassword();
-        char* narrow = password.IsEmpty() ? nullptr : UnicodeToMultiByte(password, CP_ACP);
-        zip = ZipOpenFile(path, narrow);
-        delete[] narrow;
+        zip = CPaintManagerUI::OpenResourceArchiveFile();
         opened = zip != nullptr;
     }
     if (zip == nullptr)
@@ -528,12 +524,14 @@ void CPaintManagerUI::AddFontFile(LPCWSTR name)
     DWORD size = 0;
     std::unique_ptr<BYTE[]> bytes;
     if (GetResourceArchive().IsEmpty()) {
-        const CUIString path = GetResourceFolder() + CUIString(name);
-        bytes = ReadWholeFile(path, size);
+        const CUIString path = GetResourcePath(name);
+        if (!path.IsEmpty())
+            bytes = ReadWholeFile(path, size);
     } else {
         bytes = ReadArchiveItem(name, size);
     }
-    if (bytes == nullptr)
+    // A full path as written; a relative name never from the current folder.
+    if (bytes == nullptr && IsFullPath(name))
         bytes = ReadWholeFile(name, size);
     if (bytes == nullptr)
         return;

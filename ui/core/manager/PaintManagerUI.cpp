@@ -20,6 +20,7 @@
 #include "resource/UIResourceTable.h"
 #include "utils/SystemLibrary.h"
 #include "utils/UIConvert.h"
+#include "utils/UIFullPath.h"
 #include "utils/UIWorkMeter.h"
 #include "xml/XmlResourceHooks.h"
 
@@ -381,11 +382,8 @@ void CPaintManagerUI::SetResourceArchive(LPCWSTR name, bool cached, LPCWSTR pass
     s.archiveName = newName;
     s.archiveCached = cached;
     s.archivePassword = password;
-    if (cached) {
-        const CUIString path = s.resourceFolder + newName;
-        const NarrowPassword narrow(password);
-        s.archiveHandle = ZipOpenFile(path, narrow.Get());
-    }
+    if (cached)
+        s.archiveHandle = OpenResourceArchiveFile();
 }
 
 void CPaintManagerUI::SetResourceArchive(const void* data, int length, LPCWSTR password)
@@ -423,6 +421,24 @@ bool CPaintManagerUI::IsResourceArchiveCached()
 ZipHandle* CPaintManagerUI::GetResourceArchiveHandle()
 {
     return Settings().archiveHandle;
+}
+
+CUIString CPaintManagerUI::GetResourcePath(LPCWSTR name)
+{
+    if (name == nullptr || name[0] == L'\0')
+        return CUIString();
+    const CUIString path = Settings().resourceFolder + name;
+    return IsFullPath(path) ? path : CUIString();
+}
+
+ZipHandle* CPaintManagerUI::OpenResourceArchiveFile()
+{
+    const ProcessSettings& s = Settings();
+    const CUIString path = GetResourcePath(s.archiveName);
+    if (path.IsEmpty())
+        return nullptr;
+    const NarrowPassword narrow(s.archivePassword);
+    return ZipOpenFile(path, narrow.Get());
 }
 
 void CPaintManagerUI::SetHSL(bool use, short h, short s, short l)

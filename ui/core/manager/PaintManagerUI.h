@@ -56,7 +56,8 @@ public:
     static const CUIString& GetResourceFolder();
     static void SetResourceKind(int kind);
     static int GetResourceKind();
-    // A cached archive stays open (resource folder + name) until another one replaces it.
+    // A cached archive stays open (resource folder + name, a full path) until another one
+    // replaces it.
     static void SetResourceArchive(LPCWSTR name, bool cached = false, LPCWSTR password = nullptr);
     // The caller keeps data alive; a second memory archive does not replace the first.
     static void SetResourceArchive(const void* data, int length, LPCWSTR password = nullptr);
@@ -64,6 +65,13 @@ public:
     static const CUIString& GetResourceArchivePassword();
     static bool IsResourceArchiveCached();
     static ZipHandle* GetResourceArchiveHandle();
+    // Where a skin name is read from disk: resource folder + name when that is a full path, else
+    // empty. A relative name never reaches the current folder, which for a program run as
+    // administrator from the downloads folder is a folder the user fills.
+    static CUIString GetResourcePath(LPCWSTR name);
+    // The archive file (resource folder + archive name) opened for one reader, who closes it; null
+    // when it cannot be opened or has no full path.
+    [[nodiscard]] static ZipHandle* OpenResourceArchiveFile();
     // h is kept within 0..360, s and l within 0..200.
     static void SetHSL(bool use, short h, short s, short l);
     static bool GetHSL(short& h, short& s, short& l);
@@ -307,8 +315,8 @@ public:
     void RemoveAllFonts(bool shared = false);
     // To read: fonts added or removed here behind the manager's back cost a rebuild of the face lookup.
     CUIStringMap* GetFontMap(bool shared = false);
-    // Loads a font file (resource folder, archive or plain path) into this process, once for this
-    // manager: the same file from the same place again adds nothing.
+    // Loads a font file (resource folder or archive, else a full path as written) into this
+    // process, once for this manager: the same file from the same place again adds nothing.
     void AddFontFile(LPCWSTR name);
     int GetFontFileCount() const { return m_aFontMemHandles.GetSize(); }
     // The bytes of the font files this manager holds until it goes.

@@ -1,7 +1,10 @@
 // Image descriptor parsing and the search for a resolution-specific image file.
 #include "render/UIDrawInfo.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
@@ -97,25 +100,54 @@ void ParsePairs(UIDrawInfo& info, LPCWSTR text, CPaintManagerUI* manager)
     }
 }
 
-// The percent of the file chosen: "btn.png" at 150 % is tried as "btn@1.5x.png", then
-// "btn@1.25x.png"; 100 when only the plain file is there.
+// Twins come in quarter steps: "btn@1.25x.png", "btn@1.5x.png" and so on.
+constexpr int kTwinStep = 25;
+// Twins up to this one are looked for at every scale; larger ones up to the scale itself.
+constexpr int kCommonLargestTwin = 200;
+
+// True when the skin holds the twin of original for percent; info then names it.
+bool TakeTwin(UIDrawInfo& info, const CUIString& original, int percent)
+{
+    CUIString suffix;
+    suffix.Format(L"@%gx.", percent / 100.0);
+    CUIString candidate = original;
+    candidate.Replace(L".", suffix);
+    // Only the header is read, from the skin's archive or folder: the twin is decoded once, by
+    // the cache, when it is drawn.
+    if (!CUIRender::ProbeImage(candidate))
+        return false;
+    info.plainImageName = original;
+    info.imageName = candidate;
+    return true;
+}
+
+// The percent of the file chosen: the twin made for the scale itself, else the nearest twin the
+// skin has (quarter steps from 1.25 to 2, or to the scale when it is larger), or the plain file
+// (100) when none is nearer. Of two equally near the smaller wins, the plain file too: as the
+// search always did, the twin below the scale (at 125 % the plain file rather than "@1.5x", at
+// 175 % "@1.5x" rather than "@2x"), and never a larger file to decode at start-up than the scale
+// needs. At 115 % "btn@1.15x.png", then "btn@1.25x.png"; at 250 % "btn@2.5x.png", "btn@2.25x.png",
+// "btn@2x.png" and so on down to "btn@1.25x.png". Only the skin is asked (ProbeImage).
 int FindScaledFile(UIDrawInfo& info, int scale)
 {
+    if (scale == 100)
+        return 100;
     const CUIString original = info.imageName;
-    while (scale != 100) {
-        CUIString suffix;
-        suffix.Format(L"@%gx.", scale / 100.0);
-        CUIString candidate = original;
-        candidate.Replace(L".", suffix);
-        // Only the header is read: the twin is decoded once, by the cache, when it is drawn.
-        if (CUIRender::ProbeImage(candidate)) {
-            info.plainImageName = original;
-            info.imageName = candidate;
-            return scale;
-        }
-        scale -= 25;
-        if (scale <= 100)
-            break;
+    if (TakeTwin(info, original, scale))
+        return scale;
+    std::vector<int> order;
+    for (int percent = 100 + kTwinStep; percent <= std::max(scale, kCommonLargestTwin); percent += kTwinStep) {
+        if (percent != scale && std::abs(percent - scale) < std::abs(100 - scale))
+            order.push_back(percent);
+    }
+    std::sort(order.begin(), order.end(), [scale](int a, int b) {
+        const int da = std::abs(a - scale);
+        const int db = std::abs(b - scale);
+        return da != db ? da < db : a < b;
+    });
+    for (const int percent : order) {
+        if (TakeTwin(info, original, percent))
+            return percent;
     }
     return 100;
 }

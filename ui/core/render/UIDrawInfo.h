@@ -15,7 +15,8 @@ struct UIDrawInfo {
     // Back to the defaults: whole item, whole image, no corners, fade 255, factor 1.0.
     void Clear();
     // Reads descriptor, then modify (which overrides). With a manager the destination rectangles
-    // are DPI-scaled and a resolution-specific file ("name@1.5x.png") is looked for; the
+    // are DPI-scaled and a resolution-specific file ("name@1.5x.png") is looked for in the skin
+    // (the scale's own, else the nearest quarter step when it is nearer than the plain file); the
     // rectangles that count image pixels are scaled by the factor of the file chosen.
     void Parse(LPCWSTR descriptor, LPCWSTR modify, CPaintManagerUI* manager);
 

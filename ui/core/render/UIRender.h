@@ -75,7 +75,9 @@ public:
                                                 DWORD bkColor = 0);
 
     // --- images (UIRenderImage.cpp) ---
-    // Null type: the name may be a resource-table id; the record is the caller's (FreeImage).
+    // Null type: the name may be a resource-table id; the record is the caller's (FreeImage). A
+    // name is read from the archive when one is set, else from the resource folder; a name found
+    // in neither is read as written only when it is a full path, never from the current folder.
     [[nodiscard]] static UIImageInfo* LoadImage(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0,
                                                 HINSTANCE instance = nullptr);
     [[nodiscard]] static UIImageInfo* LoadImageById(UINT id, LPCWSTR type, DWORD mask = 0,

@@ -33,7 +33,7 @@
 #include "render/UIInflatedData.h"
 #include "render/UIMemoryDC.h"
 #include "resource/UIResourceTable.h"
-#include "utils/UIConvert.h"
+#include "utils/UIFullPath.h"
 #include "utils/UIGeometry.h"
 #include "utils/UIWorkMeter.h"
 
@@ -147,11 +147,7 @@ public:
             m_zip = CPaintManagerUI::GetResourceArchiveHandle();
             return;
         }
-        const CUIString path = CPaintManagerUI::GetResourceFolder() + CPaintManagerUI::GetResourceArchive();
-        const CUIString& password = CPaintManagerUI::GetResourceArchivePassword();
-        char* narrow = password.IsEmpty() ? nullptr : UnicodeToMultiByte(password, CP_ACP);
-        m_zip = ZipOpenFile(path, narrow);
-        delete[] narrow;
+        m_zip = CPaintManagerUI::OpenResourceArchiveFile();
         m_owned = m_zip != nullptr;
     }
     ArchiveLookup(const ArchiveLookup&) = delete;
@@ -229,15 +225,19 @@ ByteBlock ReadFromArchive(LPCWSTR name)
     return lookup.Read(name);
 }
 
-// Folder or archive, then the name as a plain path.
-ByteBlock ReadNamedBytes(LPCWSTR name, bool withArchive)
+// The archive when one is set, else the resource folder; then a full path as written. A relative
+// name is read from neither the current folder nor any other.
+ByteBlock ReadNamedBytes(LPCWSTR name)
 {
     ByteBlock block;
-    if (!withArchive || CPaintManagerUI::GetResourceArchive().IsEmpty())
-        block = ReadWholeFile(CPaintManagerUI::GetResourceFolder() + name);
-    else
+    if (CPaintManagerUI::GetResourceArchive().IsEmpty()) {
+        const CUIString path = CPaintManagerUI::GetResourcePath(name);
+        if (!path.IsEmpty())
+            block = ReadWholeFile(path);
+    } else {
         block = ReadFromArchive(name);
-    if (block.Empty())
+    }
+    if (block.Empty() && IsFullPath(name))
         block = ReadWholeFile(name);
     return block;
 }
@@ -627,13 +627,10 @@ LPCWSTR MappedName(LPCWSTR name, LPCWSTR type)
 ByteBlock ReadSourceBytes(LPCWSTR name, LPCWSTR type, HINSTANCE instance)
 {
     const bool intName = IS_INTRESOURCE(name);
-    ByteBlock bytes;
-    if (type != nullptr && (IS_INTRESOURCE(type) || type[0] != L'\0'))
-        bytes = ReadResourceBytes(instance, name, type);
-    else if (!intName)
-        bytes = CPaintManagerUI::GetResourceArchive().IsEmpty() ? ReadWholeFile(CPaintManagerUI::GetResourceFolder() + name)
-                                                                : ReadFromArchive(name);
-    if (bytes.Empty() && !intName && name[0] != L'\0')
+    if (type == nullptr || (!IS_INTRESOURCE(type) && type[0] == L'\0'))
+        return intName ? ByteBlock() : ReadNamedBytes(name);
+    ByteBlock bytes = ReadResourceBytes(instance, name, type);
+    if (bytes.Empty() && !intName && IsFullPath(name))
         bytes = ReadWholeFile(name);
     return bytes;
 }
@@ -707,10 +704,11 @@ bool CUIRender::ProbeImage(LPCWSTR name)
     if (name == nullptr || IS_INTRESOURCE(name) || name[0] == L'\0')
         return false;
     LPCWSTR mapped = MappedName(name, nullptr);
-    // Where LoadImage would look: the archive or the folder, then the name as a plain path.
+    // Where LoadImage would look: the archive or the folder, then a full path as written.
     bool accepted = false;
     if (CPaintManagerUI::GetResourceArchive().IsEmpty()) {
-        accepted = ProbePlainFile(CPaintManagerUI::GetResourceFolder() + mapped, mapped);
+        const CUIString path = CPaintManagerUI::GetResourcePath(mapped);
+        accepted = !path.IsEmpty() && ProbePlainFile(path, mapped);
     } else {
         const ArchiveLookup lookup;
         const std::wstring identity = lookup.Identity(mapped);
@@ -723,7 +721,7 @@ bool CUIRender::ProbeImage(LPCWSTR name)
                    Probes().Answer(path, identity, mapped,
                                    [&] { return lookup.Read(mapped, true); });
     }
-    return accepted || ProbePlainFile(mapped, mapped);
+    return accepted || (IsFullPath(mapped) && ProbePlainFile(mapped, mapped));
 }
 
 bool CUIRender::ReadImageFile(LPCWSTR path, std::vector<BYTE>& bytes)
@@ -819,7 +817,7 @@ Gdiplus::Image* CUIRender::LoadGdiplusImage(LPCWSTR descriptor)
     HGLOBAL global = nullptr;
     {
         // The bytes as read go before GDI+ decodes its own copy of them.
-        const ByteBlock bytes = ReadNamedBytes(info.imageName, true);
+        const ByteBlock bytes = ReadNamedBytes(info.imageName);
         if (bytes.Empty())
             return nullptr;
         global = CheckedGlobalCopy(bytes.data.get(), bytes.size, info.imageName);

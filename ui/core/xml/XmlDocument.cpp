@@ -10,6 +10,7 @@
 #include <new>
 
 #include "utils/UIConvert.h"
+#include "utils/UIFullPath.h"
 #include "xml/XmlResourceHooks.h"
 
 namespace ZvUI {
@@ -194,7 +195,12 @@ bool CXmlDocument::LoadFromFile(LPCWSTR name, int encoding)
     std::unique_ptr<BYTE[]> bytes;
     DWORD size = 0;
     if (archive.IsEmpty()) {
+        // Resource folder + name, and only as a full path: never a file of the current folder.
         const CUIString path = folder + name;
+        if (!IsFullPath(path)) {
+            SetError(L"Error opening file");
+            return false;
+        }
         FileHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) {
@@ -235,7 +241,8 @@ bool CXmlDocument::LoadFromFile(LPCWSTR name, int encoding)
             const CUIString password =
                 hooks.GetResourceArchivePassword != nullptr ? hooks.GetResourceArchivePassword() : CUIString();
             std::unique_ptr<char[]> narrow(UnicodeToMultiByte(password, CP_ACP));
-            zip = hooks.ZipOpenFile(folder + archive, narrow.get());
+            const CUIString path = folder + archive;
+            zip = IsFullPath(path) ? hooks.ZipOpenFile(path, narrow.get()) : nullptr;
         }
         if (zip == nullptr) {
             SetError(L"Error opening zip file");

@@ -35,7 +35,8 @@ public:
     [[nodiscard]] bool Load(LPCWSTR text);
     // The bytes stay untouched: a big-endian input is swapped in the document's own copy.
     [[nodiscard]] bool LoadFromMem(const BYTE* data, DWORD size, int encoding = kEncodingUtf8);
-    // Reads name under the resource folder, or the item of that name in the skin archive.
+    // Reads name under the resource folder, or the item of that name in the skin archive. A
+    // resource folder that is not a full path (none set) reads no file: never the current folder's.
     [[nodiscard]] bool LoadFromFile(LPCWSTR name, int encoding = kEncodingUtf8);
     // Drops text and elements; the error texts stay.
     void Release();

@@ -8,6 +8,7 @@
 
 #include "activex/ActiveXCtrl.h"
 #include "manager/PaintManagerUI.h"
+#include "utils/UIFullPath.h"
 
 namespace ZvUI {
 
@@ -352,6 +353,11 @@ LRESULT CActiveXUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool&
 
 IOleObject* CActiveXUI::CreateFromModule()
 {
+    // A name holding a path is not searched for: Windows takes a relative one from the current
+    // directory.
+    const bool path = std::wcspbrk(m_sModuleName.GetData(), L"\\/:") != nullptr;
+    if (path && !IsFullPath(m_sModuleName))
+        return nullptr;
     HMODULE module = ::LoadLibraryExW(m_sModuleName.GetData(), nullptr, kModuleSearch);
     if (module == nullptr)
         return nullptr;

@@ -1,0 +1,47 @@
+#pragma once
+// A program of the vendor's held open from its signature check until its process has started.
+
+#include "WinSignerCheck.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+enum class WinProgramStart {
+    Started,
+    Missing, // no file at the path
+    Refused, // not signed by one of the keys
+    Failed,  // the file could not be opened, or its process not created
+};
+
+class WinCheckedProgram
+{
+public:
+    WinCheckedProgram() = default;
+    ~WinCheckedProgram() { release(); }
+    WinCheckedProgram(const WinCheckedProgram &) = delete;
+    WinCheckedProgram &operator=(const WinCheckedProgram &) = delete;
+
+    // Opens the file without write or delete sharing and keeps it open when, read under that hold,
+    // it is signed by one of keys: no other program can then change, replace, rename or delete
+    // it. Started means held; anything else holds nothing.
+    [[nodiscard]] WinProgramStart check(const std::wstring &path, const std::vector<SignerKey> &keys);
+
+    // Creates the held program's process by the file's own path (links resolved), with that path
+    // quoted first in its command line, then arguments, in its own folder; no shell is asked.
+    // The hold ends once CreateProcessW has returned. process, when not null, receives the
+    // process handle, which the caller closes.
+    [[nodiscard]] WinProgramStart start(const std::wstring &arguments, HANDLE *process);
+
+    [[nodiscard]] bool isHeld() const { return m_file != INVALID_HANDLE_VALUE; }
+    void release();
+
+private:
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    std::wstring m_path;
+};
+
+// Checks path against the keys this build names and starts it as above.
+[[nodiscard]] WinProgramStart startVendorProgram(const std::wstring &path, const std::wstring &arguments,
+                                                 HANDLE *process);
