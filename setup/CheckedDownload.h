@@ -21,8 +21,8 @@ public:
     [[nodiscard]] bool Check(const std::wstring& path, const std::vector<SignerKeyHash>& keys);
     void Release();
     [[nodiscard]] bool IsHeld() const { return m_file != INVALID_HANDLE_VALUE; }
-    // Whether path, opened now, reaches the held file itself (same volume and file index) and
-    // through no link: right before the file is started by its name.
+    // Whether path, opened now, reaches the held file itself (same volume and file index) and is
+    // no link itself: right before the file is started by its name.
     [[nodiscard]] bool IsHeldAt(const std::wstring& path) const;
 
 private:

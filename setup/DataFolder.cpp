@@ -1,6 +1,5 @@
 #include "DataFolder.h"
 
-#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "util/StringUtil.h"
 
@@ -18,8 +17,11 @@ constexpr size_t kMaxChainPath = 260;
 
 } // namespace
 
-std::wstring DataFolderFrom(const std::wstring& localAppData, const std::wstring& roamingAppData)
+std::wstring DataFolderFrom(const std::wstring& localValue, const std::wstring& roamingValue)
 {
+    // "...\Local\" names the local folder all the same.
+    const std::wstring localAppData = WithoutTrailingSeparators(localValue);
+    const std::wstring roamingAppData = WithoutTrailingSeparators(roamingValue);
     const size_t leaf = std::wcslen(kLocalLeaf);
     if (localAppData.size() > leaf &&
         _wcsicmp(localAppData.c_str() + localAppData.size() - leaf, kLocalLeaf) == 0) {
@@ -42,10 +44,9 @@ std::wstring PrepareDataFolder()
 
 std::wstring PrepareDataFolderAt(const std::wstring& folder)
 {
-    // Made, as administrator, only in a parent reached by its own name: never through a link.
-    const size_t parent = folder.find_last_of(L'\\');
-    if (parent != std::wstring::npos && IsPlainFolder(folder.substr(0, parent)))
-        CreateDirectoryChain(folder);
+    // A profile moved and linked back leads every level alike; a link at the folder's own name
+    // is not followed by its creation and is refused where the folder is held.
+    CreateDirectoryChain(folder);
     return folder;
 }
 
@@ -63,11 +64,8 @@ bool CreateDirectoryChain(const std::wstring& path)
     return ZVCore::EndsWith(path, L"\\") || ensure(path);
 }
 
-std::wstring MakeDownloadTarget(const std::wstring& dataFolder)
+std::wstring NewGuidDigits()
 {
-    // Without a folder the name would land at the root of the current drive.
-    if (dataFolder.empty())
-        return {};
     GUID guid = {};
     if (FAILED(CoCreateGuid(&guid)))
         return {};
@@ -75,6 +73,17 @@ std::wstring MakeDownloadTarget(const std::wstring& dataFolder)
     swprintf(digits, 33, L"%08lX%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned long>(guid.Data1),
              guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
              guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+    return digits;
+}
+
+std::wstring MakeDownloadTarget(const std::wstring& dataFolder)
+{
+    // Without a folder the name would land at the root of the current drive.
+    if (dataFolder.empty())
+        return {};
+    const std::wstring digits = NewGuidDigits();
+    if (digits.empty())
+        return {};
     std::wstring target = dataFolder + L"\\" + digits + L".exe";
     // The download cannot write a longer name.
     if (target.size() >= MAX_PATH)

@@ -9,8 +9,8 @@
 [[nodiscard]] std::wstring DataFolderFrom(const std::wstring& localAppData, const std::wstring& roamingAppData);
 // DataFolderFrom with the shell's folders of the current user.
 [[nodiscard]] std::wstring GetDataFolder();
-// GetDataFolder, created when missing and its parent is no link (a failure shows later, when
-// its files are used).
+// GetDataFolder, created when missing (a failure, or a link at its name, shows later, when its
+// files are used).
 [[nodiscard]] std::wstring PrepareDataFolder();
 // The same for the data folder at folder.
 [[nodiscard]] std::wstring PrepareDataFolderAt(const std::wstring& folder);
@@ -19,6 +19,8 @@
 // characters are refused. False when a folder neither exists nor can be created.
 bool CreateDirectoryChain(const std::wstring& path);
 
+// A new GUID as 32 upper-case hexadecimal digits; empty when none could be made.
+[[nodiscard]] std::wstring NewGuidDigits();
 // dataFolder + "\" + a new GUID as 32 upper-case hexadecimal digits + ".exe"; empty when the
 // folder is empty, no GUID could be made or the name would not fit in MAX_PATH.
 [[nodiscard]] std::wstring MakeDownloadTarget(const std::wstring& dataFolder);

@@ -4,14 +4,48 @@
 
 namespace {
 
-// "\\?\C:\x" -> "C:\x", "\\?\UNC\host\share" -> "\\host\share".
-std::wstring WithoutLongPrefix(const std::wstring& path)
+bool IsSeparator(wchar_t c)
 {
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + path.substr(8);
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path.substr(4);
-    return path;
+    return c == L'\\' || c == L'/';
+}
+
+// "C:\a\\b\" gives "C:\a" and "b", "C:\b" gives "C:\" and "b"; false without a folder part.
+bool SplitLastName(const std::wstring& path, std::wstring* parent, std::wstring* name)
+{
+    size_t end = path.size();
+    while (end > 0 && IsSeparator(path[end - 1]))
+        --end;
+    size_t start = end;
+    while (start > 0 && !IsSeparator(path[start - 1]))
+        --start;
+    size_t parentEnd = start;
+    while (parentEnd > 0 && IsSeparator(path[parentEnd - 1]))
+        --parentEnd;
+    if (start == end || parentEnd == 0)
+        return false;
+    *name = path.substr(start, end - start);
+    *parent = path.substr(0, parentEnd);
+    if (parent->back() == L':')
+        *parent += L'\\';
+    return true;
+}
+
+// The place the system names for the object held, without a trailing separator (a drive's
+// root); empty when it names none in that form.
+std::wstring FinalPath(HANDLE handle, DWORD form)
+{
+    std::vector<wchar_t> final(MAX_PATH + 1);
+    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), form);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), form);
+    }
+    if (length == 0 || length >= final.size())
+        return {};
+    std::wstring result(final.data(), length);
+    while (!result.empty() && IsSeparator(result.back()))
+        result.pop_back();
+    return result;
 }
 
 bool IsLinkByName(const std::wstring& path)
@@ -25,16 +59,29 @@ bool IsLinkByName(const std::wstring& path)
 
 bool IsReachedBy(HANDLE handle, const std::wstring& path)
 {
-    std::vector<wchar_t> final(MAX_PATH + 1);
-    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
-    if (length >= final.size()) {
-        final.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
-    }
-    if (length == 0 || length >= final.size())
+    std::wstring parentPath;
+    std::wstring name;
+    if (!SplitLastName(path, &parentPath, &name))
         return false;
-    const std::wstring reached = WithoutLongPrefix(std::wstring(final.data(), length));
-    const std::wstring asked = WithoutLongPrefix(path);
+    // The parent is followed wherever it leads: a profile moved and linked back, a mapped drive
+    // or an 8.3 spelling leads the object there too, and a write by the name lands in the object.
+    const HANDLE parent = CreateFileW(parentPath.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (parent == INVALID_HANDLE_VALUE)
+        return false;
+    // Drive letters where both have one; a volume without a letter (a folder mount) has only its
+    // device name.
+    std::wstring reached = FinalPath(handle, VOLUME_NAME_DOS);
+    std::wstring folder = FinalPath(parent, VOLUME_NAME_DOS);
+    if (reached.empty() || folder.empty()) {
+        reached = FinalPath(handle, VOLUME_NAME_NT);
+        folder = FinalPath(parent, VOLUME_NAME_NT);
+    }
+    CloseHandle(parent);
+    if (reached.empty() || folder.empty())
+        return false;
+    const std::wstring asked = folder + L"\\" + name;
     return CompareStringOrdinal(reached.c_str(), static_cast<int>(reached.size()), asked.c_str(),
                                 static_cast<int>(asked.size()), TRUE) == CSTR_EQUAL;
 }
@@ -52,7 +99,10 @@ CPlainPathHold::Result CPlainPathHold::HoldFile(const std::wstring& path, bool c
 CPlainPathHold::Result CPlainPathHold::Hold(const std::wstring& path, bool folder, bool create)
 {
     Release();
-    if (path.empty())
+    // Never a name relative to the working folder.
+    std::wstring parent;
+    std::wstring name;
+    if (!SplitLastName(path, &parent, &name))
         return Result::kRefused;
     if (IsLinkByName(path))
         return Result::kRefused;

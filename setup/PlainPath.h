@@ -1,17 +1,19 @@
-// Files and folders reached by their own name only: no link on the way, no second name.
+// Files and folders reached by their own name only: no link at the name, no second name.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-// True when handle was opened through path itself: the system names the object it reached
-// path (ignoring case), so no link, junction or mount point on the way led elsewhere.
+// True when handle is the object named by path's last part inside the folder its parent part
+// reaches now: the system names the held object that folder's place plus that name (ignoring
+// case). A link at the name itself leads elsewhere and is refused; links, mapped drives, SUBST,
+// UNC and 8.3 spellings above it lead the parent and the object alike and are accepted.
 [[nodiscard]] bool IsReachedBy(HANDLE handle, const std::wstring& path);
 
 // A file or folder held open by its own name: while held it cannot be renamed, replaced or
-// deleted, and it was reached through no link and is no link itself. A file also has no other
-// name (a hard link would let a write here land in a file elsewhere).
+// deleted, and it is no link itself. A file also has no other name (a hard link would let a
+// write here land in a file elsewhere).
 class CPlainPathHold {
 public:
     enum class Result { kHeld, kMissing, kRefused };
@@ -34,5 +36,5 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
-// Whether the folder at path is a folder reached through no link.
+// Whether the folder at path is a folder that is no link itself.
 [[nodiscard]] bool IsPlainFolder(const std::wstring& path);

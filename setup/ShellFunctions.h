@@ -8,8 +8,11 @@
 
 // Folder of the running program, without a trailing separator.
 [[nodiscard]] std::wstring GetProgramFolder();
-// A shell folder by CSIDL; empty when the shell does not know it.
+// A shell folder by CSIDL, without a trailing separator; empty when the shell does not know it.
 [[nodiscard]] std::wstring GetSpecialFolder(int csidl);
+// path without the separators it ends in, a drive's root ("C:\") keeping its own: a shell-folder
+// value may end in one, and a name joined to it would get two.
+[[nodiscard]] std::wstring WithoutTrailingSeparators(std::wstring path);
 // Program-files folder + "\Velmora" ("Program Files (x86)" for this 32-bit program on 64-bit Windows).
 [[nodiscard]] std::wstring GetDefaultInstallFolder();
 // Mean of the screen's horizontal and vertical pixels per inch.

@@ -33,6 +33,8 @@ constexpr ZVMainFrame::FailureText kDownloadFailure = {L"下载失败！", L"请
 // The data folder, APP.ini in it or the download's file name cannot be had: a long or
 // unwritable profile path, not the network.
 constexpr ZVMainFrame::FailureText kPathFailure = {L"安装失败！", L"无法写入数据文件夹，请检查路径"};
+// The folder of this run's download cannot be made where only administrators write.
+constexpr ZVMainFrame::FailureText kDownloadFolderFailure = {L"安装失败！", L"无法创建下载文件夹，请检查系统磁盘"};
 
 // Loads the backgrounds of control and of everything under it into the frame's image cache.
 void LoadBackgrounds(CPaintManagerUI& pm, CControlUI* control, int depth)
@@ -210,17 +212,22 @@ void ZVMainFrame::StartInstall()
     const std::wstring dataFolder = PrepareDataFolder();
     // The setup is started as administrator: it is downloaded where only administrators write,
     // never into the user's data folder, where any program of the user can put DLLs and links.
-    const std::wstring downloadFolder = PrepareDownloadFolder();
-    // What earlier installs left there and nothing uses any more (a running setup stays).
-    RemoveUnusedDownloads(downloadFolder);
-    // One file name for every run, so a retry overwrites the failed attempt.
+    // The folder is this run's own, made at its first request and held until the program ends.
+    if (m_downloadFolder.empty())
+        m_downloadFolder = PrepareDownloadFolder(m_downloadFolderHold);
+    else
+        RemoveUnusedDownloads(m_downloadFolder); // what the run's earlier request left (a running setup stays)
+    if (m_downloadFolder.empty()) {
+        ReportFailure(kDownloadFolderFailure);
+        return;
+    }
+    // One file name for every request, so a retry overwrites the failed attempt.
     if (m_targetPath.empty())
-        m_targetPath = MakeDownloadTarget(downloadFolder);
-    // Without the folders, the file name or a fresh "active" there is nothing to hand over to:
-    // a stale "1" left in APP.ini would pass for the full setup's answer. A data folder or
+        m_targetPath = MakeDownloadTarget(m_downloadFolder);
+    // Without the data folder, the file name or a fresh "active" there is nothing to hand over
+    // to: a stale "1" left in APP.ini would pass for the full setup's answer. A data folder or
     // APP.ini that is a link is refused here too.
-    if (!IsPlainFolder(dataFolder) || downloadFolder.empty() || m_targetPath.empty() ||
-        !CAppIni(dataFolder).PrepareInstall()) {
+    if (!IsPlainFolder(dataFolder) || m_targetPath.empty() || !CAppIni(dataFolder).PrepareInstall()) {
         ReportFailure(kPathFailure);
         return;
     }

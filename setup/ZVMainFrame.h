@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Downloader.h"
+#include "PlainPath.h"
 #include "WndShadow.h"
 #include "ZVInstallPages.h"
 #include "ZVInstallThread.h"
@@ -105,6 +106,9 @@ private:
     // Never freed: its destructor would wait for a run in progress, and the process ends soon
     // after the window anyway.
     CDownloader* m_downloader = nullptr;
+    // This run's download folder, held so that another run's clearing leaves it.
+    CPlainPathHold m_downloadFolderHold;
+    std::wstring m_downloadFolder;
     std::wstring m_targetPath;
     double m_progress = 0;
     CWndShadow m_shadow;

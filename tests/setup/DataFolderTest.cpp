@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 #include "DownloadFolder.h"
+#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "TestFolder.h"
 
@@ -39,6 +40,9 @@ TEST(DataFolder, DerivedFromTheLocalFolderOnlyWhenItCanBeCut)
         {L"C:\\", L"R:\\roam", L"R:\\roam\\Velmora"},
         {L"", L"R:\\roam", L"R:\\roam\\Velmora"},
         {L"E:\\Profiles\\me\\LocalData", L"E:\\Profiles\\me\\Roaming", L"E:\\Profiles\\me\\Roaming\\Velmora"},
+        // Shell-folder values ending in a separator.
+        {L"C:\\Users\\me\\AppData\\Local\\", L"R:\\x\\", L"C:\\Users\\me\\AppData\\Roaming\\Velmora"},
+        {L"", L"R:\\roam\\", L"R:\\roam\\Velmora"},
         {L"", L"", L""},
     };
     for (const FolderCase& c : cases)
@@ -55,14 +59,19 @@ TEST(DataFolder, TheShellsFoldersGiveRoamingVelmora)
     EXPECT_TRUE(FolderExists(prepared));
 }
 
-// The program runs as administrator: a parent made a link would have it make the folder elsewhere.
-TEST(DataFolder, IsNotMadeInALinkedParent)
+// A profile moved and linked back: the data folder is made where the link above it leads, as
+// in a plain profile, and used; one that is a link itself is refused where it is held.
+TEST(DataFolder, IsMadeBelowALinkedParentAsBelowAPlainOne)
 {
     const std::wstring reached = LinkTestPath(ZV_TEST_LINKS, L"real\\Velmora");
-    RemoveDirectoryW(reached.c_str()); // left by an earlier failure
-    EXPECT_EQ(PrepareDataFolderAt(LinkTestPath(ZV_TEST_LINKS, L"linked-data\\Velmora")),
-              LinkTestPath(ZV_TEST_LINKS, L"linked-data\\Velmora"));
-    EXPECT_FALSE(FolderExists(reached)) << "made through the link";
+    DeleteFileW((reached + L"\\APP.ini").c_str());
+    RemoveDirectoryW(reached.c_str());
+    const std::wstring linked = LinkTestPath(ZV_TEST_LINKS, L"linked-data\\Velmora");
+    EXPECT_EQ(PrepareDataFolderAt(linked), linked);
+    EXPECT_TRUE(FolderExists(reached));
+    EXPECT_TRUE(IsPlainFolder(linked));
+    EXPECT_FALSE(IsPlainFolder(LinkTestPath(ZV_TEST_LINKS, L"linked-data")));
+    RemoveDirectoryW(reached.c_str());
     CTestFolder root(L"plainparent");
     EXPECT_TRUE(FolderExists(PrepareDataFolderAt(root.Sub(L"Velmora"))));
 }
@@ -200,63 +209,167 @@ bool GrantEveryoneFullControl(const std::wstring& path)
     return ok;
 }
 
+bool IsEmptyFolder(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found = {};
+    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool empty = true;
+    do {
+        empty = empty && (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return empty;
+}
+
 } // namespace
 
 // Read back: the system and the administrators alone, with nothing inherited. Wine keeps no
 // DACL of its own: it reads one back from the Unix mode, with the process's user as the owner
 // and an entry for it, and never marks it protected; what it can show is that no one else has
 // an entry.
-TEST(DownloadFolder, IsMadeForTheSystemAndTheAdministratorsAlone)
+TEST(DownloadFolder, IsANewFolderForTheSystemAndTheAdministratorsAlone)
 {
     CTestFolder root(L"dlroot");
-    const std::wstring folder = PrepareDownloadFolderIn(root.Path());
-    ASSERT_EQ(folder, root.Sub(L"Velmora\\Setup"));
+    CPlainPathHold hold;
+    const std::wstring folder = MakeDownloadFolderIn(root.Path(), hold);
+    ASSERT_EQ(folder.substr(0, root.Path().size() + 1), root.Path() + L"\\");
+    EXPECT_TRUE(IsDownloadFolderName(folder.substr(root.Path().size() + 1)));
     const bool wine = IsWine();
-    for (const std::wstring& path : {root.Sub(L"Velmora"), folder}) {
-        const FolderSecurity security = ReadBack(path);
-        SCOPED_TRACE(std::string(path.begin(), path.end()));
-        ASSERT_TRUE(security.read);
-        EXPECT_EQ(security.others, 0);
-        for (const auto& [sid, rights] : security.allowed) {
-            const bool admins = sid == L"S-1-5-18" || sid == L"S-1-5-32-544";
-            EXPECT_TRUE(admins || (wine && sid == security.owner))
-                << std::string(sid.begin(), sid.end()) << " may " << std::hex << rights;
-        }
-        if (!wine) {
-            EXPECT_TRUE(security.isProtected) << "inherits what every user may do in the common folder";
-            EXPECT_EQ(security.owner, L"S-1-5-32-544");
-            ASSERT_EQ(security.allowed.size(), 2u);
-            EXPECT_EQ(security.allowed[0].second, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
-            EXPECT_EQ(security.allowed[1].second, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
-        }
-        EXPECT_TRUE(IsAdminOnlyFolder(path));
+    const FolderSecurity security = ReadBack(folder);
+    ASSERT_TRUE(security.read);
+    EXPECT_EQ(security.others, 0);
+    for (const auto& [sid, rights] : security.allowed) {
+        const bool admins = sid == L"S-1-5-18" || sid == L"S-1-5-32-544";
+        EXPECT_TRUE(admins || (wine && sid == security.owner))
+            << std::string(sid.begin(), sid.end()) << " may " << std::hex << rights;
     }
-    EXPECT_EQ(PrepareDownloadFolderIn(root.Path()), folder) << "its own folders, found again";
+    if (!wine) {
+        EXPECT_TRUE(security.isProtected) << "inherits what every user may do in the common folder";
+        EXPECT_EQ(security.owner, L"S-1-5-32-544");
+        ASSERT_EQ(security.allowed.size(), 2u);
+        EXPECT_EQ(security.allowed[0].second, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+        EXPECT_EQ(security.allowed[1].second, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+    }
+    EXPECT_TRUE(IsAdminOnlyFolder(folder));
+
+    CPlainPathHold next;
+    const std::wstring another = MakeDownloadFolderIn(root.Path() + L"\\", next);
+    EXPECT_FALSE(another.empty()) << "a trailing separator";
+    EXPECT_NE(another, folder) << "a folder made twice";
+    EXPECT_EQ(another.find(L"\\\\"), std::wstring::npos) << std::string(another.begin(), another.end());
 }
 
-TEST(DownloadFolder, AFolderAnyoneElseMayWriteOrALinkIsNotUsed)
+// Whatever anyone made under the product's name before, the folder is made beside it and
+// nothing is written into it; only a folder that cannot be made at all fails.
+TEST(DownloadFolder, AProductFolderAnyoneMadeIsNeitherUsedNorWritten)
 {
-    // Made first by another program: everyone may write in it.
-    CTestFolder parentFirst(L"dlopen");
-    ASSERT_TRUE(CreateDirectoryW(parentFirst.Sub(L"Velmora").c_str(), nullptr));
-    ASSERT_TRUE(GrantEveryoneFullControl(parentFirst.Sub(L"Velmora")));
-    EXPECT_FALSE(IsAdminOnlyFolder(parentFirst.Sub(L"Velmora")));
-    EXPECT_EQ(PrepareDownloadFolderIn(parentFirst.Path()), L"");
-    EXPECT_FALSE(FolderExists(parentFirst.Sub(L"Velmora\\Setup"))) << "made below it";
+    CTestFolder open(L"dlopen");
+    ASSERT_TRUE(CreateDirectoryW(open.Sub(L"Velmora").c_str(), nullptr));
+    ASSERT_TRUE(GrantEveryoneFullControl(open.Sub(L"Velmora")));
+    CTestFolder plain(L"dlplain");
+    ASSERT_TRUE(CreateDirectoryW(plain.Sub(L"Velmora").c_str(), nullptr));
+    CTestFolder file(L"dlfile");
+    HANDLE made = CreateFileW(file.Sub(L"Velmora").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    const struct {
+        const char* what;
+        std::wstring root;
+        std::wstring velmora; // what must stay empty
+    } cases[] = {
+        {"world-writable", open.Path(), open.Sub(L"Velmora")},
+        {"plain", plain.Path(), plain.Sub(L"Velmora")},
+        {"a file", file.Path(), L""},
+        {"a link", LinkTestPath(ZV_TEST_LINKS, L"droot"), LinkTestPath(ZV_TEST_LINKS, L"dreal")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlainPathHold hold;
+        const std::wstring folder = MakeDownloadFolderIn(c.root, hold);
+        EXPECT_FALSE(folder.empty());
+        if (!c.velmora.empty())
+            EXPECT_TRUE(IsEmptyFolder(c.velmora)) << "written into";
+        hold.Release();
+        RemoveDirectoryW(folder.c_str());
+    }
 
-    // The folder itself opened to everyone after it was made.
-    CTestFolder childLater(L"dlchild");
-    const std::wstring folder = PrepareDownloadFolderIn(childLater.Path());
-    ASSERT_FALSE(folder.empty());
-    ASSERT_TRUE(GrantEveryoneFullControl(folder));
-    EXPECT_EQ(PrepareDownloadFolderIn(childLater.Path()), L"");
+    // A root above the folder that is a link leads the folder with it.
+    CPlainPathHold linked;
+    const std::wstring below = MakeDownloadFolderIn(LinkTestPath(ZV_TEST_LINKS, L"linked-data"), linked);
+    EXPECT_FALSE(below.empty()) << "a link above it";
+    linked.Release();
+    RemoveDirectoryW(below.c_str());
 
-    // "Velmora" a link to a folder elsewhere (a Unix link stands in for a junction).
-    const std::wstring linked = LinkTestPath(ZV_TEST_LINKS, L"droot");
-    RemoveDirectoryW(LinkTestPath(ZV_TEST_LINKS, L"dreal\\Setup").c_str()); // left by an earlier failure
-    EXPECT_EQ(PrepareDownloadFolderIn(linked), L"");
-    EXPECT_FALSE(FolderExists(LinkTestPath(ZV_TEST_LINKS, L"dreal\\Setup"))) << "made through the link";
-    EXPECT_EQ(PrepareDownloadFolderIn(L""), L"");
+    CPlainPathHold none;
+    EXPECT_EQ(MakeDownloadFolderIn(file.Sub(L"Velmora"), none), L"") << "made in a file";
+    EXPECT_EQ(MakeDownloadFolderIn(open.Sub(L"missing"), none), L"") << "made in no folder";
+    EXPECT_EQ(MakeDownloadFolderIn(L"", none), L"");
+    EXPECT_EQ(MakeDownloadFolderIn(L"\\", none), L"") << "made at the current drive's root";
+}
+
+// Only what this program could have made goes: the name's form, no link, administrators only,
+// and only the downloads in it; a folder another run holds is not touched.
+TEST(DownloadFolder, EarlierFoldersNothingUsesAreRemoved)
+{
+    CTestFolder root(L"dlclear");
+    const auto made = [&root] {
+        CPlainPathHold hold;
+        return MakeDownloadFolderIn(root.Path(), hold);
+    };
+    const auto download = [](const std::wstring& folder, const wchar_t* name = nullptr) {
+        const std::wstring file = name ? folder + L"\\" + name : MakeDownloadTarget(folder);
+        HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        EXPECT_NE(handle, INVALID_HANDLE_VALUE) << std::string(file.begin(), file.end());
+        CloseHandle(handle);
+        return file;
+    };
+    const std::wstring unused = made();
+    download(unused);
+    const std::wstring empty = made();
+    const std::wstring running = made();
+    const std::wstring runningFile = download(running);
+    const std::wstring runningLeft = download(running);
+    const std::wstring notes = made();
+    const std::wstring notesFile = download(notes, L"notes.txt");
+    CPlainPathHold otherRunsHold;
+    const std::wstring otherRun = MakeDownloadFolderIn(root.Path(), otherRunsHold);
+    const std::wstring otherRunsFile = download(otherRun);
+    // The name's form, made by anyone.
+    const std::wstring anyones = root.Sub(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDEF");
+    ASSERT_TRUE(CreateDirectoryW(anyones.c_str(), nullptr));
+    ASSERT_TRUE(GrantEveryoneFullControl(anyones));
+    const std::wstring anyonesFile = download(anyones);
+    const std::wstring lower = root.Sub(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDEF0");
+    ASSERT_TRUE(CreateDirectoryW(lower.c_str(), nullptr));
+
+    HANDLE held = CreateFileW(runningFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RemoveUnusedDownloadFolders(root.Path());
+    EXPECT_FALSE(FolderExists(unused));
+    EXPECT_FALSE(FolderExists(empty));
+    EXPECT_TRUE(FolderExists(running));
+    EXPECT_NE(GetFileAttributesW(runningFile.c_str()), INVALID_FILE_ATTRIBUTES) << "a running setup's file";
+    EXPECT_EQ(GetFileAttributesW(runningLeft.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(notesFile.c_str()), INVALID_FILE_ATTRIBUTES) << "not a download";
+    EXPECT_NE(GetFileAttributesW(otherRunsFile.c_str()), INVALID_FILE_ATTRIBUTES) << "another run's";
+    EXPECT_NE(GetFileAttributesW(anyonesFile.c_str()), INVALID_FILE_ATTRIBUTES) << "in a folder anyone made";
+    EXPECT_TRUE(FolderExists(lower)) << "not the name's form";
+    CloseHandle(held);
+
+    // A link of the name's form: neither it nor what it leads to is emptied.
+    const std::wstring reached = LinkTestPath(ZV_TEST_LINKS, L"cleanreal");
+    const std::wstring inReached = download(reached, L"0123456789ABCDEF0123456789ABCDEF.exe");
+    RemoveUnusedDownloadFolders(LinkTestPath(ZV_TEST_LINKS, L"cleanroot"));
+    EXPECT_NE(GetFileAttributesW(inReached.c_str()), INVALID_FILE_ATTRIBUTES) << "deleted through the link";
+    EXPECT_TRUE(FolderExists(LinkTestPath(ZV_TEST_LINKS, L"cleanroot\\VelmoraSetup-00000000000000000000000000000000")));
+    DeleteFileW(inReached.c_str());
+
+    EXPECT_TRUE(IsDownloadFolderName(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_FALSE(IsDownloadFolderName(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDE"));
+    EXPECT_FALSE(IsDownloadFolderName(L"Velmora"));
+    EXPECT_FALSE(IsDownloadFolderName(L"velmorasetup-0123456789ABCDEF0123456789ABCDEF"));
 }
 
 TEST(DownloadFolder, RemovesTheDownloadsNothingUses)
@@ -284,4 +397,171 @@ TEST(DownloadFolder, RemovesTheDownloadsNothingUses)
     EXPECT_FALSE(IsDownloadName(L"0123456789abcdef0123456789ABCDEF.exe"));
     EXPECT_FALSE(IsDownloadName(L"0123456789ABCDEF0123456789ABCDE.exe"));
     EXPECT_FALSE(IsDownloadName(L"0123456789ABCDEF0123456789ABCDEF.dll"));
+}
+
+// --- the administrators-only rule, on descriptors as Windows keeps them ---
+
+namespace {
+
+struct Descriptor {
+    PSECURITY_DESCRIPTOR security = nullptr;
+    ~Descriptor() { LocalFree(security); }
+};
+
+// A descriptor made from SDDL, or null when this system's SDDL cannot say it.
+bool FromSddl(const std::wstring& sddl, Descriptor* made)
+{
+    return ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &made->security,
+                                                               nullptr) != FALSE;
+}
+
+// Owner the administrators, a protected DACL: the system's full control and one entry of the
+// given type, flags, rights and trustee, a condition or object type after it where the type has one.
+class CHandMadeDescriptor {
+public:
+    CHandMadeDescriptor(BYTE type, BYTE flags, ACCESS_MASK mask, const wchar_t* trustee)
+    {
+        ConvertStringSidToSidW(L"BA", &m_owner);
+        ConvertStringSidToSidW(trustee, &m_trustee);
+        ConvertStringSidToSidW(L"SY", &m_system);
+        std::vector<BYTE> ace(sizeof(ACE_HEADER) + sizeof(ACCESS_MASK));
+        const bool object = type == ACCESS_ALLOWED_OBJECT_ACE_TYPE || type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
+        if (object) {
+            const DWORD objectFlags = ACE_OBJECT_TYPE_PRESENT;
+            const BYTE* bytes = reinterpret_cast<const BYTE*>(&objectFlags);
+            ace.insert(ace.end(), bytes, bytes + sizeof(objectFlags));
+            ace.insert(ace.end(), sizeof(GUID), 0x5A);
+        }
+        const BYTE* sid = static_cast<const BYTE*>(m_trustee);
+        ace.insert(ace.end(), sid, sid + GetLengthSid(m_trustee));
+        if (type == ACCESS_ALLOWED_CALLBACK_ACE_TYPE || type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE)
+            ace.insert(ace.end(), {'a', 'r', 't', 'x'}); // a conditional expression's mark
+        auto* header = reinterpret_cast<ACE_HEADER*>(ace.data());
+        header->AceType = type;
+        header->AceFlags = flags;
+        header->AceSize = static_cast<WORD>(ace.size());
+        *reinterpret_cast<ACCESS_MASK*>(ace.data() + sizeof(ACE_HEADER)) = mask;
+        m_acl.resize(sizeof(ACL) + 64 + ace.size());
+        auto* acl = reinterpret_cast<ACL*>(m_acl.data());
+        m_ok = InitializeAcl(acl, static_cast<DWORD>(m_acl.size()), ACL_REVISION_DS) &&
+               AddAccessAllowedAce(acl, ACL_REVISION_DS, FILE_ALL_ACCESS, m_system) &&
+               AddAce(acl, ACL_REVISION_DS, MAXDWORD, ace.data(), static_cast<DWORD>(ace.size())) &&
+               InitializeSecurityDescriptor(&m_security, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorOwner(&m_security, m_owner, FALSE) &&
+               SetSecurityDescriptorDacl(&m_security, TRUE, acl, FALSE) &&
+               SetSecurityDescriptorControl(&m_security, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+    ~CHandMadeDescriptor()
+    {
+        LocalFree(m_owner);
+        LocalFree(m_trustee);
+        LocalFree(m_system);
+    }
+    CHandMadeDescriptor(const CHandMadeDescriptor&) = delete;
+    CHandMadeDescriptor& operator=(const CHandMadeDescriptor&) = delete;
+
+    [[nodiscard]] bool IsMade() const { return m_ok; }
+    [[nodiscard]] PSECURITY_DESCRIPTOR Get() { return &m_security; }
+
+private:
+    PSID m_owner = nullptr;
+    PSID m_trustee = nullptr;
+    PSID m_system = nullptr;
+    std::vector<BYTE> m_acl;
+    SECURITY_DESCRIPTOR m_security = {};
+    bool m_ok = false;
+};
+
+constexpr wchar_t kOurs[] = L"(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+} // namespace
+
+TEST(AdminOnlyRule, OwnerProtectionAndTheDacl)
+{
+    const struct {
+        const wchar_t* sddl;
+        bool adminOnly;
+    } cases[] = {
+        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+        {L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+        {L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+        {L"O:BAD:P", true}, // nobody at all; the owner may still change that
+        {L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {L"O:S-1-5-21-1004336348-1177238915-682003330-1001D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},         // no owner
+        {L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},       // inherits from the parent
+        {L"O:BAD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
+        {L"O:BA", false},                                          // no DACL: everyone anything
+        {L"O:BAD:P(D;OICI;FA;;;WD)(A;OICI;FA;;;BA)", true},       // a denial takes nothing
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FR;;;WD)(A;OICI;GRGX;;;BU)(A;;0x1200a9;;;AU)", true},
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;CO)(A;OICI;FA;;;OW)", true}, // the owner: SY or BA
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;CG)", false},   // the maker's group may be any
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;WD)", false},   // reaches every file made inside
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;CIIO;0x2;;;BU)", false},    // every folder made inside
+        {L"O:BAD:P(A;OICI;FA;;;BA)(A;IO;FA;;;WD)", true},        // reaches nothing
+    };
+    for (const auto& c : cases) {
+        Descriptor made;
+        ASSERT_TRUE(FromSddl(c.sddl, &made)) << std::string(c.sddl, c.sddl + wcslen(c.sddl));
+        EXPECT_EQ(IsAdminOnlyDescriptor(made.security), c.adminOnly) << std::string(c.sddl, c.sddl + wcslen(c.sddl));
+    }
+
+    // A null DACL lets everyone do everything.
+    PSID owner = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(L"BA", &owner));
+    SECURITY_DESCRIPTOR nullDacl = {};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&nullDacl, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&nullDacl, owner, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&nullDacl, TRUE, nullptr, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorControl(&nullDacl, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+    EXPECT_FALSE(IsAdminOnlyDescriptor(&nullDacl));
+    LocalFree(owner);
+    EXPECT_FALSE(IsAdminOnlyDescriptor(nullptr));
+}
+
+// Every right that changes what the folder holds or who may, for anyone but the system and the
+// administrators, through every kind of entry that grants.
+TEST(AdminOnlyRule, AnyWriteForAnyoneElseIsRefused)
+{
+    const wchar_t* const others[] = {L"WD", L"BU", L"AU", L"IU", L"S-1-5-21-1004336348-1177238915-682003330-1001"};
+    const struct {
+        const wchar_t* sddl;
+        ACCESS_MASK mask;
+    } writes[] = {
+        {L"0x2", FILE_WRITE_DATA}, {L"0x4", FILE_APPEND_DATA}, {L"0x10", FILE_WRITE_EA},
+        {L"0x40", FILE_DELETE_CHILD}, {L"0x100", FILE_WRITE_ATTRIBUTES}, {L"SD", DELETE},
+        {L"WD", WRITE_DAC}, {L"WO", WRITE_OWNER}, {L"GW", GENERIC_WRITE}, {L"GA", GENERIC_ALL}, {L"FA", FILE_ALL_ACCESS},
+    };
+    for (const wchar_t* other : others) {
+        for (const auto& write : writes) {
+            const std::wstring sddl =
+                std::wstring(L"O:BAD:P") + kOurs + L"(A;OICI;" + write.sddl + L";;;" + other + L")";
+            Descriptor made;
+            ASSERT_TRUE(FromSddl(sddl, &made)) << std::string(sddl.begin(), sddl.end());
+            EXPECT_FALSE(IsAdminOnlyDescriptor(made.security)) << std::string(sddl.begin(), sddl.end());
+        }
+    }
+    // Object and callback entries, made by hand (Wine's SDDL knows no callback entries).
+    const BYTE granting[] = {ACCESS_ALLOWED_ACE_TYPE, ACCESS_ALLOWED_OBJECT_ACE_TYPE, ACCESS_ALLOWED_CALLBACK_ACE_TYPE,
+                             ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE};
+    for (const BYTE type : granting) {
+        for (const auto& write : writes) {
+            CHandMadeDescriptor everyone(type, OBJECT_INHERIT_ACE, write.mask, L"WD");
+            ASSERT_TRUE(everyone.IsMade()) << static_cast<int>(type);
+            EXPECT_FALSE(IsAdminOnlyDescriptor(everyone.Get())) << "type " << static_cast<int>(type) << " mask "
+                                                                << std::hex << write.mask;
+        }
+        CHandMadeDescriptor reading(type, OBJECT_INHERIT_ACE, FILE_GENERIC_READ, L"WD");
+        EXPECT_TRUE(IsAdminOnlyDescriptor(reading.Get())) << "reading, type " << static_cast<int>(type);
+        CHandMadeDescriptor admins(type, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS, L"BA");
+        EXPECT_TRUE(IsAdminOnlyDescriptor(admins.Get())) << "the administrators, type " << static_cast<int>(type);
+    }
+    // Denials of every kind take nothing.
+    for (const BYTE type : {BYTE(ACCESS_DENIED_ACE_TYPE), BYTE(ACCESS_DENIED_CALLBACK_ACE_TYPE)}) {
+        CHandMadeDescriptor denied(type, 0, FILE_ALL_ACCESS, L"WD");
+        EXPECT_TRUE(IsAdminOnlyDescriptor(denied.Get())) << "denial type " << static_cast<int>(type);
+    }
+    // An entry of a kind not known here may grant anything.
+    CHandMadeDescriptor compound(ACCESS_ALLOWED_COMPOUND_ACE_TYPE, 0, FILE_GENERIC_READ, L"WD");
+    EXPECT_FALSE(IsAdminOnlyDescriptor(compound.Get()));
 }

@@ -119,6 +119,45 @@ TEST(ShellFunctions, DefaultInstallFolderIsThe32BitProgramFiles)
     EXPECT_EQ(GetSpecialFolder(-12345), L"");
 }
 
+// A shell-folder value may end in a separator; a name joined to it must not get two.
+TEST(ShellFunctions, ShellFoldersComeWithoutATrailingSeparator)
+{
+    const struct {
+        const wchar_t* path;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:\\Users\\me\\AppData\\Roaming\\", L"C:\\Users\\me\\AppData\\Roaming"},
+        {L"C:\\data\\\\", L"C:\\data"},
+        {L"C:/data/", L"C:/data"},
+        {L"C:\\data", L"C:\\data"},
+        {L"C:\\", L"C:\\"}, // a drive's root keeps its own
+        {L"\\\\server\\share\\", L"\\\\server\\share"},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutTrailingSeparators(c.path), c.expected) << std::wstring(c.path).size();
+
+    constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const std::wstring roaming = GetSpecialFolder(CSIDL_APPDATA);
+    ASSERT_FALSE(roaming.empty());
+    ASSERT_NE(roaming.back(), L'\\');
+    wchar_t old[MAX_PATH] = {};
+    DWORD size = sizeof(old);
+    DWORD type = REG_SZ;
+    const bool had = RegGetValueW(HKEY_CURRENT_USER, kKey, L"AppData", RRF_RT_ANY | RRF_NOEXPAND, &type, old,
+                                  &size) == ERROR_SUCCESS;
+    const std::wstring ending = roaming + L"\\";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"AppData", REG_SZ, ending.c_str(),
+                              static_cast<DWORD>((ending.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::wstring read = GetSpecialFolder(CSIDL_APPDATA);
+    if (had)
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"AppData", type, old, static_cast<DWORD>((wcslen(old) + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppData");
+    EXPECT_EQ(read, roaming);
+}
+
 TEST(ShellFunctions, ScreenDpiIsTheMeanOfBothAxes)
 {
     HDC screen = GetDC(nullptr);

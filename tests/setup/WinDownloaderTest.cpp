@@ -1026,7 +1026,8 @@ TEST_F(WinDownloaderTest, TheHeldDownloadIsReachedOnlyByItsOwnName)
     ASSERT_EQ(log.Statuses().back().code, kDownloadDone);
 
     EXPECT_TRUE(downloader.IsDownloadAt(target));
-    EXPECT_FALSE(downloader.IsDownloadAt(alias + name)) << "the same file, reached through a link";
+    // A link above the name (a folder moved and linked back) leads to the held file all the same.
+    EXPECT_TRUE(downloader.IsDownloadAt(alias + name)) << "the same file, reached through a link above it";
     const std::wstring copy = folder + L"\\copy.exe";
     ASSERT_TRUE(CopyFileW(target.c_str(), copy.c_str(), FALSE));
     EXPECT_FALSE(downloader.IsDownloadAt(copy)) << "another file";

@@ -7,8 +7,10 @@
 #include "DataFolder.h"
 #include "DownloadFolder.h"
 #include "InstallOptions.h"
+#include "PlainPath.h"
 #include "SetupHandOff.h"
 #include "SetupUrls.h"
+#include "ShellFunctions.h"
 #include "WinDownloader.h"
 #include "ZVInstallPages.h"
 #include "ZVMainFrame.h"
@@ -474,11 +476,15 @@ TEST_F(MainFrame, TheInstallRequestPreparesAppIniAndOneTargetFile)
 {
     StartDownload();
     EXPECT_EQ(m_url, GetDownloadUrl());
-    // Downloaded where only administrators write, not in the user's data folder.
-    const std::wstring prefix = PrepareDownloadFolder() + L"\\";
-    ASSERT_GT(prefix.size(), 1u);
-    ASSERT_EQ(m_target.size(), prefix.size() + 32 + 4);
-    EXPECT_EQ(m_target.substr(0, prefix.size()), prefix);
+    // Downloaded where only administrators write, not in the user's data folder: a folder of
+    // this run's own, directly in the common application-data folder.
+    const std::wstring common = GetSpecialFolder(CSIDL_COMMON_APPDATA);
+    const std::wstring folder = m_target.substr(0, m_target.find_last_of(L'\\'));
+    ASSERT_GT(folder.size(), common.size() + 1);
+    EXPECT_EQ(folder.substr(0, common.size() + 1), common + L"\\");
+    EXPECT_TRUE(IsDownloadFolderName(folder.substr(common.size() + 1))) << folder.c_str();
+    EXPECT_TRUE(IsAdminOnlyFolder(folder));
+    ASSERT_EQ(m_target.size(), folder.size() + 1 + 32 + 4);
     EXPECT_EQ(m_target.substr(m_target.size() - 4), L".exe");
     EXPECT_EQ(m_frame->GetTargetPath(), m_target);
 
@@ -793,27 +799,94 @@ TEST_F(MainFrame, AnAppIniHardLinkedToAnotherFileIsAPathFailureAndThatFileUnchan
 
 TEST_F(MainFrame, AnInstallRequestRemovesOlderDownloadsNothingUses)
 {
-    const std::wstring folder = PrepareDownloadFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::wstring unused = MakeDownloadTarget(folder);
-    const std::wstring running = MakeDownloadTarget(folder); // as a running setup holds its file
-    const std::wstring other = folder + L"\\notes.txt";
-    for (const std::wstring& file : {unused, running, other})
+    // Two earlier runs' folders: one nothing uses, one a running setup works from.
+    const std::wstring common = GetSpecialFolder(CSIDL_COMMON_APPDATA);
+    std::wstring unusedFolder;
+    std::wstring runningFolder;
+    {
+        CPlainPathHold first;
+        CPlainPathHold second;
+        unusedFolder = MakeDownloadFolderIn(common, first);
+        runningFolder = MakeDownloadFolderIn(common, second);
+    }
+    ASSERT_FALSE(unusedFolder.empty());
+    ASSERT_FALSE(runningFolder.empty());
+    const std::wstring unused = MakeDownloadTarget(unusedFolder);
+    const std::wstring running = MakeDownloadTarget(runningFolder);
+    const std::wstring left = MakeDownloadTarget(runningFolder);
+    for (const std::wstring& file : {unused, running, left})
         std::ofstream(file.c_str()) << "MZ";
     HANDLE held = ::CreateFileW(running.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     StartDownload();
-    EXPECT_EQ(::GetFileAttributesW(unused.c_str()), INVALID_FILE_ATTRIBUTES) << "an old download stays";
+    EXPECT_EQ(::GetFileAttributesW(unusedFolder.c_str()), INVALID_FILE_ATTRIBUTES) << "an old folder stays";
     EXPECT_NE(::GetFileAttributesW(running.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(::GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES) << "not a download";
+    EXPECT_EQ(::GetFileAttributesW(left.c_str()), INVALID_FILE_ATTRIBUTES) << "an old download stays";
     ::CloseHandle(held);
 
-    // The next request clears what the previous one left, its own target included.
+    // The next request clears what the previous one left, its own target included, in the
+    // run's own folder, which stays.
     std::ofstream(m_target.c_str()) << "MZ";
+    const std::wstring other = m_target.substr(0, m_target.find_last_of(L'\\')) + L"\\notes.txt";
+    std::ofstream(other.c_str()) << "notes";
     m_frame->OnEvent(64, 2, 0);
-    EXPECT_EQ(::GetFileAttributesW(running.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesW(m_target.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES) << "not a download";
+    EXPECT_EQ(m_made, 1);
     ::DeleteFileW(other.c_str());
+    ::DeleteFileW(running.c_str());
+    ::RemoveDirectoryW(runningFolder.c_str());
+}
+
+// The common application-data folder named where nothing can be made: the download folder's
+// box, not the data folder's, and nothing downloaded.
+TEST_F(MainFrame, ADownloadFolderThatCannotBeMadeStopsTheInstallInABoxNamingIt)
+{
+    const std::wstring unmakeable = m_dataFolder + L"\\APP.ini\\ProgramData"; // below a file
+    std::ofstream((m_dataFolder + L"\\APP.ini").c_str()) << "";
+    struct ShellValue {
+        std::wstring key;
+        std::wstring old;
+        DWORD type = REG_SZ;
+        bool had = false;
+        ShellValue(const wchar_t* k, const std::wstring& value) : key(k)
+        {
+            wchar_t buffer[MAX_PATH] = {};
+            DWORD size = sizeof(buffer);
+            had = ::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Common AppData", RRF_RT_ANY | RRF_NOEXPAND,
+                                 &type, buffer, &size) == ERROR_SUCCESS;
+            old = buffer;
+            Set(value, REG_SZ);
+        }
+        ~ShellValue()
+        {
+            if (had)
+                Set(old, type);
+            else
+                ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Common AppData");
+        }
+        void Set(const std::wstring& value, DWORD valueType) const
+        {
+            ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Common AppData", valueType, value.c_str(),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        }
+    };
+    const ShellValue user(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", unmakeable);
+    const ShellValue shell(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", unmakeable);
+    ASSERT_NE(GetSpecialFolder(CSIDL_COMMON_APPDATA), L"C:\\ProgramData") << "the value is not read";
+
+    CUIString title, message;
+    CTimerScript script(NoteBoxAndAnswerOk(title, message));
+    Click(L"installBtn");
+    ASSERT_TRUE(apptest::PumpUntil([&] { return script.IsDone() && apptest::FindMsgBox() == nullptr; }, 3000));
+    apptest::Pump(30);
+    EXPECT_EQ(m_made, 0);
+    EXPECT_EQ(m_downloader.starts, 0);
+    EXPECT_STREQ(title, L"安装失败！");
+    const std::wstring said = message.GetData();
+    EXPECT_NE(said.find(L"下载文件夹"), std::wstring::npos) << "not told it is the download folder";
+    EXPECT_EQ(said.find(L"数据文件夹"), std::wstring::npos) << "blames the data folder";
+    EXPECT_EQ(m_frame->GetCurrentPage(), 0);
 }
 
 TEST_F(MainFrame, ADownloadItsNameNoLongerReachesIsNeverStarted)

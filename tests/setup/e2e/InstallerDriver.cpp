@@ -388,11 +388,47 @@ std::wstring DataFolder()
     return std::wstring(roaming) + L"\\Velmora";
 }
 
-std::wstring DownloadFolder()
+namespace {
+
+std::wstring CommonAppDataFolder()
 {
     wchar_t common[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common);
-    return std::wstring(common) + L"\\Velmora\\Setup";
+    return common;
+}
+
+// The download folders of every run: "VelmoraSetup-" + 32 hexadecimal digits.
+std::vector<WIN32_FIND_DATAW> DownloadFolders()
+{
+    std::vector<WIN32_FIND_DATAW> folders;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((CommonAppDataFolder() + L"\\VelmoraSetup-*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return folders;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcslen(data.cFileName) == 13 + 32)
+            folders.push_back(data);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return folders;
+}
+
+ULONGLONG Ticks(const FILETIME& time)
+{
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+} // namespace
+
+std::wstring DownloadFolder()
+{
+    const auto folders = DownloadFolders();
+    const WIN32_FIND_DATAW* newest = nullptr;
+    const auto age = [](const WIN32_FIND_DATAW& f) { return std::max(Ticks(f.ftCreationTime), Ticks(f.ftLastWriteTime)); };
+    for (const auto& folder : folders)
+        if (newest == nullptr || age(folder) > age(*newest))
+            newest = &folder;
+    return newest ? CommonAppDataFolder() + L"\\" + newest->cFileName : L"";
 }
 
 std::wstring ProgramFilesFolder()
@@ -405,6 +441,8 @@ std::wstring ProgramFilesFolder()
 std::vector<std::wstring> FileNames(const std::wstring& folder)
 {
     std::vector<std::wstring> names;
+    if (folder.empty())
+        return names;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
@@ -419,9 +457,13 @@ std::vector<std::wstring> FileNames(const std::wstring& folder)
 
 void ClearDataFolder()
 {
-    for (const std::wstring& folder : {DataFolder(), DownloadFolder()}) {
+    for (const auto& name : FileNames(DataFolder()))
+        DeleteFileW((DataFolder() + L"\\" + name).c_str());
+    for (const auto& found : DownloadFolders()) {
+        const std::wstring folder = CommonAppDataFolder() + L"\\" + found.cFileName;
         for (const auto& name : FileNames(folder))
             DeleteFileW((folder + L"\\" + name).c_str());
+        RemoveDirectoryW(folder.c_str());
     }
 }
 

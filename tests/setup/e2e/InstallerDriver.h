@@ -134,11 +134,13 @@ bool ChooseInPicker(HWND picker, const std::wstring& folder);
 
 // The data folder AppData\Roaming\Velmora and its files.
 [[nodiscard]] std::wstring DataFolder();
-// Where the full setup is downloaded: the common application-data folder's Velmora\Setup.
+// Where the latest run downloaded the full setup: the newest folder of a run in the common
+// application-data folder ("VelmoraSetup-" + 32 hexadecimal digits); empty when there is none.
 [[nodiscard]] std::wstring DownloadFolder();
-// Empties the data folder and the download folder.
+// Empties the data folder and removes every run's download folder.
 void ClearDataFolder();
 [[nodiscard]] std::wstring AppIniValue(const wchar_t* key);
+// The names of the files in folder; none for an empty folder name.
 [[nodiscard]] std::vector<std::wstring> FileNames(const std::wstring& folder);
 [[nodiscard]] std::wstring ReadWideFile(const std::wstring& path);
 [[nodiscard]] std::wstring ProgramFilesFolder();

@@ -91,7 +91,8 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}version=n,b"
 # Links on request of the test: a Windows program under Wine cannot make one, a Unix symbolic
 # link stands in for a junction. The test writes "link <target> <name>" (the folder at name is
 # moved aside and name made a link to target) or "unlink <name>" (the link removed, the folder
-# moved back), Unix paths, into link-request, and waits for link-done.
+# moved back), or "symlink <target> <name>" and "rmlink <name>" where nothing was at name,
+# Unix paths, into link-request, and waits for link-done.
 link_worker() {
   local op a b rc
   while sleep 0.05; do
@@ -101,6 +102,8 @@ link_worker() {
     case "$op" in
       link) mv "$b" "$b.moved" && ln -s "$a" "$b" && rc=0 ;;
       unlink) [ -L "$a" ] && rm -f "$a" && mv "$a.moved" "$a" && rc=0 ;;
+      symlink) ln -s "$a" "$b" && rc=0 ;;
+      rmlink) [ -L "$a" ] && rm -f "$a" && rc=0 ;;
     esac
     rm -f "$work/link-request"
     echo "$rc" > "$work/link-done"
