@@ -37,7 +37,7 @@ double Seconds()
 
 bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs)
 {
-    const double end = Seconds() + timeoutMs / 1000.0;
+    const double end = Seconds() + static_cast<double>(timeoutMs) * kBusySlack / 1000.0;
     for (;;) {
         if (cond())
             return true;
@@ -45,6 +45,15 @@ bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs)
             return false;
         Sleep(stepMs);
     }
+}
+
+bool WaitReadyForInput(HWND wnd, DWORD timeoutMs)
+{
+    return WaitFor([&] {
+        DWORD_PTR result = 0;
+        return IsWindowVisible(wnd) && IsWindowEnabled(wnd) && GetForegroundWindow() == wnd &&
+               SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
+    }, timeoutMs);
 }
 
 CInstaller::~CInstaller()

@@ -117,6 +117,7 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(app.WaitPage(0, 10000)) << "start page not shown";
+        EXPECT_TRUE(WaitReadyForInput(frameWnd, 10000)) << "the window is not ready for input";
         return frameWnd;
     }
 
