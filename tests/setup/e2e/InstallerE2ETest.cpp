@@ -141,7 +141,6 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(GetWindow(picker, GW_OWNER), frameWnd);
-        Sleep(300); // the picker fills its tree once it is up
         if (!ChooseInPicker(picker, chosen)) {
             ADD_FAILURE() << "cannot choose " << Narrow(chosen);
             return nullptr;
