@@ -7,10 +7,12 @@ if(NOT TARGET gtest)
   add_subdirectory(${ZV_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
+set(ZV_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
+
 # zv_add_wine_test(NAME src... [LIBS lib...])
 function(zv_add_wine_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${ZV_TEST_SUPPORT_DIR}/UnbufferedOutput.cpp)
   target_link_libraries(${name} PRIVATE gtest gtest_main ${ARG_LIBS})
   # gtest_main's main(), not wmain: no -municode entry for tests.
   target_link_options(${name} PRIVATE -mconsole)

@@ -18,6 +18,8 @@ export ZV_WIN_ARCH
 trap wine_env_stop EXIT
 wine_env_start
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Checks the session before each test program (see zv_session_check).
+export ZV_SESSION_PROBE=$build/win/tests/support/zv_session_probe.exe
 # ctest's own summary is the last line, whatever it reports.
 trap - ERR
 ctest --test-dir "$build" --output-on-failure "$@"

@@ -144,6 +144,33 @@ zv_session_start() {
   wine_try "starting Wine's services" "$WINE" cmd /c exit || { wine_env_stop; return 2; }
 }
 
+# Before each test program (scripts/wine-exec.sh): under load Wine's desktop process was seen to
+# hang, and a test's programs to outlive it; every window test after that failed. A session the
+# probe program (ZV_SESSION_PROBE, unset: nothing checked) finds so is replaced, prefix kept.
+zv_session_check() {
+  [ -n "${ZV_SESSION_PROBE:-}" ] && [ -f "$ZV_SESSION_PROBE" ] || return 0
+  local log rc=0
+  log=$(mktemp /tmp/zvprobe.XXXXXX)
+  # Into a file: a desktop process the probe starts keeps its output open for good.
+  timeout 30 "$WINE" "$ZV_SESSION_PROBE" </dev/null >"$log" 2>&1 || rc=$?
+  if [ "$rc" != 0 ]; then
+    echo "wine-env: replacing the Wine session (probe exit $rc): $(tr '\n' ' ' <"$log")" >&2
+    zv_session_restart
+    rc=$?
+  fi
+  rm -f "$log"
+  return "$rc"
+}
+
+# Ends every program of the prefix and starts its wineserver and services again, away from the
+# caller's output.
+zv_session_restart() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  "$WINESERVER" -w >/dev/null 2>&1 || true
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  wine_try "starting Wine's services again" "$WINE" cmd /c exit
+}
+
 wine_env_stop() {
   [ -n "${WINEPREFIX:-}" ] && [ -n "${WINESERVER:-}" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
   local p

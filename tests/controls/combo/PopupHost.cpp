@@ -113,6 +113,11 @@ void PumpMessages()
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+        // A reply from the display server (Wine asks it for the pointer): every event our
+        // earlier requests caused (focus moved, a window shown) has come in by then and runs in
+        // the next round. Under load they came late and took a menu's focus in the next step.
+        POINT pointer = {};
+        ::GetCursorPos(&pointer);
     }
 }
 

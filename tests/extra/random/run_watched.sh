@@ -9,6 +9,8 @@ if [ -z "${WINE:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   echo "run_watched: no Wine environment; run the tests through scripts/test.sh" >&2
   exit 2
 fi
+. "$(dirname "$0")/../../../scripts/wine-env.sh"
+zv_session_check || exit 2
 log=$(mktemp /tmp/zvwinerr.XXXXXX)
 trap 'rm -f "$log"' EXIT
 ZV_WIN_ERR_LOG="Z:$(printf '%s' "$log" | tr / '\\')" WINEDEBUG=err+all "$WINE" "$program" "$@" 2>"$log"

@@ -37,7 +37,7 @@ double Seconds()
 
 bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs)
 {
-    const double end = Seconds() + timeoutMs / 1000.0;
+    const double end = Seconds() + static_cast<double>(timeoutMs) * kBusySlack / 1000.0;
     for (;;) {
         if (cond())
             return true;
@@ -45,6 +45,15 @@ bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs)
             return false;
         Sleep(stepMs);
     }
+}
+
+bool WaitReadyForInput(HWND wnd, DWORD timeoutMs)
+{
+    return WaitFor([&] {
+        DWORD_PTR result = 0;
+        return IsWindowVisible(wnd) && IsWindowEnabled(wnd) && GetForegroundWindow() == wnd &&
+               SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
+    }, timeoutMs);
 }
 
 CInstaller::~CInstaller()
@@ -355,22 +364,30 @@ bool ChooseInPicker(HWND picker, const std::wstring& folder)
         return false;
     const std::wstring drive = L"(" + folder.substr(0, 2) + L")";
     const std::wstring name = folder.substr(3);
-    HWND treeWnd = FindWindowExW(picker, nullptr, WC_TREEVIEWW, nullptr);
-    if (!treeWnd)
+    // The picker fills its tree after it shows, and a drive's folders once it is expanded: each
+    // step waits for what it needs.
+    constexpr DWORD kFillMs = 10000;
+    HWND treeWnd = nullptr;
+    if (!WaitFor([&] { return (treeWnd = FindWindowExW(picker, nullptr, WC_TREEVIEWW, nullptr)) != nullptr; }, kFillMs))
         return false;
     CRemoteTree tree(treeWnd);
     if (!tree.Ready())
         return false;
-    HTREEITEM root = tree.Next(nullptr, TVGN_ROOT);
-    HTREEITEM driveItem =
-        tree.Find(root, [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; }, 3);
-    if (!driveItem)
+    HTREEITEM driveItem = nullptr;
+    if (!WaitFor([&] {
+            driveItem = tree.Find(tree.Next(nullptr, TVGN_ROOT),
+                                  [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; }, 3);
+            return driveItem != nullptr;
+        }, kFillMs))
         return false;
     tree.Expand(driveItem);
-    HTREEITEM folderItem = tree.Find(
-        tree.Next(driveItem, TVGN_CHILD), [&](const std::wstring& text) { return lstrcmpiW(text.c_str(), name.c_str()) == 0; },
-        0);
-    if (!folderItem)
+    HTREEITEM folderItem = nullptr;
+    if (!WaitFor([&] {
+            folderItem = tree.Find(tree.Next(driveItem, TVGN_CHILD),
+                                   [&](const std::wstring& text) { return lstrcmpiW(text.c_str(), name.c_str()) == 0; },
+                                   0);
+            return folderItem != nullptr;
+        }, kFillMs))
         return false;
     tree.Select(folderItem);
     HWND ok = GetDlgItem(picker, IDOK);

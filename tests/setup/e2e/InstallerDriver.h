@@ -61,8 +61,14 @@ struct Rgb {
 [[nodiscard]] bool IsAccent(Rgb c);
 [[nodiscard]] Rgb ScreenPixel(POINT p);
 
-// Polls cond every stepMs until it holds or timeoutMs passed; true when it held.
+// Polls cond every stepMs until it holds; true when it held. The bound is timeoutMs on a quiet
+// machine, stretched by kBusySlack: on a machine whose every core is busy the installer takes
+// several times as long, and a wait that ends when its condition holds costs nothing more.
+constexpr DWORD kBusySlack = 4;
 bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs = 10);
+// The window visible, enabled and in front, and its thread answering: ready for the first input.
+// A click sent before that, under load, was lost to the activation still under way.
+bool WaitReadyForInput(HWND wnd, DWORD timeoutMs);
 [[nodiscard]] double Seconds();
 
 // One started installer; ends it on destruction when it is still running.

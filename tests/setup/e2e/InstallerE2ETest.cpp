@@ -147,6 +147,7 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(app.WaitPage(0, 10000)) << "start page not shown";
+        EXPECT_TRUE(WaitReadyForInput(frameWnd, 10000)) << "the window is not ready for input";
         return frameWnd;
     }
 
@@ -170,7 +171,6 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(GetWindow(picker, GW_OWNER), frameWnd);
-        Sleep(300); // the picker fills its tree once it is up
         if (!ChooseInPicker(picker, chosen)) {
             ADD_FAILURE() << "cannot choose " << Narrow(chosen);
             return nullptr;

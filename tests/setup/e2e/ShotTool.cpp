@@ -146,7 +146,6 @@ void WalkThePages(const std::wstring& exe)
     const std::wstring tooLong = TooLongFolder(); // before the picker lists the drive
     ClickIn(frameWnd, kFrameWidth, frame::kModify);
     HWND picker = app.WaitWindow(kPickerClass, 10000);
-    Sleep(300); // the picker fills its tree once it is up
     if (!picker || !ChooseInPicker(picker, tooLong))
         return Fail("cannot choose the long folder");
     box = app.WaitBox(10000);
