@@ -134,6 +134,8 @@ TEST(PlainPathHold, OnlyALinkAtTheNameItselfIsRefused)
     const std::wstring real = LinkTestPath(ZV_TEST_LINKS, L"real");
     CreateDirectoryW((real + L"\\Velmora").c_str(), nullptr);
     ASSERT_TRUE(MakeFile(real + L"\\Velmora\\APP.ini"));
+    // The linked APP.ini's target: without it the row would only say "missing".
+    ASSERT_TRUE(MakeFile(real + L"\\target.ini"));
     wchar_t shortRoot[MAX_PATH] = {};
     ASSERT_NE(GetShortPathNameW(root.Path().c_str(), shortRoot, MAX_PATH), 0u);
     EXPECT_NE(root.Path(), shortRoot) << "no 8.3 spelling to try";
@@ -177,5 +179,6 @@ TEST(PlainPathHold, OnlyALinkAtTheNameItselfIsRefused)
             << c.what << ": " << std::string(c.path.begin(), c.path.end());
     }
     DeleteFileW((real + L"\\Velmora\\APP.ini").c_str());
+    DeleteFileW((real + L"\\target.ini").c_str());
     RemoveDirectoryW((real + L"\\Velmora").c_str());
 }
