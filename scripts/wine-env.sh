@@ -104,6 +104,9 @@ zv_xvfb_start() {
 zv_session_start() {
   ZV_WINE_TMP=$(mktemp -d /tmp/zvwine.XXXXXX)
   export ZV_WINE_TMP
+  # Not exported: a script started inside this session (run.sh from a test) inherits ZV_WINE_TMP
+  # and WINEPREFIX, and its own stop must not end or delete the session it runs in.
+  _zv_session_tmp=$ZV_WINE_TMP
   export WINEPREFIX=$ZV_WINE_TMP/prefix
   # winedbg off: a crashing test ends at once instead of waiting in the debugger until its timeout.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" WINEDEBUG=-all LC_ALL=C.UTF-8
@@ -172,11 +175,14 @@ zv_session_restart() {
 }
 
 wine_env_stop() {
-  [ -n "${WINEPREFIX:-}" ] && [ -n "${WINESERVER:-}" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "${_zv_session_tmp:-}" ]; then
+    [ -n "${WINESERVER:-}" ] && WINEPREFIX=$_zv_session_tmp/prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+    rm -rf "$_zv_session_tmp"
+    _zv_session_tmp=
+  fi
   local p
   for p in "${_zv_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${_zv_pids[@]}"; do wait "$p" 2>/dev/null || true; done
   _zv_pids=()
-  [ -n "${ZV_WINE_TMP:-}" ] && rm -rf "$ZV_WINE_TMP"
   return 0
 }

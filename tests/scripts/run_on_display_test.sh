@@ -10,11 +10,22 @@ want_x=$(((1366 - 700) / 2))
 want_y=$(((768 - 420) / 2))
 
 log=$(mktemp /tmp/zvrun-test.XXXXXX)
-# Only the display: the Wine session is run.sh's to make on it. Xvfb picks a free number.
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$log.display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do [ -s "$log.display" ] && break; sleep 0.05; done
-[ -s "$log.display" ] || { echo "FAIL: no Xvfb display"; exit 1; }
+# Only the display: the Wine session is run.sh's to make on it. Xvfb picks a free number; with
+# other runs on the machine, a server going away on the same number was seen to take the new
+# one's socket with it, so the display must answer before it is used.
+xvfb=
+for _ in 1 2 3; do
+  rm -f "$log.display"
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$log.display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do [ -s "$log.display" ] && break; sleep 0.05; done
+  if [ -s "$log.display" ] && xdpyinfo -display ":$(head -n1 "$log.display")" >/dev/null 2>&1; then
+    break
+  fi
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  xvfb=
+done
+[ -n "$xvfb" ] || { echo "FAIL: no Xvfb display"; exit 1; }
 export DISPLAY=:$(head -n1 "$log.display")
 run_pid=
 finish() {
