@@ -125,7 +125,7 @@ void MainWindow::on_btn_finished_clicked()
 
 void MainWindow::on_btn_installNew_clicked()
 {
-    const ProgramStart started = startProgram(appDataDir() + QStringLiteral("/installer.exe"), QStringList());
+    const ProgramStart started = startProgramFromCopy(appDataDir() + QStringLiteral("/installer.exe"), QStringList());
     if (started == ProgramStart::Started) {
         close();
         return;
@@ -139,6 +139,7 @@ void MainWindow::on_btn_installNew_clicked()
     case ProgramStart::Refused:
         tip = QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
         break;
+    case ProgramStart::UnsafeFolder:
     case ProgramStart::Failed:
     case ProgramStart::Started:
         tip = QStringLiteral("无法运行 installer.exe");
@@ -181,6 +182,9 @@ void MainWindow::tellRemoverNotStarted(RemoverStart why)
     switch (why) {
     case RemoverStart::NoInstallFolder:
         tip = QStringLiteral("找不到安装目录");
+        break;
+    case RemoverStart::UnsafeFolder:
+        tip = QStringLiteral("安装目录 %1 不是仅管理员可写的目录").arg(QDir::toNativeSeparators(installFolder()));
         break;
     case RemoverStart::NoRemover:
         tip = QStringLiteral("安装目录中缺少 uninst.data");
