@@ -15,6 +15,8 @@ namespace {
 const char kProductName[] = "Velmora";
 constexpr int kTickMs = 80;
 constexpr int kShadowInset = 4;
+// What the box's text column holds, less a margin for a wider font of its own.
+constexpr int kFolderTipWidth = 260;
 
 QString progressText(int percent)
 {
@@ -184,7 +186,10 @@ void MainWindow::tellRemoverNotStarted(RemoverStart why)
         tip = QStringLiteral("找不到安装目录");
         break;
     case RemoverStart::UnsafeFolder:
-        tip = QStringLiteral("安装目录 %1 不是仅管理员可写的目录").arg(QDir::toNativeSeparators(installFolder()));
+        // On a line of its own, shortened in the middle: the box keeps its size.
+        tip = QStringLiteral("安装目录不是仅管理员可写的目录：\n%1")
+                  .arg(fontMetrics().elidedText(QDir::toNativeSeparators(installFolder()), Qt::ElideMiddle,
+                                                kFolderTipWidth));
         break;
     case RemoverStart::NoRemover:
         tip = QStringLiteral("安装目录中缺少 uninst.data");
