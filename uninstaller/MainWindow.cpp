@@ -16,7 +16,7 @@ const char kProductName[] = "Velmora";
 constexpr int kTickMs = 80;
 constexpr int kShadowInset = 4;
 // What the box's text column holds, less a margin for a wider font of its own.
-constexpr int kFolderTipWidth = 260;
+constexpr int kFolderTipWidth = 300;
 
 QString progressText(int percent)
 {

@@ -354,6 +354,8 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished_data()
     QTest::newRow("remover will not start") << QStringLiteral("start") << QStringLiteral("无法运行 nuninst.exe");
     QTest::newRow("install folder others may write")
         << QStringLiteral("unsafe") << QStringLiteral("安装目录不是仅管理员可写的目录：\n@INSTALL@");
+    QTest::newRow("install folder others may write, a long name")
+        << QStringLiteral("unsafe long") << QStringLiteral("安装目录不是仅管理员可写的目录：\n@INSTALL@");
     QTest::newRow("remover not the vendor's")
         << QStringLiteral("refused") << QStringLiteral("nuninst.exe 没有 Velmora 的有效数字签名");
     // A second run of the program after the first ended, while the remover it started goes on.
@@ -377,8 +379,13 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
         QVERIFY(QDir().mkpath(installDir() + QStringLiteral("/nuninst.exe/keep")));
     } else if (fault == QLatin1String("refused")) {
         setProgramCheck([](const QString &) { return false; });
-    } else if (fault == QLatin1String("unsafe")) {
+    } else if (fault.startsWith(QLatin1String("unsafe"))) {
         setFolderCheck([](const QString &) { return false; });
+        if (fault.endsWith(QLatin1String("long"))) {
+            const QString folder = installDir() + QStringLiteral("/一个名字很长很长的安装目录").repeated(4);
+            QVERIFY(QDir().mkpath(folder));
+            writeIni(folder);
+        }
     } else if (fault.startsWith(QLatin1String("running"))) {
         if (fault == QLatin1String("running"))
             QVERIFY(QFile::remove(source));
@@ -396,7 +403,7 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
     if (tip.contains(QStringLiteral("@INSTALL@"))) {
         // The folder named on a line of its own, its middle left out where it is too wide for
         // the box, which keeps its size.
-        const QString folder = QDir::toNativeSeparators(installDir());
+        const QString folder = QDir::toNativeSeparators(installFolder());
         const QString named = box.texts.value(1).section(QLatin1Char('\n'), 1);
         const int cut = named.indexOf(QChar(0x2026));
         QVERIFY2(named == folder
