@@ -32,19 +32,24 @@ void tellAnotherRuns()
 // as Windows matches names. Plug-ins come from Qt's own places only: the program's folder on
 // Windows, through the qt.conf built into the program. Only the platform's name stays, which
 // picks one of those plug-ins.
+bool steersQt(const QString &name)
+{
+    if (name.compare(QLatin1String("QT_QPA_PLATFORM"), Qt::CaseInsensitive) == 0)
+        return false;
+    // ICU_DATA: where ICU, when Qt is built with it, reads its data file.
+    for (const char *family : {"QT", "QML", "QV4_", "QSG_", "QQUICK"}) {
+        if (name.startsWith(QLatin1String(family), Qt::CaseInsensitive))
+            return true;
+    }
+    return name.compare(QLatin1String("ICU_DATA"), Qt::CaseInsensitive) == 0;
+}
+
 void forgetUserQtVariables()
 {
-    static const char *const families[] = {"QT", "QML", "QV4_", "QSG_", "QQUICK"};
     const QStringList names = QProcessEnvironment::systemEnvironment().keys();
     for (const QString &name : names) {
-        if (name.compare(QLatin1String("QT_QPA_PLATFORM"), Qt::CaseInsensitive) == 0)
-            continue;
-        for (const char *family : families) {
-            if (name.startsWith(QLatin1String(family), Qt::CaseInsensitive)) {
-                qunsetenv(name.toLocal8Bit().constData());
-                break;
-            }
-        }
+        if (steersQt(name))
+            qunsetenv(name.toLocal8Bit().constData());
     }
 }
 
