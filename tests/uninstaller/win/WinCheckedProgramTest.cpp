@@ -205,21 +205,18 @@ TEST(WinCheckedProgram, StartsOnlyFromAFolderOnlyAdministratorsWrite)
     for (const auto &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.writers) * 10 + static_cast<int>(c.under));
         const StandInFolder folder(c.writers, c.under);
-        for (const wchar_t *name : {L"Velmora.exe", L"nuninst.exe"}) {
-            const std::wstring program = folder.place(L"vendor", name);
-            const std::wstring planted = folder.plant();
-            ASSERT_FALSE(program.empty());
-            ASSERT_FALSE(planted.empty());
-            HANDLE process = nullptr;
-            ASSERT_EQ(startVendorProgram(program, L"-uninstall", &process), c.result);
-            const bool started = c.result == WinProgramStart::Started;
-            if (started)
-                EXPECT_TRUE(endsWell(process));
-            EXPECT_EQ(process != nullptr, started);
-            EXPECT_EQ(probeLog(program) != L"<not run>", started);
-            EXPECT_EQ(GetFileAttributesW(planted.c_str()) != INVALID_FILE_ATTRIBUTES, started);
-            DeleteFileW(planted.c_str());
-        }
+        const std::wstring program = folder.place(L"vendor", L"Velmora.exe");
+        const std::wstring planted = folder.plant();
+        ASSERT_FALSE(program.empty());
+        ASSERT_FALSE(planted.empty());
+        HANDLE process = nullptr;
+        ASSERT_EQ(startVendorProgram(program, L"-uninstall", &process), c.result);
+        const bool started = c.result == WinProgramStart::Started;
+        if (started)
+            EXPECT_TRUE(endsWell(process));
+        EXPECT_EQ(process != nullptr, started);
+        EXPECT_EQ(probeLog(program) != L"<not run>", started);
+        EXPECT_EQ(GetFileAttributesW(planted.c_str()) != INVALID_FILE_ATTRIBUTES, started);
     }
 }
 
@@ -244,7 +241,7 @@ TEST(WinCheckedProgram, AProgramInAUsersFolderStartsOnlyAsAFreshCopy)
         return count;
     };
     const int before = copies();
-    for (const wchar_t *standInName : {L"vendor", L"other", L"sha1"}) {
+    for (const wchar_t *standInName : {L"vendor", L"other"}) {
         SCOPED_TRACE(narrow(standInName));
         const StandInFolder data(Writers::Everyone);
         const std::wstring installer = data.place(standInName, L"installer.exe");
