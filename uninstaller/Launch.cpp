@@ -84,17 +84,6 @@ void setFolderCheck(FolderCheck check)
     folderCheck() = std::move(check);
 }
 
-bool isAcceptedInstallFolder(const QString &folder)
-{
-    if (folderCheck() && !folderCheck()(folder))
-        return false;
-#ifdef Q_OS_WIN
-    return isAdminOnlyFolder(QDir::toNativeSeparators(folder).toStdWString());
-#else
-    return true;
-#endif
-}
-
 ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs)
 {
     return startProgramFrom(path, arguments, waitMs, StartFrom::ItsFolder);
@@ -182,12 +171,22 @@ bool removerRunsIn(const QString &folder)
 
 RemoverStart startRemover()
 {
-    const QString folder = installFolder();
-    if (folder.isEmpty())
+    const QString named = installFolder();
+    if (named.isEmpty())
         return RemoverStart::NoInstallFolder;
     // Before anything is made or moved: nothing of ours goes into a folder others may write.
-    if (!isAcceptedInstallFolder(folder))
+    if (folderCheck() && !folderCheck()(named))
         return RemoverStart::UnsafeFolder;
+#ifdef Q_OS_WIN
+    // Held until the start, and named from here on by its own path: a link on the way that is
+    // re-pointed meanwhile cannot send the move elsewhere.
+    WinAdminFolder held;
+    if (!held.holdReached(QDir::toNativeSeparators(named).toStdWString()))
+        return RemoverStart::UnsafeFolder;
+    const QString folder = QDir::fromNativeSeparators(QString::fromStdWString(held.path()));
+#else
+    const QString folder = named;
+#endif
     // From the look at running removers to the start, no other copy may do the same.
     const auto lock = takeLockFile(appDataDir() + QStringLiteral("/nuninst.lock"), kUpdateLockWaitMs);
     if (!lock->isLocked())

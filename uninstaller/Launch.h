@@ -45,9 +45,6 @@ void setProgramCheck(ProgramCheck check);
 using FolderCheck = std::function<bool(const QString &folder)>;
 void setFolderCheck(FolderCheck check);
 
-// True when the install folder passes the check above (on Windows, the rule as well).
-bool isAcceptedInstallFolder(const QString &folder);
-
 // Starts the program at path, when it passes the check, by that path, with arguments, in its own
 // folder; no shell is asked. Waits up to waitMs for it to end when waitMs is above 0, and leaves
 // it running after that.
@@ -71,7 +68,8 @@ enum class RemoverStart {
 };
 
 // Moves the package's remover uninst.data in the install folder to nuninst.exe and starts it,
-// only in an install folder that passes the folder check.
+// only in an install folder that passes the folder check (on Windows held under it from before
+// the lock to the start).
 // A nuninst.exe alone is the remover an earlier run moved there and did not see through: it
 // is started as it is. Beside a uninst.data it is the previous package's, and is replaced in
 // the same step as the rename, so that there is always one of the two. Nothing is moved or

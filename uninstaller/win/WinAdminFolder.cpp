@@ -214,6 +214,7 @@ bool WinAdminFolder::hold(const std::wstring &folder)
         release();
         return false;
     }
+    m_path = folder;
     return true;
 }
 
@@ -222,15 +223,16 @@ void WinAdminFolder::release()
     if (isHeld())
         CloseHandle(m_folder);
     m_folder = INVALID_HANDLE_VALUE;
+    m_path.clear();
 }
 
-bool isAdminOnlyFolder(const std::wstring &path)
+bool WinAdminFolder::holdReached(const std::wstring &path)
 {
+    release();
     const HANDLE opened = openFolder(path);
     if (opened == INVALID_HANDLE_VALUE)
         return false;
     const std::wstring real = finalPathOf(opened);
     CloseHandle(opened);
-    WinAdminFolder folder;
-    return !real.empty() && folder.hold(real);
+    return !real.empty() && hold(real);
 }

@@ -28,12 +28,14 @@ public:
     // folder is a full path as finalPathOf reads one: a link on the way, or anywhere in it,
     // makes the handle's own path differ, and that is refused. True means held.
     [[nodiscard]] bool hold(const std::wstring &folder);
+    // The folder path reaches through whatever links, held as above by its own path.
+    [[nodiscard]] bool holdReached(const std::wstring &path);
     [[nodiscard]] bool isHeld() const { return m_folder != INVALID_HANDLE_VALUE; }
+    // The held folder's own path; empty when none is held.
+    [[nodiscard]] const std::wstring &path() const { return m_path; }
     void release();
 
 private:
     HANDLE m_folder = INVALID_HANDLE_VALUE;
+    std::wstring m_path;
 };
-
-// Whether the folder at path, by whatever links it is reached, is one only administrators write.
-[[nodiscard]] bool isAdminOnlyFolder(const std::wstring &path);

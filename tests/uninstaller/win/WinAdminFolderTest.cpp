@@ -109,16 +109,19 @@ TEST(WinAdminFolder, HeldOnlyWhereOnlyAdministratorsWriteAndByItsOwnPath)
     WinAdminFolder folder;
     EXPECT_FALSE(folder.hold(everyones.path()));
     EXPECT_FALSE(folder.isHeld());
-    EXPECT_FALSE(isAdminOnlyFolder(everyones.path()));
+    EXPECT_FALSE(folder.holdReached(everyones.path()));
     EXPECT_TRUE(folder.hold(admins.path()));
     EXPECT_TRUE(folder.isHeld());
-    EXPECT_TRUE(isAdminOnlyFolder(admins.path()));
+    EXPECT_EQ(folder.path(), admins.path());
 
-    // Reached through a link: the hold wants the folder's own path, the rule judges the folder.
+    // Reached through a link: the hold wants the folder's own path; held as reached, the
+    // folder is named by its own.
     const std::wstring links = unixPath(ZV_TEST_LINKS);
     EXPECT_FALSE(folder.hold(links + L"\\alias"));
     EXPECT_TRUE(folder.hold(links + L"\\real"));
-    EXPECT_TRUE(isAdminOnlyFolder(links + L"\\alias"));
+    EXPECT_TRUE(folder.holdReached(links + L"\\alias"));
+    EXPECT_EQ(folder.path(), links + L"\\real");
     EXPECT_FALSE(folder.hold(admins.sub(L"gone")));
     EXPECT_FALSE(folder.isHeld());
+    EXPECT_TRUE(folder.path().empty());
 }
