@@ -27,6 +27,16 @@ ProgramCheck &programCheck()
     return check;
 }
 
+FolderCheck &folderCheck()
+{
+    static FolderCheck check;
+    return check;
+}
+
+enum class StartFrom { ItsFolder, FreshCopy };
+
+ProgramStart startProgramFrom(const QString &path, const QStringList &arguments, int waitMs, StartFrom from);
+
 } // namespace
 
 bool needsUninstallReturn()
@@ -69,19 +79,41 @@ void setProgramCheck(ProgramCheck check)
     programCheck() = std::move(check);
 }
 
+void setFolderCheck(FolderCheck check)
+{
+    folderCheck() = std::move(check);
+}
+
 ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs)
+{
+    return startProgramFrom(path, arguments, waitMs, StartFrom::ItsFolder);
+}
+
+ProgramStart startProgramFromCopy(const QString &path, const QStringList &arguments)
+{
+    return startProgramFrom(path, arguments, 0, StartFrom::FreshCopy);
+}
+
+namespace {
+
+ProgramStart startProgramFrom(const QString &path, const QStringList &arguments, int waitMs, StartFrom from)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return ProgramStart::Missing;
     if (programCheck() && !programCheck()(path))
         return ProgramStart::Refused;
+    // On Windows the start itself judges the folder it holds; this is the tests' say.
+    if (from == StartFrom::ItsFolder && folderCheck() && !folderCheck()(info.absolutePath()))
+        return ProgramStart::UnsafeFolder;
 #ifdef Q_OS_WIN
     // The arguments are the programs' own fixed words: none holds a blank or a quote.
     HANDLE process = nullptr;
-    const WinProgramStart started = startVendorProgram(QDir::toNativeSeparators(path).toStdWString(),
-                                                       arguments.join(QLatin1Char(' ')).toStdWString(),
-                                                       waitMs > 0 ? &process : nullptr);
+    const std::wstring nativePath = QDir::toNativeSeparators(path).toStdWString();
+    const std::wstring words = arguments.join(QLatin1Char(' ')).toStdWString();
+    HANDLE *const wanted = waitMs > 0 ? &process : nullptr;
+    const WinProgramStart started = from == StartFrom::FreshCopy ? startVendorProgramCopy(nativePath, words, wanted)
+                                                                 : startVendorProgram(nativePath, words, wanted);
     switch (started) {
     case WinProgramStart::Started:
         break;
@@ -89,6 +121,8 @@ ProgramStart startProgram(const QString &path, const QStringList &arguments, int
         return ProgramStart::Missing;
     case WinProgramStart::Refused:
         return ProgramStart::Refused;
+    case WinProgramStart::UnsafeFolder:
+        return ProgramStart::UnsafeFolder;
     case WinProgramStart::Failed:
         return ProgramStart::Failed;
     }
@@ -122,6 +156,8 @@ ProgramStart startProgram(const QString &path, const QStringList &arguments, int
 #endif
 }
 
+} // namespace
+
 bool removerRunsIn(const QString &folder)
 {
     const ProcessMap removers = findProcessesByName(QLatin1String(kRemoverName));
@@ -135,9 +171,22 @@ bool removerRunsIn(const QString &folder)
 
 RemoverStart startRemover()
 {
-    const QString folder = installFolder();
-    if (folder.isEmpty())
+    const QString named = installFolder();
+    if (named.isEmpty())
         return RemoverStart::NoInstallFolder;
+    // Before anything is made or moved: nothing of ours goes into a folder others may write.
+    if (folderCheck() && !folderCheck()(named))
+        return RemoverStart::UnsafeFolder;
+#ifdef Q_OS_WIN
+    // Held until the start, and named from here on by its own path: a link on the way that is
+    // re-pointed meanwhile cannot send the move elsewhere.
+    WinAdminFolder held;
+    if (!held.holdReached(QDir::toNativeSeparators(named).toStdWString()))
+        return RemoverStart::UnsafeFolder;
+    const QString folder = QDir::fromNativeSeparators(QString::fromStdWString(held.path()));
+#else
+    const QString folder = named;
+#endif
     // From the look at running removers to the start, no other copy may do the same.
     const auto lock = takeLockFile(appDataDir() + QStringLiteral("/nuninst.lock"), kUpdateLockWaitMs);
     if (!lock->isLocked())
@@ -161,6 +210,8 @@ RemoverStart startRemover()
         return RemoverStart::Started;
     case ProgramStart::Refused:
         return RemoverStart::Refused;
+    case ProgramStart::UnsafeFolder:
+        return RemoverStart::UnsafeFolder;
     case ProgramStart::Missing:
     case ProgramStart::Failed:
         break;

@@ -27,9 +27,10 @@ bool runRetentionHandOff(int waitMs);
 
 enum class ProgramStart {
     Started,
-    Missing, // no file at the path
-    Refused, // not the vendor's program
-    Failed,  // it would not start
+    Missing,      // no file at the path
+    Refused,      // not the vendor's program
+    UnsafeFolder, // its folder is one that not only administrators write
+    Failed,       // it would not start
 };
 
 // Decides whether the program at path may run. On Windows the vendor's signature decides as
@@ -38,14 +39,26 @@ enum class ProgramStart {
 using ProgramCheck = std::function<bool(const QString &path)>;
 void setProgramCheck(ProgramCheck check);
 
+// Decides whether programs may start from folder and the remover be moved there. On Windows the
+// folder must also be one only administrators write (its owner and DACL), held from the check
+// until the start; elsewhere this alone decides. Tests set it; null lets every folder through.
+using FolderCheck = std::function<bool(const QString &folder)>;
+void setFolderCheck(FolderCheck check);
+
 // Starts the program at path, when it passes the check, by that path, with arguments, in its own
 // folder; no shell is asked. Waits up to waitMs for it to end when waitMs is above 0, and leaves
 // it running after that.
 [[nodiscard]] ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs = 0);
 
+// For a program in the user's data folder, which the user fills: on Windows a copy made in a
+// fresh administrators-only folder is checked and started, never the program where it lies.
+// Elsewhere as startProgram, without the folder check.
+[[nodiscard]] ProgramStart startProgramFromCopy(const QString &path, const QStringList &arguments);
+
 enum class RemoverStart {
     Started,
     NoInstallFolder, // Install/exepath names no existing folder
+    UnsafeFolder,    // the install folder is one that not only administrators write; nothing moved
     NoRemover,       // neither uninst.data nor nuninst.exe in the folder
     MoveFailed,      // uninst.data could not become nuninst.exe; both are as they were
     OpenFailed,      // nuninst.exe would not start
@@ -54,7 +67,9 @@ enum class RemoverStart {
     NoLock,          // the lock that keeps two starts apart cannot be made in the data folder
 };
 
-// Moves the package's remover uninst.data in the install folder to nuninst.exe and starts it.
+// Moves the package's remover uninst.data in the install folder to nuninst.exe and starts it,
+// only in an install folder that passes the folder check (on Windows held under it from before
+// the lock to the start).
 // A nuninst.exe alone is the remover an earlier run moved there and did not see through: it
 // is started as it is. Beside a uninst.data it is the previous package's, and is replaced in
 // the same step as the rename, so that there is always one of the two. Nothing is moved or

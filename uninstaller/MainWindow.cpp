@@ -15,6 +15,8 @@ namespace {
 const char kProductName[] = "Velmora";
 constexpr int kTickMs = 80;
 constexpr int kShadowInset = 4;
+// What the box's text column holds, less a margin for a wider font of its own.
+constexpr int kFolderTipWidth = 300;
 
 QString progressText(int percent)
 {
@@ -125,7 +127,7 @@ void MainWindow::on_btn_finished_clicked()
 
 void MainWindow::on_btn_installNew_clicked()
 {
-    const ProgramStart started = startProgram(appDataDir() + QStringLiteral("/installer.exe"), QStringList());
+    const ProgramStart started = startProgramFromCopy(appDataDir() + QStringLiteral("/installer.exe"), QStringList());
     if (started == ProgramStart::Started) {
         close();
         return;
@@ -139,6 +141,7 @@ void MainWindow::on_btn_installNew_clicked()
     case ProgramStart::Refused:
         tip = QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
         break;
+    case ProgramStart::UnsafeFolder:
     case ProgramStart::Failed:
     case ProgramStart::Started:
         tip = QStringLiteral("无法运行 installer.exe");
@@ -181,6 +184,12 @@ void MainWindow::tellRemoverNotStarted(RemoverStart why)
     switch (why) {
     case RemoverStart::NoInstallFolder:
         tip = QStringLiteral("找不到安装目录");
+        break;
+    case RemoverStart::UnsafeFolder:
+        // On a line of its own, shortened in the middle: the box keeps its size.
+        tip = QStringLiteral("安装目录不是仅管理员可写的目录：\n%1")
+                  .arg(fontMetrics().elidedText(QDir::toNativeSeparators(installFolder()), Qt::ElideMiddle,
+                                                kFolderTipWidth));
         break;
     case RemoverStart::NoRemover:
         tip = QStringLiteral("安装目录中缺少 uninst.data");

@@ -7,6 +7,7 @@
 #include "StyleSheets.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 
 #ifdef Q_OS_WIN
 #include "SystemLibrary.h"
@@ -24,13 +25,32 @@ void tellAnotherRuns()
     box.exec();
 }
 
-// Runs as administrator with the user's environment and whatever arguments its starter chose:
-// plug-in folders named there are the user's. Plug-ins come from Qt's own places only: the
-// program's folder on Windows, through the qt.conf built into the program.
-void forgetUserPluginFolders()
+// Runs as administrator with the user's environment and whatever arguments its starter chose.
+// Qt takes DLLs, plug-ins, styles, themes, fonts, logging rules and QML imports from places named
+// by variables (QT_OPENGL_DLL, QT_PLUGIN_PATH, QT_QPA_PLATFORMTHEME, QT_STYLE_OVERRIDE,
+// QT_LOGGING_CONF, QML2_IMPORT_PATH, ...): every one of those families goes, whatever its case,
+// as Windows matches names. Plug-ins come from Qt's own places only: the program's folder on
+// Windows, through the qt.conf built into the program. Only the platform's name stays, which
+// picks one of those plug-ins.
+bool steersQt(const QString &name)
 {
-    for (const char *name : {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QT_QPA_FONTDIR"})
-        qunsetenv(name);
+    if (name.compare(QLatin1String("QT_QPA_PLATFORM"), Qt::CaseInsensitive) == 0)
+        return false;
+    // ICU_DATA: where ICU, when Qt is built with it, reads its data file.
+    for (const char *family : {"QT", "QML", "QV4_", "QSG_", "QQUICK"}) {
+        if (name.startsWith(QLatin1String(family), Qt::CaseInsensitive))
+            return true;
+    }
+    return name.compare(QLatin1String("ICU_DATA"), Qt::CaseInsensitive) == 0;
+}
+
+void forgetUserQtVariables()
+{
+    const QStringList names = QProcessEnvironment::systemEnvironment().keys();
+    for (const QString &name : names) {
+        if (steersQt(name))
+            qunsetenv(name.toLocal8Bit().constData());
+    }
 }
 
 } // namespace
@@ -44,16 +64,14 @@ int main(int, char *[])
     // the install folder beside Qt's DLLs, which only administrators can write.
     ZvUI::RestrictDllSearch(LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
 #endif
+    forgetUserQtVariables();
 #ifndef Q_OS_WIN
     // The windows draw with the raster engine only. On X11 the platform plugin would otherwise
-    // set up OpenGL before the first window (about 30 ms under Xvfb) for nothing the user sees;
-    // an explicit choice in the environment still wins.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // set up OpenGL before the first window (about 30 ms under Xvfb) for nothing the user sees.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
 #endif
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    forgetUserPluginFolders();
     // Qt keeps both for the application's lifetime. The name is fixed: Qt derives the
     // uninstaller's own data folder from it.
     static int argumentCount = 1;

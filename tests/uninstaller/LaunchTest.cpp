@@ -159,16 +159,21 @@ void LaunchTest::programsRunOnlyWhenTheCheckLetsThem_data()
 {
     QTest::addColumn<bool>("remover");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("application, accepted") << false << true;
-    QTest::newRow("application, refused") << false << false;
-    QTest::newRow("remover, accepted") << true << true;
-    QTest::newRow("remover, refused") << true << false;
+    QTest::addColumn<bool>("folderAccepted");
+    QTest::newRow("application, accepted") << false << true << true;
+    QTest::newRow("application, refused") << false << false << true;
+    QTest::newRow("remover, accepted") << true << true << true;
+    QTest::newRow("remover, refused") << true << false << true;
+    // A folder that not only administrators write: the remover is neither moved nor locked for.
+    QTest::newRow("application, folder refused") << false << true << false;
+    QTest::newRow("remover, folder refused") << true << true << false;
 }
 
 void LaunchTest::programsRunOnlyWhenTheCheckLetsThem()
 {
     QFETCH(bool, remover);
     QFETCH(bool, accepted);
+    QFETCH(bool, folderAccepted);
     writeIni(installDir(), QStringLiteral("0"));
     const QString log = m_profile.root() + (remover ? QStringLiteral("/remover.log") : QStringLiteral("/velmora.log"));
     const QString folderLog = m_profile.root() + QStringLiteral("/folder.txt");
@@ -182,16 +187,31 @@ void LaunchTest::programsRunOnlyWhenTheCheckLetsThem()
         checked.append(path);
         return accepted;
     });
+    QStringList folders;
+    setFolderCheck([&](const QString &folder) {
+        folders.append(QDir::cleanPath(folder));
+        return folderAccepted;
+    });
+    const auto forgetChecks = qScopeGuard([] { setFolderCheck(nullptr); });
+    const QString lock = m_profile.dataDir() + QStringLiteral("/nuninst.lock");
+    QFile::remove(lock);
 
-    if (remover) {
+    if (remover && !folderAccepted) {
+        QCOMPARE(startRemover(), RemoverStart::UnsafeFolder);
+        QVERIFY(QFileInfo(installDir() + QStringLiteral("/uninst.data")).isFile());
+        QVERIFY(!QFileInfo::exists(program));
+        QVERIFY(!QFileInfo::exists(lock));
+    } else if (remover) {
         QCOMPARE(startRemover(), accepted ? RemoverStart::Started : RemoverStart::Refused);
         QVERIFY(!QFileInfo::exists(installDir() + QStringLiteral("/uninst.data")));
         QVERIFY(QFileInfo(program).isFile());
     } else {
         QVERIFY(!runRetentionHandOff(20000));
     }
-    QCOMPARE(checked, QStringList{program});
-    if (accepted) {
+    if (remover || accepted)
+        QCOMPARE(folders.value(0), installDir());
+    QCOMPARE(checked, remover && !folderAccepted ? QStringList() : QStringList{program});
+    if (accepted && folderAccepted) {
         QVERIFY(waitUntil([&] { return QFileInfo(folderLog).size() > 0; }, 5000));
         QCOMPARE(loggedRuns(log).size(), 1);
         QFile folder(folderLog);

@@ -119,6 +119,7 @@ void MainWindowTest::runRemoverIn(const QString &folder)
 void MainWindowTest::init()
 {
     setProgramCheck(nullptr);
+    setFolderCheck(nullptr);
     QDir(m_profile.root() + QStringLiteral("/程序")).removeRecursively();
     QVERIFY(QDir().mkpath(installDir()));
     for (const char *name : {"remover.log", "installer.log", "running.log", "release"})
@@ -351,6 +352,10 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished_data()
     QTest::newRow("move to nuninst.exe fails")
         << QStringLiteral("move") << QStringLiteral("无法将 uninst.data 改名为 nuninst.exe");
     QTest::newRow("remover will not start") << QStringLiteral("start") << QStringLiteral("无法运行 nuninst.exe");
+    QTest::newRow("install folder others may write")
+        << QStringLiteral("unsafe") << QStringLiteral("安装目录不是仅管理员可写的目录：\n@INSTALL@");
+    QTest::newRow("install folder others may write, a long name")
+        << QStringLiteral("unsafe long") << QStringLiteral("安装目录不是仅管理员可写的目录：\n@INSTALL@");
     QTest::newRow("remover not the vendor's")
         << QStringLiteral("refused") << QStringLiteral("nuninst.exe 没有 Velmora 的有效数字签名");
     // A second run of the program after the first ended, while the remover it started goes on.
@@ -374,6 +379,13 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
         QVERIFY(QDir().mkpath(installDir() + QStringLiteral("/nuninst.exe/keep")));
     } else if (fault == QLatin1String("refused")) {
         setProgramCheck([](const QString &) { return false; });
+    } else if (fault.startsWith(QLatin1String("unsafe"))) {
+        setFolderCheck([](const QString &) { return false; });
+        if (fault.endsWith(QLatin1String("long"))) {
+            const QString folder = installDir() + QStringLiteral("/一个名字很长很长的安装目录").repeated(4);
+            QVERIFY(QDir().mkpath(folder));
+            writeIni(folder);
+        }
     } else if (fault.startsWith(QLatin1String("running"))) {
         if (fault == QLatin1String("running"))
             QVERIFY(QFile::remove(source));
@@ -388,6 +400,18 @@ void MainWindowTest::removerThatCannotStartIsToldNotFinished()
     if (!shots.isEmpty() && QDir().mkpath(shots))
         box.picture.save(QStringLiteral("%1/remover-%2.png").arg(shots, fault));
     QVERIFY(box.overDimmedWindow);
+    if (tip.contains(QStringLiteral("@INSTALL@"))) {
+        // The folder named on a line of its own, its middle left out where it is too wide for
+        // the box, which keeps its size.
+        const QString folder = QDir::toNativeSeparators(installFolder());
+        const QString named = box.texts.value(1).section(QLatin1Char('\n'), 1);
+        const int cut = named.indexOf(QChar(0x2026));
+        QVERIFY2(named == folder
+                     || (cut > 8 && folder.startsWith(named.left(cut)) && folder.endsWith(named.mid(cut + 1))
+                         && named.size() - cut > 8),
+                 qPrintable(named));
+        tip.replace(QStringLiteral("@INSTALL@"), named);
+    }
     QCOMPARE(box.texts, (QStringList{QStringLiteral("无法启动卸载程序"), tip, QStringLiteral("确定")}));
     QCOMPARE(box.pos, m_window->mapToGlobal(QPoint((718 - 416) / 2, (434 - 212) / 2)));
 

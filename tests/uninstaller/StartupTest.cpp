@@ -53,7 +53,8 @@ private:
     void startUninstaller();
     std::unique_ptr<QProcess> startCopy(const QString &program = QStringLiteral(ZVUNINSTALL_EXE),
                                         const QStringList &arguments = QStringList(),
-                                        const QProcessEnvironment &extra = QProcessEnvironment());
+                                        const QProcessEnvironment &extra = QProcessEnvironment(),
+                                        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     // True when the program ended by itself with exit code 0.
     bool endsWithoutWindow(int timeoutMs);
     // True when the program is still up after the grace period and made its own folder,
@@ -97,14 +98,15 @@ void StartupTest::startUninstaller()
 }
 
 std::unique_ptr<QProcess> StartupTest::startCopy(const QString &program, const QStringList &arguments,
-                                                 const QProcessEnvironment &extra)
+                                                 const QProcessEnvironment &extra,
+                                                 QProcess::ProcessChannelMode channels)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_profile->environment();
     environment.insert(extra);
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_profile->root());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(program, arguments);
     process->waitForStarted(5000);
     return process;
@@ -358,22 +360,30 @@ void StartupTest::refusedApplicationIsNotRun()
 // --- plug-ins ---
 
 // A platform plug-in under the chosen platform's name, in a folder the starter names, is never
-// loaded: the program comes up on Qt's own.
+// loaded: the program comes up on Qt's own. Nor does Qt read the logging rules a variable names
+// or take a style by a variable's word (it would say so on its error output).
 void StartupTest::pluginsOnlyFromQtsOwnFolder_data()
 {
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said"); // on the error output had the variable been heeded
     const QString plugins = QStringLiteral(MARKER_PLUGINS);
     const QString platforms = plugins + QStringLiteral("/platforms");
     QTest::newRow("QT_QPA_PLATFORM_PLUGIN_PATH") << QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH") << platforms
-                                                 << QStringList();
-    QTest::newRow("QT_PLUGIN_PATH") << QStringLiteral("QT_PLUGIN_PATH") << plugins << QStringList();
+                                                 << QStringList() << QString();
+    QTest::newRow("QT_PLUGIN_PATH") << QStringLiteral("QT_PLUGIN_PATH") << plugins << QStringList() << QString();
     QTest::newRow("-platformpluginpath") << QString() << QString()
-                                         << QStringList{QStringLiteral("-platformpluginpath"), platforms};
+                                         << QStringList{QStringLiteral("-platformpluginpath"), platforms} << QString();
     QTest::newRow("-platform with a plug-in folder")
-        << QString() << QString() << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                                 QStringLiteral("-platformpluginpath"), platforms};
+        << QString() << QString()
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-platformpluginpath"),
+                       platforms}
+        << QString();
+    QTest::newRow("QT_LOGGING_CONF") << QStringLiteral("QT_LOGGING_CONF") << QStringLiteral("@RULES@")
+                                     << QStringList() << QStringLiteral("qt.");
+    QTest::newRow("QT_STYLE_OVERRIDE") << QStringLiteral("QT_STYLE_OVERRIDE") << QStringLiteral("zv-marker-style")
+                                       << QStringList() << QStringLiteral("zv-marker-style");
 }
 
 void StartupTest::pluginsOnlyFromQtsOwnFolder()
@@ -381,17 +391,25 @@ void StartupTest::pluginsOnlyFromQtsOwnFolder()
     QFETCH(QString, variable);
     QFETCH(QString, folder);
     QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
     const QString marker = m_profile->root() + QStringLiteral("/plugin-loaded");
+    // Every category's debug lines on.
+    const QString rules = m_profile->root() + QStringLiteral("/rules.ini");
+    writeIniFile(rules, {{QStringLiteral("Rules/*.debug"), QStringLiteral("true")}});
+    folder.replace(QStringLiteral("@RULES@"), rules);
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("ZV_PLUGIN_MARKER"), marker);
     extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (!variable.isEmpty())
         extra.insert(variable, folder);
 
-    m_process = startCopy(QStringLiteral(ZVUNINSTALL_EXE), arguments, extra);
+    m_process = startCopy(QStringLiteral(ZVUNINSTALL_EXE), arguments, extra, QProcess::SeparateChannels);
     QVERIFY(m_process->state() != QProcess::NotRunning);
     QVERIFY(showsWindow());
     QVERIFY2(!QFileInfo::exists(marker), "the plug-in was loaded");
+    const QString errors = QString::fromLocal8Bit(m_process->readAllStandardError());
+    if (!said.isEmpty())
+        QVERIFY2(!errors.contains(said), qPrintable(errors.left(300)));
 }
 
 // --- one removal at a time ---

@@ -94,7 +94,18 @@ private:
     GUID &m_action;
 };
 
+LONG &forcedTrustFailure()
+{
+    static LONG failure = 0;
+    return failure;
+}
+
 } // namespace
+
+void setTrustFailureForTests(LONG failure)
+{
+    forcedTrustFailure() = failure;
+}
 
 std::vector<SignerKey> parseSignerKeys(const std::wstring &setting)
 {
@@ -134,8 +145,10 @@ bool isSignedByKey(const std::wstring &path, HANDLE file, const std::vector<Sign
     data.dwStateAction = WTD_STATEACTION_VERIFY;
     data.dwProvFlags = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG trusted = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    LONG trusted = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     const TrustState state(data, action);
+    if (forcedTrustFailure() != 0)
+        trusted = forcedTrustFailure();
     if (trusted != ERROR_SUCCESS || !data.hWVTStateData)
         return false;
 

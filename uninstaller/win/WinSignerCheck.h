@@ -21,3 +21,8 @@ using SignerKey = std::array<BYTE, 32>;
 // SHA-256 or stronger, the file's digest and the signer's alike, whose signer's public key hashes
 // to one of keys. file is an open handle of path that the check reads through. No keys: false.
 [[nodiscard]] bool isSignedByKey(const std::wstring &path, HANDLE file, const std::vector<SignerKey> &keys);
+
+// For tests: a failing verdict to take in place of WinVerifyTrust's own, as Windows gives for a
+// chain to no trusted root, which Wine does not check; 0 takes the call's own again. It can
+// only refuse: a failing call stays failing.
+void setTrustFailureForTests(LONG failure);

@@ -1,5 +1,6 @@
-// A stand-in for the programs the uninstaller starts: writes its command line and working folder,
-// UTF-16, one per line, to its own path + ".log".
+// A stand-in for the programs the uninstaller starts: loads zvplant.dll by name, as a program
+// loads a DLL of its own (a copy planted beside it is found first), then writes its command line
+// and working folder, UTF-16, one per line, to its own path + ".log".
 
 #include <windows.h>
 
@@ -7,6 +8,8 @@
 
 int main()
 {
+    if (const HMODULE planted = LoadLibraryW(L"zvplant.dll"))
+        FreeLibrary(planted);
     wchar_t self[MAX_PATH] = {};
     wchar_t folder[MAX_PATH] = {};
     if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0 || GetCurrentDirectoryW(MAX_PATH, folder) == 0)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <string>
 
 namespace {
@@ -107,6 +109,10 @@ TEST(WinCheckedProgram, StartsNothingButTheVendorsProgram)
         {L"unsigned", WinProgramStart::Refused},
         {L"changed", WinProgramStart::Refused},
         {L"md5", WinProgramStart::Refused},
+        // SHA-1 collides too, in either digest.
+        {L"sha1", WinProgramStart::Refused},
+        {L"sha1-sha256", WinProgramStart::Refused},
+        {L"sha256-sha1", WinProgramStart::Refused},
         {nullptr, WinProgramStart::Missing},
     };
     for (const auto &c : cases) {
@@ -141,6 +147,10 @@ TEST(WinCheckedProgram, HeldFromTheCheckUntilTheStart)
     EXPECT_NE(tamper(L"replace", program, unsignedOne), 0u);
     EXPECT_NE(tamper(L"rename", program, folder.sub(L"moved.exe")), 0u);
     EXPECT_NE(tamper(L"delete", program), 0u);
+    // Nor the folder, which a program with a DLL beside it could take the place of. Wine renames
+    // a folder whatever handles it has open; Windows refuses it for the hold without delete sharing.
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        EXPECT_NE(tamper(L"rename", folder.path(), folder.path() + L" moved"), 0u);
     EXPECT_EQ(probeLog(unsignedOne), L"<not run>");
 
     HANDLE process = nullptr;
@@ -150,4 +160,123 @@ TEST(WinCheckedProgram, HeldFromTheCheckUntilTheStart)
     EXPECT_NE(probeLog(program), L"<not run>");
     EXPECT_EQ(probeLog(unsignedOne), L"<not run>");
     EXPECT_EQ(tamper(L"delete", program), 0u);
+}
+
+// Resolved against the current folder, which here holds the vendor's program: refused all the same.
+TEST(WinCheckedProgram, StartsNothingByAPathThatIsNotFull)
+{
+    const StandInFolder folder;
+    const std::wstring program = folder.place(L"vendor", L"Velmora.exe");
+    ASSERT_FALSE(program.empty());
+    ASSERT_EQ(program.compare(1, 2, L":\\"), 0);
+    wchar_t before[MAX_PATH] = {};
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.path().c_str()));
+    const std::wstring paths[] = {
+        L"Velmora.exe",
+        L".\\Velmora.exe",
+        program.substr(0, 2) + L"Velmora.exe", // the drive's current folder
+        program.substr(2),                     // the current drive's root
+    };
+    for (const std::wstring &path : paths) {
+        SCOPED_TRACE(narrow(path));
+        HANDLE process = reinterpret_cast<HANDLE>(1);
+        EXPECT_EQ(startVendorProgram(path, L"", &process), WinProgramStart::Failed);
+        EXPECT_EQ(process, nullptr);
+        EXPECT_EQ(probeLog(program), L"<not run>");
+    }
+    SetCurrentDirectoryW(before);
+}
+
+// A signed program copied into a folder a user may write, with a DLL it loads planted beside it:
+// not started, so the DLL never runs as administrator. In a folder only its owner writes, as
+// under "Program Files", it starts and loads the DLL beside it.
+TEST(WinCheckedProgram, StartsOnlyFromAFolderOnlyAdministratorsWrite)
+{
+    const struct {
+        Writers writers;
+        Under under;
+        WinProgramStart result;
+    } cases[] = {
+        {Writers::Everyone, Under::Temp, WinProgramStart::UnsafeFolder},
+        {Writers::Everyone, Under::ProgramFiles, WinProgramStart::UnsafeFolder},
+        {Writers::OwnerAlone, Under::ProgramFiles, WinProgramStart::Started},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.writers) * 10 + static_cast<int>(c.under));
+        const StandInFolder folder(c.writers, c.under);
+        const std::wstring program = folder.place(L"vendor", L"Velmora.exe");
+        const std::wstring planted = folder.plant();
+        ASSERT_FALSE(program.empty());
+        ASSERT_FALSE(planted.empty());
+        HANDLE process = nullptr;
+        ASSERT_EQ(startVendorProgram(program, L"-uninstall", &process), c.result);
+        const bool started = c.result == WinProgramStart::Started;
+        if (started)
+            EXPECT_TRUE(endsWell(process));
+        EXPECT_EQ(process != nullptr, started);
+        EXPECT_EQ(probeLog(program) != L"<not run>", started);
+        EXPECT_EQ(GetFileAttributesW(planted.c_str()) != INVALID_FILE_ATTRIBUTES, started);
+    }
+}
+
+// installer.exe from the user's data folder runs only as a copy in a folder made afresh for it
+// under the common application-data folder: never from the data folder, never with the DLL
+// planted there. A copy that is refused leaves nothing behind.
+TEST(WinCheckedProgram, AProgramInAUsersFolderStartsOnlyAsAFreshCopy)
+{
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common), S_OK);
+    const std::wstring fresh = std::wstring(common) + L"\\VelmoraUninstall-";
+    const auto copies = [&] {
+        int count = 0;
+        WIN32_FIND_DATAW found = {};
+        const HANDLE find = FindFirstFileW((fresh + L"*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return count;
+        do {
+            ++count;
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return count;
+    };
+    const int before = copies();
+    for (const wchar_t *standInName : {L"vendor", L"other"}) {
+        SCOPED_TRACE(narrow(standInName));
+        const StandInFolder data(Writers::Everyone);
+        const std::wstring installer = data.place(standInName, L"installer.exe");
+        const std::wstring planted = data.plant();
+        ASSERT_FALSE(installer.empty());
+        ASSERT_FALSE(planted.empty());
+        HANDLE process = nullptr;
+        const bool vendors = std::wstring(standInName) == L"vendor";
+        ASSERT_EQ(startVendorProgramCopy(installer, L"", &process),
+                  vendors ? WinProgramStart::Started : WinProgramStart::Refused);
+        EXPECT_EQ(probeLog(installer), L"<not run>");
+        if (!vendors) {
+            EXPECT_EQ(process, nullptr);
+            EXPECT_EQ(copies(), before);
+            continue;
+        }
+        ASSERT_NE(process, nullptr);
+        wchar_t image[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool named = QueryFullProcessImageNameW(process, 0, image, &size);
+        EXPECT_TRUE(endsWell(process));
+        ASSERT_TRUE(named);
+        const std::wstring copy = image;
+        const std::wstring copyFolder = copy.substr(0, copy.find_last_of(L'\\'));
+        EXPECT_EQ(copy.substr(copyFolder.size()), L"\\installer.exe");
+        EXPECT_EQ(CompareStringOrdinal(copyFolder.c_str(), static_cast<int>(fresh.size()), fresh.c_str(),
+                                       static_cast<int>(fresh.size()), TRUE),
+                  CSTR_EQUAL)
+            << narrow(copyFolder);
+        EXPECT_EQ(copyFolder.size(), fresh.size() + 32);
+        EXPECT_EQ(narrow(probeLog(copy)), narrow(L"\"" + copy + L"\"\n" + copyFolder + L"\n"));
+        EXPECT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted DLL ran";
+        EXPECT_EQ(copies(), before + 1);
+        DeleteFileW((copy + L".log").c_str());
+        DeleteFileW(copy.c_str());
+        RemoveDirectoryW(copyFolder.c_str());
+    }
 }

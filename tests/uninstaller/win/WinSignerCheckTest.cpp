@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wintrust.h>
+
 namespace {
 
 bool signedBy(const std::wstring &path, const std::vector<SignerKey> &keys)
@@ -52,4 +54,17 @@ TEST(WinSignerCheck, TheTestBuildNamesTheVendorKeyAndNoKeyTrustsNothing)
     const std::wstring vendor = standIn(L"vendor");
     EXPECT_TRUE(signedBy(vendor, vendorSignerKeys()));
     EXPECT_FALSE(signedBy(vendor, {}));
+}
+
+// Windows refuses a chain to a root no store trusts; Wine does not check chains. A verdict that
+// fails refuses a program whose key and digests are otherwise right.
+TEST(WinSignerCheck, AFailingTrustVerdictRefuses)
+{
+    const std::wstring vendor = standIn(L"vendor");
+    for (const LONG verdict : {LONG(CERT_E_UNTRUSTEDROOT), LONG(TRUST_E_NOSIGNATURE), LONG(CERT_E_REVOKED)}) {
+        setTrustFailureForTests(verdict);
+        EXPECT_FALSE(signedBy(vendor, vendorSignerKeys())) << std::hex << verdict;
+    }
+    setTrustFailureForTests(0);
+    EXPECT_TRUE(signedBy(vendor, vendorSignerKeys()));
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Folders only administrators can write: the rule on a security descriptor, and a folder held under it.
+
+#include <windows.h>
+
+#include <string>
+
+// True when the owner is SYSTEM, the administrators or TrustedInstaller, and no entry of the
+// DACL that reaches the folder, or is passed on to what is made in it, grants anyone else a
+// right that changes what the folder holds or who may (write, add a file or a folder, delete a
+// child, write the DACL, take ownership, and the like). No DACL, or a null one, is false.
+[[nodiscard]] bool isAdminOnlyDescriptor(PSECURITY_DESCRIPTOR security);
+
+// The file or folder's own path, read through its handle; "\\?\" dropped where the rest is a
+// plain drive or network path. Empty when it cannot be read.
+[[nodiscard]] std::wstring finalPathOf(HANDLE file);
+
+// A folder opened without delete sharing, so that it can be neither renamed nor removed while
+// held, and kept only when what was opened is the folder named and only administrators write it.
+class WinAdminFolder
+{
+public:
+    WinAdminFolder() = default;
+    ~WinAdminFolder() { release(); }
+    WinAdminFolder(const WinAdminFolder &) = delete;
+    WinAdminFolder &operator=(const WinAdminFolder &) = delete;
+
+    // folder is a full path as finalPathOf reads one: a link on the way, or anywhere in it,
+    // makes the handle's own path differ, and that is refused. True means held.
+    [[nodiscard]] bool hold(const std::wstring &folder);
+    // The folder path reaches through whatever links, held as above by its own path.
+    [[nodiscard]] bool holdReached(const std::wstring &path);
+    [[nodiscard]] bool isHeld() const { return m_folder != INVALID_HANDLE_VALUE; }
+    // The held folder's own path; empty when none is held.
+    [[nodiscard]] const std::wstring &path() const { return m_path; }
+    void release();
+
+private:
+    HANDLE m_folder = INVALID_HANDLE_VALUE;
+    std::wstring m_path;
+};
