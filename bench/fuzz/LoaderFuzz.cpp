@@ -521,7 +521,7 @@ const char* OverCountedWork(const UIImageWork& work)
         return "bytes inflated";
     if (work.decodes > 4)
         return "decoder calls";
-    if (work.decodedPixels > kMaxMetafileDrawnPixels + kMaxGifFramePixels + 2 * kMaxImagePixels)
+    if (work.decodedPixels > kMaxMetafileDrawnPixels + 3 * kMaxImagePixels)
         return "pixels decoded";
     // Tiles are blitted from a brick sized to the target: a few times its pixels.
     if (work.blitPixels > 16 * kMaxImagePixels)

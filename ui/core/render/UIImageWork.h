@@ -12,8 +12,8 @@ struct UIImageWork {
     // Decoders started on checked bytes: ours, GDI+, GDI's bitmap from a dropped DIB or BMP file,
     // and a metafile's playback.
     long long decodes = 0;
-    // What those decoders were let make: the pixels of each picture (every frame for GDI+), and
-    // for a metafile what the check counts its records to draw.
+    // What those decoders were let make: the pixels of each picture (its first frame for GDI+),
+    // and for a metafile what the check counts its records to draw.
     long long decodedPixels = 0;
     // Blits of images into a target, and the target pixels they covered.
     long long blits = 0;

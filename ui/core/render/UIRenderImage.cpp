@@ -794,8 +794,7 @@ Gdiplus::Image* GdiplusImageFromGlobal(HGLOBAL global, LPCWSTR name)
         return nullptr;
     }
     Gdiplus::Image* image = Gdiplus::Image::FromStream(stream);
-    // GDI+ decodes every frame as it opens the file.
-    UINT frames = 0;
+
     // GDI+ keeps its own reference to the stream for the image's lifetime.
     stream->Release();
     // The decoder may read a different size than the header check did; a frame count of 0 means
@@ -805,8 +804,9 @@ Gdiplus::Image* GdiplusImageFromGlobal(HGLOBAL global, LPCWSTR name)
                        image->GetHeight() > 0 && ImageSizeAcceptable(image->GetWidth(), image->GetHeight()) &&
                        image->GetFrameDimensionsCount() > 0 &&
                        image->GetFrameDimensionsList(&dimension, 1) == Gdiplus::Ok &&
-                       (frames = image->GetFrameCount(&dimension)) > 0;
-    CountImageDecode(sound ? static_cast<long long>(image->GetWidth()) * image->GetHeight() * frames : 0);
+                       image->GetFrameCount(&dimension) > 0;
+    // Opening decodes the first frame onto the whole picture; the others are composed as they are shown.
+    CountImageDecode(sound ? static_cast<long long>(image->GetWidth()) * image->GetHeight() : 0);
     if (!sound) {
         delete image;
         ReportDecoderRefusal(name, L"GDI+ could not open it");
