@@ -313,8 +313,14 @@ void Started()
     g_started = ::GetTickCount64();
 }
 
+// The file the input being fed was written to: image inputs are written to four names (a
+// dropped metafile after the last plain image), so a finding names its own.
+char g_input[32] = "current.*";
+
 void WriteFile(const std::wstring& name, const Bytes& bytes)
 {
+    if (name.rfind(L"current.", 0) == 0)
+        std::snprintf(g_input, sizeof(g_input), "%ls", name.c_str());
     HANDLE file = ::CreateFileW((g_work + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -330,7 +336,7 @@ DWORD WINAPI Watchdog(LPVOID)
         ::Sleep(250);
         const ULONGLONG started = g_started.load();
         if (started != 0 && ::GetTickCount64() - started > 10000) {
-            std::printf("HANG: one input ran past 10 s (left in current.*)\n");
+            std::printf("HANG: one input ran past 10 s (left in %s)\n", g_input);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 3);
         }
@@ -340,8 +346,8 @@ DWORD WINAPI Watchdog(LPVOID)
 // Wine would start its debugger and wait; the script only needs the exit code and current.*.
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 {
-    std::printf("CRASH: exception 0x%08lX at %p (input left in current.*)\n",
-                info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+    std::printf("CRASH: exception 0x%08lX at %p (input left in %s)\n", info->ExceptionRecord->ExceptionCode,
+                info->ExceptionRecord->ExceptionAddress, g_input);
     std::fflush(stdout);
     ::TerminateProcess(::GetCurrentProcess(), 2);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -853,10 +859,10 @@ int main(int argc, char** argv)
         const char* over = kind == 3 || kind == 1 ? OverCountedWork(work) : nullptr;
         if ((kind == 3 || kind == 1) && ((timed && took > kAcceptedMs) || grew > kAcceptedBytes || over != nullptr)) {
             std::printf("OVER BUDGET: %s (%s) took %llu ms of CPU and %zu MiB; counted %lld decodes, %lld pixels "
-                        "decoded, %lld bytes inflated, %lld pixels blitted%s%s (left in current.*)\n",
+                        "decoded, %lld bytes inflated, %lld pixels blitted%s%s (left in %s)\n",
                         kind == 1 ? "a layout" : "an image", accepted ? "accepted" : "refused", took, grew >> 20,
                         work.decodes, work.decodedPixels, work.inflatedBytes, work.blitPixels,
-                        over != nullptr ? ", over in " : "", over != nullptr ? over : "");
+                        over != nullptr ? ", over in " : "", over != nullptr ? over : "", g_input);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 4);
         }
