@@ -156,16 +156,16 @@ TEST_F(HostileImage, ScaledTwinIsCheckedWithoutDecoding)
     skin.Write(L"bad@2x.png", Bytes(40, 0x11));
 
     UIDrawInfo info;
+    const ImageWorkSince work;
     info.Parse(L"file='good.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"good@2x.png");
     EXPECT_DOUBLE_EQ(info.imageFactor, 2.0);
-    const ImageWorkSince work;
     info.Parse(L"file='big.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"big.png");
     info.Parse(L"file='bad.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"bad.png");
     EXPECT_DOUBLE_EQ(info.imageFactor, 1.0);
-    // Two starts read, nothing decoded.
+    // Three twins' starts read, none decoded.
     EXPECT_EQ(work.Get().decodes, 0);
-    EXPECT_LE(work.Get().checkedBytes, 2 * 64 * 1024);
+    EXPECT_LE(work.Get().checkedBytes, 3 * 64 * 1024);
 }
