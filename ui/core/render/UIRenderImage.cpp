@@ -794,7 +794,6 @@ Gdiplus::Image* GdiplusImageFromGlobal(HGLOBAL global, LPCWSTR name)
         return nullptr;
     }
     Gdiplus::Image* image = Gdiplus::Image::FromStream(stream);
-
     // GDI+ keeps its own reference to the stream for the image's lifetime.
     stream->Release();
     // The decoder may read a different size than the header check did; a frame count of 0 means
