@@ -255,6 +255,12 @@ int main(int argc, char** argv)
         cases.push_back({m.name, Path::Metafile, MetafileBytes(made)});
         ::DeleteEnhMetaFile(made);
     }
+    {
+        // More points than rows: every edge crosses every row (a fuzz finding, a second of CPU).
+        const HENHMETAFILE made = MakeCoveringMetafile(393, 103, 2848, 3);
+        cases.push_back({"EMF polygon, 2,848 x 103 rows", Path::Metafile, MetafileBytes(made)});
+        ::DeleteEnhMetaFile(made);
+    }
 
     std::printf("ImageCostBench (%s): costliest inputs at 100 %% and 200 %%, medians of %d runs; budget %.0f ms, %zu MiB\n",
                 label, runs, kGoalMs, kGoalBytes >> 20);

@@ -1,10 +1,12 @@
 // Mutation fuzzer for the skin loaders: markup, layouts built into a window, skin archives and
 // images, fed through the public loading paths for a bounded time. Not a test: see README.md.
 //
-// Usage: LoaderFuzz.exe SECONDS SEED WORKFOLDER [SKIP], or LoaderFuzz.exe replay IMAGEFILE
+// Usage: LoaderFuzz.exe SECONDS SEED WORKFOLDER [SKIP [counted]], or LoaderFuzz.exe replay IMAGEFILE
 // Every input is written to WORKFOLDER\current.* before it is fed, so a crash leaves it behind;
 // a watchdog ends the process (exit 3) when one input runs past 10 seconds, and an image or layout input
-// that takes more than 1 s or 256 MiB of memory at its peak ends it too (exit 4).
+// that takes more than 256 MiB of memory at its peak, or image work past what the largest accepted
+// image counts, ends it too (exit 4), as does one that takes more than 1 s of CPU unless `counted`
+// is given (the test's run: a time is judged by hand, on a machine one knows).
 #include <windows.h>
 #include <objidl.h>
 #include <psapi.h>
@@ -31,6 +33,8 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIImageInfo.h"
+#include "render/UIImageLimits.h"
+#include "render/UIImageWork.h"
 #include "render/UIRender.h"
 #include "xml/XmlDocument.h"
 
@@ -297,16 +301,26 @@ ULONGLONG ThreadCpuMs()
 // The memory of the input being fed, at its peak.
 zvcost::PeakMemory* g_memory = nullptr;
 
+// The image work counted before the input.
+UIImageWork g_workStarted;
+
 // Marks the start of one input.
 void Started()
 {
+    g_workStarted = ImageWorkSoFar();
     g_memory->Start();
     g_cpuStarted = ThreadCpuMs();
     g_started = ::GetTickCount64();
 }
 
+// The file the input being fed was written to: image inputs are written to four names (a
+// dropped metafile after the last plain image), so a finding names its own.
+char g_input[32] = "current.*";
+
 void WriteFile(const std::wstring& name, const Bytes& bytes)
 {
+    if (name.rfind(L"current.", 0) == 0)
+        std::snprintf(g_input, sizeof(g_input), "%ls", name.c_str());
     HANDLE file = ::CreateFileW((g_work + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -322,7 +336,7 @@ DWORD WINAPI Watchdog(LPVOID)
         ::Sleep(250);
         const ULONGLONG started = g_started.load();
         if (started != 0 && ::GetTickCount64() - started > 10000) {
-            std::printf("HANG: one input ran past 10 s (left in current.*)\n");
+            std::printf("HANG: one input ran past 10 s (left in %s)\n", g_input);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 3);
         }
@@ -332,8 +346,8 @@ DWORD WINAPI Watchdog(LPVOID)
 // Wine would start its debugger and wait; the script only needs the exit code and current.*.
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 {
-    std::printf("CRASH: exception 0x%08lX at %p (input left in current.*)\n",
-                info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+    std::printf("CRASH: exception 0x%08lX at %p (input left in %s)\n", info->ExceptionRecord->ExceptionCode,
+                info->ExceptionRecord->ExceptionAddress, g_input);
     std::fflush(stdout);
     ::TerminateProcess(::GetCurrentProcess(), 2);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -395,6 +409,7 @@ struct Stats {
     long runs = 0;
     long accepted = 0;
     ULONGLONG slowest = 0;
+    long long mostPixels = 0;
 };
 
 void WalkMarkup(CXmlDocument& doc)
@@ -500,6 +515,26 @@ bool DropMetafile(const Bytes& bytes)
 constexpr ULONGLONG kAcceptedMs = 1000;
 constexpr size_t kAcceptedBytes = 256u << 20;
 
+// The counted work of one input, against what the largest accepted image of each kind counts:
+// each image input is checked and decoded twice (once for each loader) and decoded a third time by
+// GDI+, or dropped once; a metafile is counted as its records draw. Over it, the name of what ran over.
+const char* OverCountedWork(const UIImageWork& work)
+{
+    if (work.checkedBytes > 4 * kMaxImageBytes)
+        return "bytes checked";
+    // A PNG's data are inflated by each check, to at most what its rows need.
+    if (work.inflatedBytes > 4 * kMaxImageBytes)
+        return "bytes inflated";
+    if (work.decodes > 4)
+        return "decoder calls";
+    if (work.decodedPixels > kMaxMetafileDrawnPixels + 3 * kMaxImagePixels)
+        return "pixels decoded";
+    // Tiles are blitted from a brick sized to the target: a few times its pixels.
+    if (work.blitPixels > 16 * kMaxImagePixels)
+        return "pixels blitted";
+    return nullptr;
+}
+
 // Feeds one kept image through each path in turn, saying which accepts it and what it cost;
 // exit 4 when one takes more than 1 s or 256 MiB. The commit-peak field is what the fuzzer once
 // read as the peak: under Wine it is the commit after the work.
@@ -527,10 +562,14 @@ int ReplayImage(const char* path)
         g_started = 0;
         const size_t grew = memory.Growth();
         const size_t field = zvcost::PeakMemory::Counters().PeakPagefileUsage;
-        std::printf("  %s in %llu ms, peak +%zu MiB (commit-peak field +%lld MiB)%s\n", verdict, took, grew >> 20,
-                    (static_cast<long long>(field) - static_cast<long long>(commitBefore)) / (1 << 20),
-                    took > kAcceptedMs || grew > kAcceptedBytes ? "  OVER BUDGET" : "");
-        over = over || took > kAcceptedMs || grew > kAcceptedBytes;
+        const UIImageWork work = ImageWorkSoFar() - g_workStarted;
+        const char* overWork = OverCountedWork(work);
+        std::printf("  %s in %llu ms, peak +%zu MiB (commit-peak field +%lld MiB); %lld decodes, %lld pixels decoded, "
+                    "%lld bytes inflated%s\n", verdict, took, grew >> 20,
+                    (static_cast<long long>(field) - static_cast<long long>(commitBefore)) / (1 << 20), work.decodes,
+                    work.decodedPixels, work.inflatedBytes,
+                    took > kAcceptedMs || grew > kAcceptedBytes || overWork != nullptr ? "  OVER BUDGET" : "");
+        over = over || took > kAcceptedMs || grew > kAcceptedBytes || overWork != nullptr;
     };
     measure("bitmap loader", [&] {
         UIImageInfo* image = CUIRender::LoadImage(wide, nullptr, 0, nullptr);
@@ -612,6 +651,7 @@ int main(int argc, char** argv)
     g_work = folder;
     // Replays a finding quickly: the first inputs of the seed are made but not fed.
     const long skip = argc > 4 ? std::atol(argv[4]) : 0;
+    const bool timed = !(argc > 5 && std::string(argv[5]) == "counted");
     if (g_work.back() != L'\\')
         g_work += L'\\';
 
@@ -812,12 +852,17 @@ int main(int argc, char** argv)
         const ULONGLONG took = ThreadCpuMs() - g_cpuStarted;
         g_started = 0;
         const size_t grew = g_memory->Growth();
+        const UIImageWork work = ImageWorkSoFar() - g_workStarted;
         // What a loader accepts is decoded within the budget of the largest image it admits, and
         // what it refuses is refused sooner.
         // A layout too: what the builder accepts is built, laid out and painted in that budget.
-        if ((kind == 3 || kind == 1) && (took > kAcceptedMs || grew > kAcceptedBytes)) {
-            std::printf("OVER BUDGET: %s (%s) took %llu ms of CPU and %zu MiB (left in current.*)\n",
-                        kind == 1 ? "a layout" : "an image", accepted ? "accepted" : "refused", took, grew >> 20);
+        const char* over = kind == 3 || kind == 1 ? OverCountedWork(work) : nullptr;
+        if ((kind == 3 || kind == 1) && ((timed && took > kAcceptedMs) || grew > kAcceptedBytes || over != nullptr)) {
+            std::printf("OVER BUDGET: %s (%s) took %llu ms of CPU and %zu MiB; counted %lld decodes, %lld pixels "
+                        "decoded, %lld bytes inflated, %lld pixels blitted%s%s (left in %s)\n",
+                        kind == 1 ? "a layout" : "an image", accepted ? "accepted" : "refused", took, grew >> 20,
+                        work.decodes, work.decodedPixels, work.inflatedBytes, work.blitPixels,
+                        over != nullptr ? ", over in " : "", over != nullptr ? over : "", g_input);
             std::fflush(stdout);
             ::TerminateProcess(::GetCurrentProcess(), 4);
         }
@@ -825,6 +870,7 @@ int main(int argc, char** argv)
         if (accepted)
             ++s.accepted;
         s.slowest = std::max(s.slowest, took);
+        s.mostPixels = std::max(s.mostPixels, work.decodedPixels);
         // Handles or memory that only grow are a leak of some loader.
         if (iteration % 2000 == 0) {
             PROCESS_MEMORY_COUNTERS memory = {};
@@ -844,7 +890,8 @@ int main(int argc, char** argv)
     }
     std::printf("LoaderFuzz seed %u, %d s: %ld inputs\n", seed, seconds, iteration);
     for (const Stats& s : stats)
-        std::printf("  %-8s %7ld inputs, %7ld accepted, slowest %llu ms\n", s.name, s.runs, s.accepted, s.slowest);
+        std::printf("  %-8s %7ld inputs, %7ld accepted, slowest %llu ms, most pixels decoded %lld\n", s.name, s.runs,
+                    s.accepted, s.slowest, s.mostPixels);
     Gdiplus::GdiplusShutdown(gdiplusToken);
     return 0;
 }

@@ -31,7 +31,10 @@ while :; do
   status=$?
   grep -E '^(LoaderFuzz|  |HANG|CRASH|OVER BUDGET)' "$work/log"
   if [ "$status" -ne 0 ]; then
-    latest=$(ls -t "$work"/current.* 2>/dev/null | head -1)
+    # The finding names its input's file; else the newest one.
+    named=$(sed -n 's/.*left in \(current\.[a-z]*\)).*/\1/p' "$work/log" | tail -1)
+    if [ -n "$named" ] && [ -f "$work/$named" ]; then latest=$work/$named
+    else latest=$(ls -t "$work"/current.* 2>/dev/null | head -1); fi
     case $status in
       3) hangs=$((hangs + 1)); kind=hang ;;
       4) budgets=$((budgets + 1)); kind=budget ;;

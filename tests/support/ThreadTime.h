@@ -1,6 +1,7 @@
 #pragma once
-// Test helper: the calling thread's processor time, for bounds on work that must hold whatever
-// else the machine is doing (a wall clock on a loaded machine tells more of the load than of us).
+// Test helper: the calling thread's processor time, for hang guards only (ten times a case's
+// quiet figure): what a test judges is work it counts, since processor time too grows with a
+// slower or busier machine (a wall clock more so).
 
 #include <windows.h>
 

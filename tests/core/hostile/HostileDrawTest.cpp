@@ -1,6 +1,6 @@
 // Hostile numbers in valid skins: huge tiles, huge radii, huge lengths and archive items that
-// claim huge sizes are drawn within a second or refused, at 100 % and 200 %, and the process
-// goes on.
+// claim huge sizes are drawn in work bounded by the window, or refused, at 100 % and 200 %, and
+// the process goes on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,11 +10,13 @@
 
 #include "../scroll/HostWindow.h"
 #include "HostileTestSupport.h"
+#include "ImageBytesWork.h"
 #include "RenderCanvas.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
 #include "layout/ContainerUI.h"
 #include "manager/PaintManagerUI.h"
+#include "utils/UIWorkMeter.h"
 
 using namespace ZvUI;
 using scroll_test::HostWindow;
@@ -22,7 +24,15 @@ using scroll_test::HostWindow;
 namespace {
 
 constexpr RECT kArea = {0, 0, 400, 300};
-constexpr ULONGLONG kDrawMs = 1000;
+// What a case may count over its layout and three paints: a tiled image in bricks of 64 pixels,
+// at most the paint rectangle's bricks a paint; nine pieces of a nine-slice, each at most the
+// paint rectangle; each line of markup laid out once (the costliest case has 20,000).
+constexpr long long kMaxBlits = 3 * (400 / 64 + 2) * (300 / 64 + 2);
+constexpr long long kMaxBlitPixels = 3 * 9 * 400 * 300;
+constexpr unsigned long long kMaxSteps = 30000;
+// A hang guard, ten times the costliest case's quiet figure (220 ms of the thread's time, the
+// 20,000 lines of markup).
+constexpr ULONGLONG kDrawHangMs = 2200;
 // A case that runs this long hangs: the process ends with its name rather than waiting for CTest.
 constexpr DWORD kHangMs = 20000;
 
@@ -77,8 +87,8 @@ struct DrawCase {
 };
 
 // Builds each case at 100 % and 200 %, lays it out and paints it twice (the second paint is the
-// one the drawn-image cache keeps), then scrolls to the end and paints again; the layout and the
-// paints are timed.
+// one the drawn-image cache keeps), then scrolls to the end and paints again; the work of the
+// layout and the paints is counted.
 void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
 {
     const ScratchSkin skin;
@@ -103,6 +113,8 @@ void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
             ASSERT_NE(root, nullptr) << name;
             // The layout and the paints: what the numbers cost once the markup is read.
             const Stopwatch clock;
+            const ImageWorkSince work;
+            const unsigned long long steps = work_meter::Read();
             window.SetRoot(root, kArea);
             const RenderCanvas canvas(kArea.right, kArea.bottom);
             root->Paint(canvas.DC(), kArea, nullptr);
@@ -112,7 +124,10 @@ void ExpectDrawnInTime(const std::vector<DrawCase>& cases)
                 box->SetScrollPos(range);
             }
             root->Paint(canvas.DC(), kArea, nullptr);
-            EXPECT_LT(clock.Ms(), kDrawMs) << name;
+            EXPECT_LE(work.Get().blits, kMaxBlits) << name;
+            EXPECT_LE(work.Get().blitPixels, kMaxBlitPixels) << name;
+            EXPECT_LE(work_meter::Read() - steps, kMaxSteps) << name;
+            EXPECT_LT(clock.Ms(), kDrawHangMs) << name;
         }
     }
 }
@@ -231,7 +246,9 @@ TEST(HostileDraw, HugeNumbersAreClamped)
 }
 
 // A font item whose directory claims 2 GiB is refused by its claim, before anything is
-// allocated; the window goes on.
+// allocated; the window goes on. Its clock is a hang guard: ten times a tick of the thread's
+// time (the refusal's quiet figure is under one).
+constexpr ULONGLONG kFontRefusalHangMs = 100;
 TEST(HostileDraw, FontClaimsPastTheLimitAreRefused)
 {
     const ScratchSkin skin;
@@ -242,7 +259,7 @@ TEST(HostileDraw, FontClaimsPastTheLimitAreRefused)
         HostWindow window(kArea.right, kArea.bottom);
         const Stopwatch clock;
         window.Manager().AddFontFile(L"fonts\\huge.ttf");
-        EXPECT_LT(clock.Ms(), kRefusalMs);
+        EXPECT_LT(clock.Ms(), kFontRefusalHangMs);
     }
     CPaintManagerUI::SetResourceArchive(L"", false);
     EXPECT_TRUE(log.Has(L"huge.ttf"));
@@ -260,7 +277,7 @@ TEST(HostileDraw, FontClaimsPastTheLimitAreRefused)
         HostWindow window(kArea.right, kArea.bottom);
         const Stopwatch clock;
         window.Manager().AddFontFile(L"big.ttf");
-        EXPECT_LT(clock.Ms(), kRefusalMs);
+        EXPECT_LT(clock.Ms(), kFontRefusalHangMs);
     }
     EXPECT_TRUE(log.Has(L"big.ttf"));
 }

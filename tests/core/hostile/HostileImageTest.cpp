@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "HostileTestSupport.h"
+#include "ImageBytesWork.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIDrawInfo.h"
@@ -26,11 +27,13 @@ protected:
     }
     void TearDown() override { Gdiplus::GdiplusShutdown(m_token); }
 
-    // Both decoders: the cached-bitmap loader and the GDI+ one used for animations.
+    // Both decoders: the cached-bitmap loader and the GDI+ one used for animations. Refused by
+    // the check, or by our decoder once on each path: no picture is decoded, and the check
+    // inflates no more than a chunk of data.
     static void ExpectRefused(const ScratchSkin& skin, const wchar_t* name, const Bytes& bytes)
     {
         skin.Write(name, bytes);
-        const Stopwatch clock;
+        const ImageWorkSince work;
         ImagePtr image(CUIRender::LoadImage(name, nullptr, 0, nullptr));
         EXPECT_EQ(image, nullptr) << name;
         std::unique_ptr<Gdiplus::Image> gdip(
@@ -38,7 +41,9 @@ protected:
         EXPECT_EQ(gdip, nullptr) << name;
         std::unique_ptr<Gdiplus::Image> named(CUIRender::LoadGdiplusImage(name));
         EXPECT_EQ(named, nullptr) << name;
-        EXPECT_LT(clock.Ms(), 1000u) << name;
+        EXPECT_LE(work.Get().decodes, 3) << name;
+        EXPECT_EQ(work.Get().decodedPixels, 0) << name;
+        EXPECT_LE(work.Get().inflatedBytes, 3 * kInflateChunk) << name;
     }
 
 private:
@@ -111,10 +116,12 @@ TEST_F(HostileImage, FlippedBytesNeverCrash)
     const ScratchSkin skin;
     const Bytes sources[] = {MakePng(12, 9, true), MakeBmp(7, 5), MakeGif(false),
                              MakeJpegHeader(16, 16)};
-    const Stopwatch clock;
+    const ImageWorkSince work;
+    int inputs = 0;
     for (const Bytes& valid : sources) {
         for (unsigned seed = 1; seed <= 150; ++seed) {
             const Bytes bytes = FlipBits(valid, seed, 1 + static_cast<int>(seed % 6));
+            ++inputs;
             skin.Write(L"flip.img", bytes);
             ImagePtr image(CUIRender::LoadImage(L"flip.img", nullptr, 0, nullptr));
             if (image != nullptr) {
@@ -127,7 +134,10 @@ TEST_F(HostileImage, FlippedBytesNeverCrash)
                 EXPECT_LE(gdip->GetWidth(), static_cast<UINT>(kMaxImageSide));
         }
     }
-    EXPECT_LT(clock.Ms(), 20000u);
+    // Each input decoded at most three times (our decoder for each loader, then GDI+), each
+    // decode no larger than the largest source.
+    EXPECT_LE(work.Get().decodes, 3 * inputs);
+    EXPECT_LE(work.Get().decodedPixels, 3LL * inputs * 16 * 16);
 }
 
 // At 200 % the "@2x" twin is chosen only when its header is sound; a damaged or oversized
@@ -146,14 +156,16 @@ TEST_F(HostileImage, ScaledTwinIsCheckedWithoutDecoding)
     skin.Write(L"bad@2x.png", Bytes(40, 0x11));
 
     UIDrawInfo info;
+    const ImageWorkSince work;
     info.Parse(L"file='good.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"good@2x.png");
     EXPECT_DOUBLE_EQ(info.imageFactor, 2.0);
-    const Stopwatch clock;
     info.Parse(L"file='big.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"big.png");
     info.Parse(L"file='bad.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"bad.png");
     EXPECT_DOUBLE_EQ(info.imageFactor, 1.0);
-    EXPECT_LT(clock.Ms(), 1000u);
+    // Three twins' starts read, none decoded.
+    EXPECT_EQ(work.Get().decodes, 0);
+    EXPECT_LE(work.Get().checkedBytes, 3 * 64 * 1024);
 }

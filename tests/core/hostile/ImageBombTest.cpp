@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostileTestSupport.h"
+#include "ImageBytesWork.h"
 #include "RenderCanvas.h"
 #include "control/ControlUI.h"
 #include "manager/DpiHelper.h"
@@ -53,19 +54,22 @@ TEST_F(ImageBomb, ZeroPngOf8192IsRefusedFromTheFolderAndTheSkinZip)
     const Bytes zeros = MakeZeroPng(8192, 8192);
     skin.Write(L"zeros8192.png", zeros);
     const DebugLog log;
-    Stopwatch clock;
+    // Refused from the header: nothing inflated, nothing decoded.
+    ImageWorkSince work;
     ImagePtr image(CUIRender::LoadImage(L"zeros8192.png", nullptr, 0, nullptr));
     EXPECT_EQ(image, nullptr);
-    EXPECT_LT(clock.Ms(), kRefusalMs);
+    EXPECT_EQ(work.Get().inflatedBytes, 0);
+    EXPECT_EQ(work.Get().decodes, 0);
     EXPECT_TRUE(log.Has(L"zeros8192.png"));
 
     const Bytes zip = MakeZip({{"skin/zeros8192z.png", zeros}});
     CPaintManagerUI::SetResourceArchive(zip.data(), static_cast<int>(zip.size()));
-    clock = Stopwatch();
+    work = ImageWorkSince();
     for (int i = 0; i < 3; ++i)
         image.reset(CUIRender::LoadImage(L"skin\\zeros8192z.png", nullptr, 0, nullptr));
     EXPECT_EQ(image, nullptr);
-    EXPECT_LT(clock.Ms(), kRefusalMs);
+    EXPECT_EQ(work.Get().inflatedBytes, 0);
+    EXPECT_EQ(work.Get().decodes, 0);
     EXPECT_TRUE(log.Has(L"zeros8192z.png"));
 }
 
@@ -94,14 +98,16 @@ TEST_F(ImageBomb, SmallPngOverHugeDataIsRefused)
     apple.insert(apple.end(), {0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
     skin.Write(L"apple64.png", apple);
     const DebugLog log;
-    const Stopwatch clock;
+    const ImageWorkSince work;
     ImagePtr image(CUIRender::LoadImage(L"small64.png", nullptr, 0, nullptr));
     std::unique_ptr<Gdiplus::Image> gdip(CUIRender::GdiplusImageFromMemory(bomb.data(), static_cast<DWORD>(bomb.size())));
     ImagePtr fromApple(CUIRender::LoadImage(L"apple64.png", nullptr, 0, nullptr));
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(gdip, nullptr);
     EXPECT_EQ(fromApple, nullptr);
-    EXPECT_LT(clock.Ms(), kRefusalMs);
+    // Three checks, each stopping a chunk past the 64 x 64 rows, not at the 256 MB behind them.
+    EXPECT_EQ(work.Get().decodes, 0);
+    EXPECT_LE(work.Get().inflatedBytes, 3 * (kInflateChunk + 64 * (64 * 4 + 1)));
     EXPECT_TRUE(log.Has(L"small64.png"));
     EXPECT_TRUE(log.Has(L"apple64.png"));
 }
@@ -115,12 +121,14 @@ void ExpectRefusedByBothLoaders(const ScratchSkin& skin, const wchar_t* name, co
     SCOPED_TRACE(::testing::PrintToString(std::wstring(name)));
     skin.Write(name, bytes);
     const DebugLog log;
-    const Stopwatch clock;
+    const ImageWorkSince work;
     ImagePtr image(CUIRender::LoadImage(name, nullptr, 0, nullptr));
     std::unique_ptr<Gdiplus::Image> gdip(CUIRender::GdiplusImageFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(gdip, nullptr);
-    EXPECT_LT(clock.Ms(), kRefusalMs);
+    // No decoder started; the check stops inflating a chunk past what the declared rows need.
+    EXPECT_EQ(work.Get().decodes, 0);
+    EXPECT_LE(work.Get().inflatedBytes, 2 * (kInflateChunk + 16 * (16 * 4 + 1)));
     EXPECT_TRUE(log.Has(name));
 }
 
@@ -187,13 +195,14 @@ TEST_F(ImageBomb, ZeroPngOf4096IsRefusedByTheGdiplusLoader)
     const Bytes zeros = MakeZeroPng(4096, 4096);
     skin.Write(L"zeros4096.png", zeros);
     const DebugLog log;
-    const Stopwatch clock;
+    const ImageWorkSince work;
     std::unique_ptr<Gdiplus::Image> named(CUIRender::LoadGdiplusImage(L"file='zeros4096.png'"));
     std::unique_ptr<Gdiplus::Image> memory(
         CUIRender::GdiplusImageFromMemory(zeros.data(), static_cast<DWORD>(zeros.size())));
     EXPECT_EQ(named, nullptr);
     EXPECT_EQ(memory, nullptr);
-    EXPECT_LT(clock.Ms(), kRefusalMs);
+    EXPECT_EQ(work.Get().decodes, 0);
+    EXPECT_EQ(work.Get().inflatedBytes, 0);
     EXPECT_TRUE(log.Has(L"zeros4096.png"));
     EXPECT_TRUE(log.Has(L"(memory)"));
 }
@@ -211,10 +220,13 @@ TEST_F(ImageBomb, CutJpegOf8000LeavesTheControlDrawnWithoutIt)
     control.SetPos(RECT{0, 0, 40, 30}, false);
     RenderCanvas canvas(40, 30, 0x000000FF);
     const DebugLog log;
-    const Stopwatch clock;
+    const ImageWorkSince work;
     for (int i = 0; i < 3; ++i)
         control.Paint(canvas.DC(), RECT{0, 0, 40, 30}, nullptr);
-    EXPECT_LT(clock.Ms(), kRefusalMs);
+    // Refused from its header, and not read again at each paint.
+    EXPECT_EQ(work.Get().decodes, 0);
+    EXPECT_EQ(work.Get().blits, 0);
+    EXPECT_LE(work.Get().checkedBytes, 64 * 1024);
     EXPECT_EQ(canvas.Rgb(20, 15), 0x00FF00u);
     EXPECT_EQ(manager.LoadImageCached(L"cut8000.jpg"), nullptr);
     EXPECT_TRUE(log.Has(L"cut8000.jpg"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostileTestSupport.h"
+#include "ImageBytesWork.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIDecodeBudget.h"
@@ -40,15 +41,15 @@ protected:
         Gdiplus::GdiplusShutdown(m_token);
     }
 
-    // Through the skin folder to both decoders, and from memory to GDI+: refused fast, with a log
-    // line that names the image and says why.
+    // Through the skin folder to both decoders, and from memory to GDI+: refused by the check, no
+    // decoder started, with a log line that names the image and says why.
     static void ExpectRefused(const ScratchSkin& skin, const std::wstring& name, const Bytes& bytes,
                               const std::wstring& why)
     {
         SCOPED_TRACE(::testing::PrintToString(name));
         skin.Write(name, bytes);
         const DebugLog log;
-        const Stopwatch clock;
+        const ImageWorkSince work;
         ImagePtr image(CUIRender::LoadImage(name.c_str(), nullptr, 0, nullptr));
         std::unique_ptr<Gdiplus::Image> named(CUIRender::LoadGdiplusImage(name.c_str()));
         std::unique_ptr<Gdiplus::Image> memory(
@@ -56,7 +57,8 @@ protected:
         EXPECT_EQ(image, nullptr);
         EXPECT_EQ(named, nullptr);
         EXPECT_EQ(memory, nullptr);
-        EXPECT_LT(clock.Ms(), kRefusalMs);
+        EXPECT_EQ(work.Get().decodes, 0);
+        EXPECT_EQ(work.Get().decodedPixels, 0);
         EXPECT_TRUE(log.Has(name));
         EXPECT_TRUE(log.Has(why));
     }
@@ -332,4 +334,46 @@ TEST_F(ImageCost, AJpegTwinWithItsFrameHeaderPastTheStartIsChosen)
     ImagePtr twin(CUIRender::LoadImage(L"photo@2x.jpg", nullptr, 0, nullptr));
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->width, 16);
+}
+
+namespace {
+
+// One polygon zig-zagging width x height: every edge spans every row.
+Bytes ZigZagMetafile(int width, int height, int points)
+{
+    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (recorder == nullptr)
+        return Bytes();
+    std::vector<POINT> zigzag;
+    for (int i = 0; i < points; ++i)
+        zigzag.push_back(POINT{width * i / points, i % 2 == 0 ? 0 : height});
+    ::Polygon(recorder, zigzag.data(), points);
+    HENHMETAFILE made = ::CloseEnhMetaFile(recorder);
+    Bytes bytes(::GetEnhMetaFileBits(made, 0, nullptr));
+    ::GetEnhMetaFileBits(made, static_cast<UINT>(bytes.size()), bytes.data());
+    ::DeleteEnhMetaFile(made);
+    return bytes;
+}
+
+} // namespace
+
+// Wine sorts every edge that crosses a row on every row: a zig-zag of more points than the picture
+// has rows cost a second on 393 x 103 pixels, counted as if only as many edges as rows crossed.
+TEST_F(ImageCost, PolygonEdgesAreCountedOnEveryRowTheyCross)
+{
+    const struct {
+        int width;
+        int height;
+        int points;
+        bool accepted;
+    } cases[] = {{393, 103, 2848, false}, {265, 2160, 885, false}, {400, 300, 100, true}, {3800, 2100, 4, true}};
+    for (const auto& c : cases) {
+        const Bytes bytes = ZigZagMetafile(c.width, c.height, c.points);
+        ASSERT_FALSE(bytes.empty());
+        UIImageVerdict verdict;
+        EXPECT_EQ(CheckImageBytes(bytes.data(), bytes.size(), UIImageBytes::Metafile, nullptr, &verdict), c.accepted)
+            << c.points << " points over " << c.width << " x " << c.height;
+        if (c.accepted)
+            EXPECT_LE(verdict.drawn, kMaxMetafileDrawnPixels);
+    }
 }

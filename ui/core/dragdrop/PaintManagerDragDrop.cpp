@@ -6,12 +6,14 @@
 #include "dragdrop/DragSourceHelper.h"
 #include "dragdrop/DropSource.h"
 #include "render/UIImageLimits.h"
+#include "render/UIImageWork.h"
 #include "render/UIRender.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -159,6 +161,17 @@ size_t DibPixelOffset(const BYTE* block)
     return headerSize + colours * 4;
 }
 
+// The pixels a DIB header declares, for the count of decoded work.
+long long DeclaredPixels(const BYTE* block)
+{
+    if (*reinterpret_cast<const DWORD*>(block) == sizeof(BITMAPCOREHEADER)) {
+        const auto* core = reinterpret_cast<const BITMAPCOREHEADER*>(block);
+        return static_cast<long long>(core->bcWidth) * core->bcHeight;
+    }
+    const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(block);
+    return std::llabs(static_cast<long long>(info->biWidth) * info->biHeight);
+}
+
 // Anyone's data: held to the skin images' limits before GDI decodes what the header declares.
 HBITMAP BitmapFromDib(HGLOBAL handle)
 {
@@ -169,6 +182,7 @@ HBITMAP BitmapFromDib(HGLOBAL handle)
     if (!CheckImageBytes(block, ::GlobalSize(handle), UIImageBytes::PackedDib, L"(dropped bitmap)"))
         return nullptr;
     const ScreenDc screen{nullptr};
+    CountImageDecode(DeclaredPixels(block));
     return ::CreateDIBitmap(screen.dc, reinterpret_cast<const BITMAPINFOHEADER*>(block), CBM_INIT,
                             block + DibPixelOffset(block), reinterpret_cast<const BITMAPINFO*>(block),
                             DIB_RGB_COLORS);
@@ -195,6 +209,7 @@ HBITMAP BitmapFromBmpFile(const std::vector<BYTE>& file)
     std::memcpy(header.data(), file.data() + kFileHeader, table);
     const auto* block = reinterpret_cast<const BYTE*>(header.data());
     const ScreenDc screen{nullptr};
+    CountImageDecode(DeclaredPixels(block));
     return ::CreateDIBitmap(screen.dc, reinterpret_cast<const BITMAPINFOHEADER*>(block), CBM_INIT,
                             file.data() + offset, reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
 }
@@ -240,8 +255,9 @@ HBITMAP BitmapFromMetafile(HWND window, HENHMETAFILE metafile)
     if (size == 0 || !ImageByteCountAcceptable(size, L"(dropped metafile)"))
         return nullptr;
     std::vector<BYTE> bytes(size);
+    UIImageVerdict verdict;
     if (::GetEnhMetaFileBits(metafile, size, bytes.data()) != size ||
-        !CheckImageBytes(bytes.data(), bytes.size(), UIImageBytes::Metafile, L"(dropped metafile)"))
+        !CheckImageBytes(bytes.data(), bytes.size(), UIImageBytes::Metafile, L"(dropped metafile)", &verdict))
         return nullptr;
     ENHMETAHEADER header = {};
     std::memcpy(&header, bytes.data(), sizeof(header));
@@ -270,6 +286,7 @@ HBITMAP BitmapFromMetafile(HWND window, HENHMETAFILE metafile)
     if (bitmap == nullptr)
         return nullptr;
     const MemoryDc memory(windowDc.dc, bitmap);
+    CountImageDecode(verdict.drawn);
     // Played record by record: what a record costs GDI is not all in the check's count (a
     // glyph is drawn at its font's size, whatever the bitmap's), so playing stops past a second
     // of the thread's time and the picture is dropped.

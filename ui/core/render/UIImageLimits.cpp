@@ -2,6 +2,7 @@
 #include "render/UIImageLimits.h"
 
 #include "render/UIInflatedData.h"
+#include "render/UIImageWork.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -166,6 +167,7 @@ bool PngSound(const BYTE* data, size_t size, const PngHeader& header, UIImageVer
                 const uInt room = stream.avail_out;
                 result = inflate(&stream, Z_NO_FLUSH);
                 total += room - stream.avail_out;
+                CountImageInflated(room - stream.avail_out);
                 if (total > limit)
                     result = Z_MEM_ERROR;
                 else if (result == Z_BUF_ERROR && stream.avail_in == 0)
@@ -725,11 +727,12 @@ bool MetafileSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
             return false;
         }
         if (!DrawsNothing(type)) {
-            // Wine fills a polygon scan line by scan line, sorting the edges that cross each one:
-            // a zig-zag of 885 points over 2160 rows took two seconds.
+            // Wine fills a polygon scan line by scan line, sorting the edges that cross each one
+            // by insertion: up to n edges cross a row whatever its height, so n * n a row. A
+            // zig-zag of 885 points over 2160 rows took two seconds, one of 2,848 over 103 rows
+            // one second.
             const long long points = PointCount(record, type, recordSize);
-            const long long crossing = points < header.rclBounds.bottom ? points : header.rclBounds.bottom;
-            drawn += area + points * crossing * header.rclBounds.bottom + RecordOverhead(type);
+            drawn += area + points * points * header.rclBounds.bottom + RecordOverhead(type);
             if (drawn > kMaxMetafileDrawnPixels) {
                 Refuse(verdict, L"its records draw more than %lld pixels together", kMaxMetafileDrawnPixels);
                 return false;
@@ -759,6 +762,7 @@ bool MetafileSound(const BYTE* data, size_t size, UIImageVerdict& verdict)
         if (type == EMR_EOF)
             break;
     }
+    verdict.drawn = drawn;
     return true;
 }
 
@@ -862,6 +866,39 @@ bool FileSound(const BYTE* data, size_t size, bool whole, UIImageVerdict& verdic
 
 } // namespace
 
+// --- counted work ---
+
+namespace {
+thread_local UIImageWork t_work;
+} // namespace
+
+UIImageWork ImageWorkSoFar()
+{
+    return t_work;
+}
+
+void CountImageChecked(long long bytes)
+{
+    t_work.checkedBytes += bytes;
+}
+
+void CountImageInflated(long long bytes)
+{
+    t_work.inflatedBytes += bytes;
+}
+
+void CountImageDecode(long long pixels)
+{
+    ++t_work.decodes;
+    t_work.decodedPixels += pixels;
+}
+
+void CountImageBlit(long long width, long long height)
+{
+    ++t_work.blits;
+    t_work.blitPixels += width * height;
+}
+
 bool ImageSizeAcceptable(long long width, long long height)
 {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
@@ -901,6 +938,7 @@ bool Check(const void* data, size_t size, UIImageBytes kind, LPCWSTR name, UIIma
     if (static_cast<unsigned long long>(size) > static_cast<unsigned long long>(kMaxImageBytes)) {
         Refuse(v, L"%llu bytes, over %lld", static_cast<unsigned long long>(size), kMaxImageBytes);
     } else {
+        CountImageChecked(static_cast<long long>(size));
         switch (kind) {
         case UIImageBytes::FileStart: v.accepted = FileSound(bytes, size, false, v, nullptr); break;
         case UIImageBytes::File: v.accepted = FileSound(bytes, size, true, v, keep); break;

@@ -46,7 +46,7 @@ constexpr long long kMaxImageMemory = 256ll << 20;
 constexpr long long kMaxMetafileRecords = 100000;
 // What a metafile's records may draw together: each record that draws is counted as covering the
 // whole bitmap it is played into (GDI clips to it; a record's own bounds are anyone's word), and
-// a line or polygon of n points as n times min(n, rows) more, the edges sorted on every row, and
+// a line or polygon of n points as n times n rows more, the edges sorted on every row, and
 // each record as 1,024 more (128 Ki for one that carries a bitmap) for what playing it sets up.
 // Sixteen full-size planes: a full-screen alpha blend costs Wine about 30 ms.
 constexpr long long kMaxMetafileDrawnPixels = 16 * kMaxImagePixels;
@@ -69,6 +69,8 @@ struct UIImageVerdict {
     // The declared size, 0 by 0 when it could not be read.
     int width = 0;
     int height = 0;
+    // An accepted metafile: what the rule counts its records to draw.
+    long long drawn = 0;
     // Why the bytes were refused; empty when accepted.
     wchar_t reason[160] = {};
 };

@@ -30,6 +30,7 @@
 #include "render/UIImageDrawCache.h"
 #include "render/UIImageInfo.h"
 #include "render/UIImageLimits.h"
+#include "render/UIImageWork.h"
 #include "render/UIInflatedData.h"
 #include "render/UIMemoryDC.h"
 #include "resource/UIResourceTable.h"
@@ -289,6 +290,7 @@ bool Decode(const BYTE* data, DWORD size, LPCWSTR name, UIDecodeBudget& budget, 
         const UIInflatedData::Lend lend(inflated);
         pixels.rgba = stbi_load_from_memory(data, static_cast<int>(size), &pixels.width, &pixels.height, &channels, 4);
     }
+    CountImageDecode(pixels.rgba != nullptr ? static_cast<long long>(pixels.width) * pixels.height : 0);
     inflated.Clear();
     if (pixels.rgba == nullptr) {
         ReportDecodeFailure(name, budget);
@@ -467,6 +469,11 @@ struct Blitter {
             return;
         CutSide(paint.left, paint.right, x, w, sx, sw);
         CutSide(paint.top, paint.bottom, y, h, sy, sh);
+        // What GDI writes: the piece as clipped to the paint rectangle.
+        RECT shown = {};
+        const RECT cut = {x, y, x + w, y + h};
+        if (::IntersectRect(&shown, &cut, &paint))
+            CountImageBlit(shown.right - shown.left, shown.bottom - shown.top);
         if (blended)
             alphaBlend(dst, x, y, w, h, src, sx, sy, sw, sh, blend);
         else if (w == sw && h == sh)
@@ -518,6 +525,7 @@ public:
             ::BitBlt(m_dc, filled, 0, std::min(filled, m_width - filled), th, m_dc, 0, 0, SRCCOPY);
         for (int filled = th; filled < m_height; filled *= 2)
             ::BitBlt(m_dc, 0, filled, m_width, std::min(filled, m_height - filled), m_dc, 0, 0, SRCCOPY);
+        CountImageBlit(m_width, m_height);
         ::GdiFlush();
     }
     TileBrick(const TileBrick&) = delete;
@@ -796,6 +804,8 @@ Gdiplus::Image* GdiplusImageFromGlobal(HGLOBAL global, LPCWSTR name)
                        image->GetFrameDimensionsCount() > 0 &&
                        image->GetFrameDimensionsList(&dimension, 1) == Gdiplus::Ok &&
                        image->GetFrameCount(&dimension) > 0;
+    // Opening decodes the first frame onto the whole picture; the others are composed as they are shown.
+    CountImageDecode(sound ? static_cast<long long>(image->GetWidth()) * image->GetHeight() : 0);
     if (!sound) {
         delete image;
         ReportDecoderRefusal(name, L"GDI+ could not open it");
@@ -1052,9 +1062,11 @@ void CUIRender::DrawImageScaled(HDC hDC, HBITMAP bitmap, const RECT& D, const RE
 
     if (!blended && dw == sw && dh == sh && cl == 0 && ct == 0 && cr == 0 && cb == 0) {
         RECT part;
-        if (::IntersectRect(&part, &D, &rcPaint))
+        if (::IntersectRect(&part, &D, &rcPaint)) {
+            CountImageBlit(part.right - part.left, part.bottom - part.top);
             ::BitBlt(hDC, part.left, part.top, part.right - part.left, part.bottom - part.top, mem.Get(),
                      S.left + part.left - D.left, S.top + part.top - D.top, SRCCOPY);
+        }
         return;
     }
 
