@@ -195,6 +195,27 @@ std::wstring Below(const std::wstring& folder, const std::wstring& name)
     return parent.back() == L'\\' ? parent + name : parent + L'\\' + name;
 }
 
+// Makes root + "\" + prefix + the 32 digits of a new GUID in one step with the administrators'
+// DACL; empty when it cannot be made.
+std::wstring CreateAdminOnlyFolder(const std::wstring& root, const std::wstring& prefix)
+{
+    const std::wstring digits = NewGuidDigits();
+    const std::wstring folder = digits.empty() ? std::wstring() : Below(root, prefix + digits);
+    if (folder.empty())
+        return {};
+    PSECURITY_DESCRIPTOR made = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnly, SDDL_REVISION_1, &made, nullptr))
+        return {};
+    const LocalMemory madeOwner(made);
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), made, FALSE};
+    // Every user may make folders in the common folder, each owning what he makes: the name is
+    // new and unguessable, made with its DACL in the same step, and fails where anything is
+    // there already. The parent adds nothing to it.
+    if (!CreateDirectoryW(folder.c_str(), &attributes))
+        return {};
+    return folder;
+}
+
 // --- the sweep of earlier runs' folders ---
 
 // Entries of one folder looked at: ours hold a download or two, one holding more is not ours
@@ -204,34 +225,6 @@ constexpr size_t kEntriesPerFolder = 32;
 constexpr size_t kFoldersPerSweep = 16;
 
 enum class Emptied { kEmpty, kInUse, kForeign };
-
-// Deletes through handle: the object checked is the object deleted, whatever is at its name by
-// then. A folder that is not empty stays.
-bool DeleteHeld(HANDLE handle)
-{
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
-}
-
-// Deletes the download file name in folder (held without delete sharing, so nothing can take
-// its place): opened for deletion with no sharing, so one a running setup or a transfer holds
-// fails and stays, then checked and deleted through that handle. False when it stays.
-bool RemoveDownload(const std::wstring& folder, const std::wstring& name)
-{
-    const std::wstring path = Below(folder, name);
-    const UniqueHandle file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    // A second name would let the delete reach a file elsewhere only by that name; still, only
-    // a file of one name, no link, is what this program downloaded.
-    if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks != 1 ||
-        !IsReachedBy(file.get(), path))
-        return false;
-    return DeleteHeld(file.get());
-}
 
 // Deletes the downloads in folder, held by handle with list access, reading its entries from
 // the handle. At most kEntriesPerFolder entries are looked at.
@@ -255,7 +248,7 @@ Emptied RemoveDownloadsIn(HANDLE handle, const std::wstring& folder)
                 if (++seen > kEntriesPerFolder)
                     return Emptied::kForeign;
                 if (!(entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsDownloadName(name))
-                    inUse |= !RemoveDownload(folder, name);
+                    inUse |= !RemoveFileIn(folder, name); // one in use stays
                 else
                     foreign = true;
             }
@@ -323,19 +316,8 @@ UniqueKey OpenRecord(const DownloadFolderRecord& record, bool create)
 std::wstring MakeDownloadFolderIn(const std::wstring& root, CPlainPathHold& hold)
 {
     hold.Release();
-    const std::wstring digits = NewGuidDigits();
-    const std::wstring folder = digits.empty() ? std::wstring() : Below(root, kFolderPrefix + digits);
+    const std::wstring folder = CreateAdminOnlyFolder(root, kFolderPrefix);
     if (folder.empty())
-        return {};
-    PSECURITY_DESCRIPTOR made = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnly, SDDL_REVISION_1, &made, nullptr))
-        return {};
-    const LocalMemory madeOwner(made);
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), made, FALSE};
-    // Every user may make folders in the common folder, each owning what he makes: the name is
-    // new and unguessable, made with its DACL in the same step, and fails where anything is
-    // there already. The parent adds nothing to it.
-    if (!CreateDirectoryW(folder.c_str(), &attributes))
         return {};
     // Read back from the folder held: a volume that keeps no DACL (FAT) gives it none.
     if (hold.HoldFolder(folder) != CPlainPathHold::Result::kHeld || !IsAdminOnlyHeld(hold.Handle())) {
@@ -344,6 +326,53 @@ std::wstring MakeDownloadFolderIn(const std::wstring& root, CPlainPathHold& hold
         return {};
     }
     return folder;
+}
+
+HANDLE MakeHeldAdminOnlyFolder(const std::wstring& root, const std::wstring& prefix, std::wstring* path)
+{
+    const std::wstring folder = CreateAdminOnlyFolder(root, prefix);
+    if (folder.empty())
+        return INVALID_HANDLE_VALUE;
+    // No delete sharing: while held, no one can rename it or take its name, not even a user
+    // who may delete what is in root (his own temporary folder).
+    UniqueHandle held(CreateFileW(folder.c_str(),
+                                  DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (held.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        !IsReachedBy(held.get(), folder) || !IsAdminOnlyHeld(held.get())) {
+        if (held.get() != INVALID_HANDLE_VALUE)
+            DeleteHeld(held.get()); // only when empty
+        return INVALID_HANDLE_VALUE;
+    }
+    if (path != nullptr)
+        *path = folder;
+    return held.release();
+}
+
+bool DeleteHeld(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
+bool RemoveFileIn(const std::wstring& folder, const std::wstring& name)
+{
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos || name == L"." || name == L"..")
+        return false;
+    const std::wstring path = Below(folder, name);
+    const UniqueHandle file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks != 1 ||
+        !IsReachedBy(file.get(), path))
+        return false;
+    return DeleteHeld(file.get());
 }
 
 DownloadFolderRecord MachineDownloadFolderRecord()

@@ -15,6 +15,19 @@ class CPlainPathHold;
 // it in hold. A name that exists is never used. Empty when the folder cannot be made, or read
 // back from the hold it is not such a folder.
 [[nodiscard]] std::wstring MakeDownloadFolderIn(const std::wstring& root, CPlainPathHold& hold);
+// Makes root + "\" + prefix + 32 hexadecimal digits as MakeDownloadFolderIn does and returns it
+// opened for deletion, without delete sharing, read back as administrators-only; *path receives
+// its path. INVALID_HANDLE_VALUE when it cannot be made so. The caller closes the handle.
+[[nodiscard]] HANDLE MakeHeldAdminOnlyFolder(const std::wstring& root, const std::wstring& prefix,
+                                             std::wstring* path);
+// Deletes what handle (opened with DELETE access) holds, whatever is at its name by then; a
+// folder that is not empty stays.
+bool DeleteHeld(HANDLE handle);
+// Deletes the file name (no path) in folder, which the caller holds without delete sharing, through
+// a handle opened with no sharing and checked: one file of one name, no link. One in use
+// cannot be opened so and stays. False when it stays.
+bool RemoveFileIn(const std::wstring& folder, const std::wstring& name);
+
 // Where the download folders made are recorded, one value named after each: a registry key
 // that only the administrators and the system write.
 struct DownloadFolderRecord {
