@@ -1,7 +1,9 @@
 // Download folder bench: the time of the preparation an install request makes (the earlier
 // run's folder swept, a new one made), with the common application-data folder pointed at an
 // empty folder and at one holding 20,000 folders of others of the download folders' form.
-// Only PrepareDownloadFolder is called, so an older tree builds the same bench.
+// Only PrepareDownloadFolder and MakeDownloadFolderIn are called, so an older tree builds the
+// same bench. The folder made alone is timed too: Wine looks through a whole folder for each
+// name made in it, which the preparation cannot avoid.
 // Usage: DownloadFolderBench <empty-root> <crowded-root> [runs]
 #include "DownloadFolder.h"
 #include "PlainPath.h"
@@ -97,6 +99,23 @@ double Measure(const std::wstring& root, int runs)
     return times.size() == static_cast<size_t>(runs) ? BenchMedian(times) : -1;
 }
 
+// Median milliseconds of making a folder alone in root (no sweep): what Wine's making of a new
+// name costs there, the floor of any preparation.
+double MeasureMaking(const std::wstring& root, int runs)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        CPlainPathHold hold;
+        const double start = Now();
+        const std::wstring folder = MakeDownloadFolderIn(root, hold);
+        times.push_back((Now() - start) * 1000);
+        hold.Release();
+        if (folder.empty() || !RemoveDirectoryW(folder.c_str()))
+            return -1;
+    }
+    return BenchMedian(times);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -108,7 +127,10 @@ int wmain(int argc, wchar_t** argv)
     const int runs = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
     const double quiet = Measure(argv[1], runs);
     const double crowded = Measure(argv[2], runs);
-    std::wprintf(L"preparation, median of %d: no other folders %.1f ms | 20,000 of others %.1f ms | ratio %.1f\n",
-                 runs, quiet, crowded, quiet > 0 ? crowded / quiet : 0.0);
-    return quiet < 0 || crowded < 0 ? 1 : 0;
+    const double quietMaking = MeasureMaking(argv[1], runs);
+    const double crowdedMaking = MeasureMaking(argv[2], runs);
+    std::wprintf(L"preparation, median of %d: no other folders %.1f ms | 20,000 of others %.1f ms | ratio %.1f"
+                 L" (the folder made alone: %.1f | %.1f ms)\n",
+                 runs, quiet, crowded, quiet > 0 ? crowded / quiet : 0.0, quietMaking, crowdedMaking);
+    return quiet < 0 || crowded < 0 || quietMaking < 0 || crowdedMaking < 0 ? 1 : 0;
 }

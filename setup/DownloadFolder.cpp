@@ -8,6 +8,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <cstddef>
 #include <cwchar>
 #include <functional>
 #include <iterator>
@@ -243,6 +244,8 @@ Emptied RemoveDownloadsIn(HANDLE handle, const std::wstring& folder)
         size_t offset = 0;
         for (;;) {
             const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer + offset);
+            if (offset + offsetof(FILE_FULL_DIR_INFO, FileName) + entry->FileNameLength > sizeof(buffer))
+                return Emptied::kForeign; // an entry the system did not fit: nothing to trust
             const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
             if (name != L"." && name != L"..") {
                 if (++seen > kEntriesPerFolder)
