@@ -16,21 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchMedian.h"
 
 namespace {
-
-double Now()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 const wchar_t* const kShellKeys[] = {
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
@@ -84,9 +73,9 @@ double Measure(const std::wstring& root, int runs)
     for (int i = 0; i < runs && !earlier.empty(); ++i) {
         LeaveDownload(earlier);
         CPlainPathHold hold;
-        const double start = Now();
+        const double start = BenchNow();
         const std::wstring folder = PrepareDownloadFolder(hold);
-        times.push_back((Now() - start) * 1000);
+        times.push_back((BenchNow() - start) * 1000);
         if (GetFileAttributesW(earlier.c_str()) != INVALID_FILE_ATTRIBUTES)
             std::wprintf(L"  the earlier run's folder stayed: %ls\n", earlier.c_str());
         earlier = folder;
@@ -106,9 +95,9 @@ double MeasureMaking(const std::wstring& root, int runs)
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         CPlainPathHold hold;
-        const double start = Now();
+        const double start = BenchNow();
         const std::wstring folder = MakeDownloadFolderIn(root, hold);
-        times.push_back((Now() - start) * 1000);
+        times.push_back((BenchNow() - start) * 1000);
         hold.Release();
         if (folder.empty() || !RemoveDirectoryW(folder.c_str()))
             return -1;

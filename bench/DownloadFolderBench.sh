@@ -14,6 +14,7 @@ new_bench=$(zv_new_bench "$build" DownloadFolderBench)
 old_bench=$(zv_build_old_bench "$build" "$old" download-folder-old DownloadFolderBench DownloadFolderBench.cmake \
   bench/DownloadFolderBench.cpp \
   bench/DownloadFolderBench.cmake \
+  bench/BenchClock.h \
   bench/BenchMedian.h)
 
 # Made from Linux: Wine looks through the whole folder for each name it makes.
