@@ -217,6 +217,27 @@ std::wstring CreateAdminOnlyFolder(const std::wstring& root, const std::wstring&
     return folder;
 }
 
+// Opens the folder at path without delete sharing (while held nothing can rename it or take
+// its name) and without following a link at the name.
+UniqueHandle OpenFolder(const std::wstring& path, ACCESS_MASK access)
+{
+    return UniqueHandle(CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Whether held is a folder that is no link, reached by path's own name.
+bool IsPlainFolderHeld(HANDLE held, const std::wstring& path)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return held != INVALID_HANDLE_VALUE && GetFileInformationByHandle(held, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           IsReachedBy(held, path);
+}
+
+// The rights to check a folder, list it and delete it through its handle.
+constexpr ACCESS_MASK kSweepRights = DELETE | READ_CONTROL | FILE_LIST_DIRECTORY;
+
 // --- the sweep of earlier runs' folders ---
 
 // Entries of one folder looked at: ours hold a download or two, one holding more is not ours
@@ -272,16 +293,10 @@ enum class Swept { kRemoved, kKept, kForgotten };
 // held nothing can rename it or take its name. Only a folder read back as ours is touched.
 Swept RemoveRecordedFolder(const std::wstring& path, const std::function<void(const std::wstring&)>& afterCheck)
 {
-    const UniqueHandle folder(CreateFileW(path.c_str(),
-                                          DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const UniqueHandle folder = OpenFolder(path, kSweepRights);
     if (folder.get() == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_SHARING_VIOLATION ? Swept::kKept : Swept::kForgotten;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(folder.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReachedBy(folder.get(), path) ||
-        !IsAdminOnlyHeld(folder.get()))
+    if (!IsPlainFolderHeld(folder.get(), path) || !IsAdminOnlyHeld(folder.get()))
         return Swept::kForgotten;
     if (afterCheck)
         afterCheck(path);
@@ -338,14 +353,8 @@ HANDLE MakeHeldAdminOnlyFolder(const std::wstring& root, const std::wstring& pre
         return INVALID_HANDLE_VALUE;
     // No delete sharing: while held, no one can rename it or take its name, not even a user
     // who may delete what is in root (his own temporary folder).
-    UniqueHandle held(CreateFileW(folder.c_str(),
-                                  DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (held.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held.get(), &info) ||
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !IsReachedBy(held.get(), folder) || !IsAdminOnlyHeld(held.get())) {
+    UniqueHandle held = OpenFolder(folder, kSweepRights);
+    if (!IsPlainFolderHeld(held.get(), folder) || !IsAdminOnlyHeld(held.get())) {
         if (held.get() != INVALID_HANDLE_VALUE)
             DeleteHeld(held.get()); // only when empty
         return INVALID_HANDLE_VALUE;
@@ -484,13 +493,8 @@ bool IsDownloadName(const std::wstring& name)
 void RemoveUnusedDownloads(const std::wstring& folder)
 {
     // Held without delete sharing while its downloads go, and listed through that handle.
-    const UniqueHandle held(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (held.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held.get(), &info) ||
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        !IsReachedBy(held.get(), folder))
+    const UniqueHandle held = OpenFolder(folder, FILE_LIST_DIRECTORY);
+    if (!IsPlainFolderHeld(held.get(), folder))
         return;
     RemoveDownloadsIn(held.get(), folder);
 }
