@@ -11,21 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchMedian.h"
 
 namespace {
-
-double Now()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Search {
     DWORD pid;
@@ -98,12 +87,12 @@ double SwitchToCustomPage(HWND wnd)
         before.push_back(ScreenPixel(p));
     PostMessageW(wnd, WM_MOUSEMOVE, 0, at);
     PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    const double start = Now();
+    const double start = BenchNow();
     PostMessageW(wnd, WM_LBUTTONUP, 0, at);
-    while (Now() - start < 10) {
+    while (BenchNow() - start < 10) {
         for (size_t i = 0; i < probes.size(); ++i) {
             if (ScreenPixel(probes[i]) != before[i])
-                return Now() - start;
+                return BenchNow() - start;
         }
         Sleep(1);
     }
@@ -117,22 +106,22 @@ Run Measure(const std::wstring& exe, bool switchPage = false)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    const double start = Now();
+    const double start = BenchNow();
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &info))
         return run;
     const COLORREF empty = RGB(0, 0, 0);
     Search search{info.dwProcessId, nullptr};
-    while (Now() - start < 30) {
+    while (BenchNow() - start < 30) {
         if (!search.found) {
             EnumWindows(FindMain, reinterpret_cast<LPARAM>(&search));
             if (search.found)
-                run.window = Now() - start;
+                run.window = BenchNow() - start;
         }
         if (search.found && ScreenPixel(Probe(search.found)) != empty) {
-            run.painted = Now() - start;
+            run.painted = BenchNow() - start;
             WaitForInputIdle(info.hProcess, 10000);
-            run.idle = Now() - start;
+            run.idle = BenchNow() - start;
             if (switchPage) {
                 // The frame settles first (its shadow and icon follow the first frame).
                 Sleep(300);

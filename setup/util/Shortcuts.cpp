@@ -1,5 +1,6 @@
 #include "util/Shortcuts.h"
 
+#include "DownloadFolder.h"
 #include "util/ComPtr.h"
 #include "util/UserShell.h"
 #include "util/ZVLog.h"
@@ -61,11 +62,8 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& workingFolde
     ComPtr<IShellLinkW> link;
     const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                              reinterpret_cast<void**>(&link.p));
-    std::wprintf(L"%ld\n", static_cast<long>(created));
-    if (FAILED(created) || link.p == nullptr) {
-        std::wprintf(L"ERRO 1\n");
+    if (FAILED(created) || link.p == nullptr)
         return false;
-    }
     wchar_t shortPath[MAX_PATH] = {};
     const DWORD shortLength = GetShortPathNameW(iconFile.c_str(), shortPath, MAX_PATH);
     const std::wstring icon = shortLength > 0 && shortLength < MAX_PATH ? std::wstring(shortPath) : iconFile;
@@ -79,10 +77,8 @@ bool CreateShortcut(const std::wstring& target, const std::wstring& workingFolde
         FAILED(link.p->SetWorkingDirectory(workingFolder.c_str())))
         return false;
     ComPtr<IPersistFile> file;
-    if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) || file.p == nullptr) {
-        std::wprintf(L"ERRO 2\n");
+    if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) || file.p == nullptr)
         return false;
-    }
     if (FAILED(file.p->Save(shortcutFile.c_str(), TRUE)))
         return false;
     // What was saved is what a user starts: a link that names another target goes.
@@ -133,22 +129,34 @@ bool CreateStartMenuShortcuts(const std::wstring& program, const std::wstring& u
 bool PinToTaskbar(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& description,
                   const std::wstring& name, int iconIndex)
 {
+    // A name with a separator would put the link outside the folder made for it.
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos || name == L"." || name == L"..")
+        return false;
     wchar_t temp[MAX_PATH] = {};
     // Without a temporary folder the link would be made and deleted in the current folder.
     const DWORD tempLength = GetTempPathW(MAX_PATH, temp);
     if (tempLength == 0 || tempLength >= MAX_PATH)
         return false;
-    const std::wstring link = std::wstring(temp) + name + L".lnk";
+    // The temporary folder is the user's: a name fixed there could be a link the user planted,
+    // which the save would write through and the delete follow. The link goes into a folder of
+    // a fresh name, made for the administrators alone and held until it is gone.
+    std::wstring folder;
+    const HANDLE held = MakeHeldAdminOnlyFolder(temp, L"VelmoraPin-", &folder);
+    if (held == INVALID_HANDLE_VALUE)
+        return false;
+    const std::wstring linkName = name + L".lnk";
+    const std::wstring link = folder + L"\\" + linkName;
+    bool pinned = false;
     if (link.size() > MAX_PATH) {
         std::fwprintf(stderr, L"%ls\n", L"指定的可执行文件路径或图标名称太长！");
-        return false;
+    } else if (CreateShortcut(target, workingFolder, description, target, iconIndex, link)) {
+        pinned = RunVerb(L"TaskbarPin", link, SW_SHOW);
+        if (!pinned)
+            std::fwprintf(stderr, L"%ls\n", L"无法将快捷方式固定到任务栏！");
     }
-    if (!CreateShortcut(target, workingFolder, description, target, iconIndex, link))
-        return false;
-    const bool pinned = RunVerb(L"TaskbarPin", link, SW_SHOW);
-    if (!pinned)
-        std::fwprintf(stderr, L"%ls\n", L"无法将快捷方式固定到任务栏！");
-    DeleteFileW(link.c_str());
+    RemoveFileIn(folder, linkName);
+    DeleteHeld(held); // only when empty
+    CloseHandle(held);
     // A link made but not pinned is no pin.
     return pinned;
 }

@@ -1,5 +1,6 @@
 #include "util/ZVLog.h"
 
+#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "util/AppFolders.h"
 #include "util/FileHandle.h"
@@ -82,10 +83,17 @@ void WriteLog(const std::wstring& text)
     const std::wstring path = GetLogPath();
     if (path.empty())
         return;
-    // Shared for reading and writing, so a second writer or a viewer never blocks a line.
-    const CFileHandle file{CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file.IsOpen())
+    // Shared for reading and writing, so a second writer or a viewer never blocks a line. The
+    // folder is the user's and the writer may be elevated: a link or a second name at the fixed
+    // name would take the line into a file the user names, so only a plain file of one name is
+    // written, checked through the handle that writes.
+    const CFileHandle file{CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!file.IsOpen() || !GetFileInformationByHandle(file.Get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        info.nNumberOfLinks != 1 || !IsReachedBy(file.Get(), path))
         return;
     // One write per line: lines of concurrent writers never interleave.
     const std::string line = ToLogBytes(stamp + L" - " + text + L"\r\n");

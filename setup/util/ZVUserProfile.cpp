@@ -1,5 +1,6 @@
 #include "util/ZVUserProfile.h"
 
+#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "util/AppFolders.h"
 
@@ -136,6 +137,11 @@ bool ZVUserProfile::Save()
     const std::wstring folder = GetRoamingDataFolder();
     if (!PathIsDirectoryW(folder.c_str()))
         MakeDirectoryPath(folder);
+    // The name is fixed in the user's folder and the writer may be elevated: a link or a second
+    // name planted there would take the write into a file the user names. Held while written.
+    CPlainPathHold hold;
+    if (hold.HoldFile(path, true) != CPlainPathHold::Result::kHeld)
+        return false;
     return WritePrivateProfileStructW(kSection, kKey, &data, sizeof(data), path.c_str()) != FALSE;
 }
 

@@ -10,6 +10,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -223,6 +224,39 @@ bool IsEmptyFolder(const std::wstring& path)
     return empty;
 }
 
+// A record of download folders of the test's own, under the user's key, gone with it.
+class CTestRecord {
+public:
+    CTestRecord()
+    {
+        m_record.root = HKEY_CURRENT_USER;
+        m_record.subKey = L"Software\\VelmoraTest\\DownloadFolders-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(GetTickCount());
+    }
+    ~CTestRecord() { RegDeleteTreeW(HKEY_CURRENT_USER, m_record.subKey.c_str()); }
+    CTestRecord(const CTestRecord&) = delete;
+    CTestRecord& operator=(const CTestRecord&) = delete;
+
+    [[nodiscard]] const DownloadFolderRecord& Get() const { return m_record; }
+    [[nodiscard]] bool Holds(const std::wstring& folder) const
+    {
+        const std::wstring name = folder.substr(folder.find_last_of(L'\\') + 1);
+        return RegGetValueW(HKEY_CURRENT_USER, m_record.subKey.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS;
+    }
+
+private:
+    DownloadFolderRecord m_record;
+};
+
+// The name of a download folder, from n.
+std::wstring FolderNameFor(unsigned n)
+{
+    wchar_t name[64] = {};
+    swprintf(name, 64, L"VelmoraSetup-%08X%024X", n, 0u);
+    return name;
+}
+
 } // namespace
 
 // Read back: the system and the administrators alone, with nothing inherited. Wine keeps no
@@ -309,14 +343,17 @@ TEST(DownloadFolder, AProductFolderAnyoneMadeIsNeitherUsedNorWritten)
     EXPECT_EQ(MakeDownloadFolderIn(L"\\", none), L"") << "made at the current drive's root";
 }
 
-// Only what this program could have made goes: the name's form, no link, administrators only,
-// and only the downloads in it; a folder another run holds is not touched.
+// Only what this program recorded and could have made goes: the name's form, no link,
+// administrators only, and only the downloads in it; a folder another run holds is not touched.
 TEST(DownloadFolder, EarlierFoldersNothingUsesAreRemoved)
 {
     CTestFolder root(L"dlclear");
-    const auto made = [&root] {
+    CTestRecord record;
+    const auto made = [&root, &record] {
         CPlainPathHold hold;
-        return MakeDownloadFolderIn(root.Path(), hold);
+        const std::wstring folder = MakeDownloadFolderIn(root.Path(), hold);
+        EXPECT_TRUE(RecordDownloadFolder(record.Get(), folder));
+        return folder;
     };
     const auto download = [](const std::wstring& folder, const wchar_t* name = nullptr) {
         const std::wstring file = name ? folder + L"\\" + name : MakeDownloadTarget(folder);
@@ -335,18 +372,28 @@ TEST(DownloadFolder, EarlierFoldersNothingUsesAreRemoved)
     const std::wstring notesFile = download(notes, L"notes.txt");
     CPlainPathHold otherRunsHold;
     const std::wstring otherRun = MakeDownloadFolderIn(root.Path(), otherRunsHold);
+    ASSERT_TRUE(RecordDownloadFolder(record.Get(), otherRun));
     const std::wstring otherRunsFile = download(otherRun);
-    // The name's form, made by anyone.
+    // The name's form, made by anyone; recorded, as a name a removed folder of ours left free.
     const std::wstring anyones = root.Sub(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDEF");
     ASSERT_TRUE(CreateDirectoryW(anyones.c_str(), nullptr));
     ASSERT_TRUE(GrantEveryoneFullControl(anyones));
+    ASSERT_TRUE(RecordDownloadFolder(record.Get(), anyones));
     const std::wstring anyonesFile = download(anyones);
     const std::wstring lower = root.Sub(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDEF0");
     ASSERT_TRUE(CreateDirectoryW(lower.c_str(), nullptr));
+    EXPECT_FALSE(RecordDownloadFolder(record.Get(), lower)) << "not the name's form";
+    // Ours, but never recorded: not looked for.
+    const std::wstring unrecorded = [&root] {
+        CPlainPathHold hold;
+        return MakeDownloadFolderIn(root.Path(), hold);
+    }();
 
     HANDLE held = CreateFileW(runningFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    RemoveUnusedDownloadFolders(root.Path());
+    const DownloadSweep sweep = RemoveUnusedDownloadFolders(root.Path(), record.Get());
+    EXPECT_EQ(sweep.examined, 6u);
+    EXPECT_EQ(sweep.removed, 2u);
     EXPECT_FALSE(FolderExists(unused));
     EXPECT_FALSE(FolderExists(empty));
     EXPECT_TRUE(FolderExists(running));
@@ -356,12 +403,20 @@ TEST(DownloadFolder, EarlierFoldersNothingUsesAreRemoved)
     EXPECT_NE(GetFileAttributesW(otherRunsFile.c_str()), INVALID_FILE_ATTRIBUTES) << "another run's";
     EXPECT_NE(GetFileAttributesW(anyonesFile.c_str()), INVALID_FILE_ATTRIBUTES) << "in a folder anyone made";
     EXPECT_TRUE(FolderExists(lower)) << "not the name's form";
+    EXPECT_TRUE(FolderExists(unrecorded));
+    // Kept while in use; forgotten when gone or never to be removed.
+    EXPECT_TRUE(record.Holds(running));
+    EXPECT_TRUE(record.Holds(otherRun));
+    for (const std::wstring& forgotten : {unused, empty, notes, anyones})
+        EXPECT_FALSE(record.Holds(forgotten)) << std::string(forgotten.begin(), forgotten.end());
     CloseHandle(held);
 
     // A link of the name's form: neither it nor what it leads to is emptied.
     const std::wstring reached = LinkTestPath(ZV_TEST_LINKS, L"cleanreal");
     const std::wstring inReached = download(reached, L"0123456789ABCDEF0123456789ABCDEF.exe");
-    RemoveUnusedDownloadFolders(LinkTestPath(ZV_TEST_LINKS, L"cleanroot"));
+    CTestRecord linkRecord;
+    ASSERT_TRUE(RecordDownloadFolder(linkRecord.Get(), L"VelmoraSetup-00000000000000000000000000000000"));
+    EXPECT_EQ(RemoveUnusedDownloadFolders(LinkTestPath(ZV_TEST_LINKS, L"cleanroot"), linkRecord.Get()).removed, 0u);
     EXPECT_NE(GetFileAttributesW(inReached.c_str()), INVALID_FILE_ATTRIBUTES) << "deleted through the link";
     EXPECT_TRUE(FolderExists(LinkTestPath(ZV_TEST_LINKS, L"cleanroot\\VelmoraSetup-00000000000000000000000000000000")));
     DeleteFileW(inReached.c_str());
@@ -370,6 +425,81 @@ TEST(DownloadFolder, EarlierFoldersNothingUsesAreRemoved)
     EXPECT_FALSE(IsDownloadFolderName(L"VelmoraSetup-0123456789ABCDEF0123456789ABCDE"));
     EXPECT_FALSE(IsDownloadFolderName(L"Velmora"));
     EXPECT_FALSE(IsDownloadFolderName(L"velmorasetup-0123456789ABCDEF0123456789ABCDEF"));
+}
+
+// Every folder of the name's form used to be opened and judged on the window's thread: 20,000
+// made by a user cost 20 s at each request, and stayed. Only recorded folders are opened now,
+// so the preparation opens as much with them as without. The 20,000 (everyone may write them)
+// are made by the build.
+TEST(DownloadFolder, OthersFoldersInTheRootCostThePreparationNothing)
+{
+    CTestFolder none(L"dlnone");
+    const struct {
+        unsigned foreign;
+        std::wstring root;
+    } cases[] = {{0, none.Path()}, {20000, LinkTestPath(ZV_TEST_MANY_FOLDERS, L"")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.foreign);
+        ASSERT_EQ(FolderExists(c.root + L"\\" + FolderNameFor(c.foreign - 1)), c.foreign != 0);
+        CTestRecord record;
+        std::wstring earlier;
+        {
+            CPlainPathHold hold;
+            earlier = PrepareDownloadFolderIn(c.root, record.Get(), hold);
+        }
+        ASSERT_FALSE(earlier.empty());
+        const std::wstring file = MakeDownloadTarget(earlier);
+        std::ofstream(file.c_str()) << "MZ";
+
+        CPlainPathHold hold;
+        DownloadSweep sweep;
+        const std::wstring folder = PrepareDownloadFolderIn(c.root, record.Get(), hold, &sweep);
+        EXPECT_FALSE(folder.empty());
+        EXPECT_TRUE(record.Holds(folder));
+        EXPECT_EQ(sweep.examined, 1u) << "folders opened";
+        EXPECT_EQ(sweep.removed, 1u);
+        EXPECT_FALSE(FolderExists(earlier)) << "an earlier run's folder stays";
+        if (c.foreign != 0)
+            EXPECT_TRUE(FolderExists(c.root + L"\\" + FolderNameFor(0)));
+        hold.Release();
+        RemoveDirectoryW(folder.c_str());
+        DeleteFileW(file.c_str());
+        RemoveDirectoryW(earlier.c_str());
+    }
+}
+
+// The sweep checked a folder, let it go, and deleted by name: what took the name meanwhile was
+// emptied and deleted. A swap at that moment now fails, or leaves what was swapped in whole.
+TEST(DownloadFolder, AFolderSwappedAfterItsCheckIsNotTheOneEmptied)
+{
+    CTestFolder root(L"dlswap");
+    CTestRecord record;
+    std::wstring checked;
+    {
+        CPlainPathHold hold;
+        checked = MakeDownloadFolderIn(root.Path(), hold);
+    }
+    ASSERT_TRUE(RecordDownloadFolder(record.Get(), checked));
+    const std::wstring name = L"0123456789ABCDEF0123456789ABCDEF.exe";
+    std::ofstream((checked + L"\\" + name).c_str()) << "MZ";
+    const std::wstring aside = root.Sub(L"aside");
+    int calls = 0;
+    bool swapped = false;
+    const DownloadSweep sweep = RemoveUnusedDownloadFolders(root.Path(), record.Get(), [&](const std::wstring& path) {
+        ++calls;
+        swapped = MoveFileExW(path.c_str(), aside.c_str(), 0) && CreateDirectoryW(path.c_str(), nullptr);
+        if (swapped)
+            std::ofstream((path + L"\\" + name).c_str()) << "someone's";
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(sweep.examined, 1u);
+    if (swapped) {
+        EXPECT_NE(GetFileAttributesW((checked + L"\\" + name).c_str()), INVALID_FILE_ATTRIBUTES)
+            << "what took the name was emptied";
+        EXPECT_TRUE(FolderExists(checked));
+    } else {
+        EXPECT_FALSE(FolderExists(checked)) << "the folder checked stays";
+    }
 }
 
 TEST(DownloadFolder, RemovesTheDownloadsNothingUses)

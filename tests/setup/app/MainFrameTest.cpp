@@ -808,6 +808,9 @@ TEST_F(MainFrame, AnInstallRequestRemovesOlderDownloadsNothingUses)
         CPlainPathHold second;
         unusedFolder = MakeDownloadFolderIn(common, first);
         runningFolder = MakeDownloadFolderIn(common, second);
+        // As their runs recorded them: nothing else is looked for.
+        EXPECT_TRUE(RecordDownloadFolder(MachineDownloadFolderRecord(), unusedFolder));
+        EXPECT_TRUE(RecordDownloadFolder(MachineDownloadFolderRecord(), runningFolder));
     }
     ASSERT_FALSE(unusedFolder.empty());
     ASSERT_FALSE(runningFolder.empty());

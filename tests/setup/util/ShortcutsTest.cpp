@@ -8,7 +8,12 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <io.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <string>
 
 using namespace ZVCore;
@@ -205,4 +210,60 @@ TEST(Shortcuts, APinTheShellDoesNotMakeIsNotReportedAsMade)
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     EXPECT_FALSE(Exists(std::wstring(temp) + L"ZvPinProbe.lnk"));
+}
+
+// The pin saved and deleted "%TEMP%\<name>.lnk": a link the user planted at that name took the
+// write into the file it named. The verb itself fails here; what is judged is the files: the
+// planted name and its file untouched, nothing left in the temporary folder, and no word on
+// the standard output (the writer printed debug lines there).
+TEST(Shortcuts, ALinkPlantedAtThePinsNameIsNeitherWrittenThroughNorDeleted)
+{
+    ComScope com;
+    CTestFolder folder(L"pinplant");
+    const std::wstring temp = folder.Sub(L"temp");
+    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    const std::wstring target = folder.Sub(L"app.exe");
+    std::ofstream(target.c_str()) << "MZ";
+    const std::wstring victim = folder.Sub(L"victim.txt");
+    std::ofstream(victim.c_str(), std::ios::binary) << "the user's victim";
+    // A second name of the victim's where the link was saved (a Windows program cannot make a
+    // symbolic link under Wine; the write lands the same way).
+    const std::wstring planted = temp + L"\\Tessaly.lnk";
+    ASSERT_TRUE(CreateHardLinkW(planted.c_str(), victim.c_str(), nullptr));
+
+    wchar_t oldTmp[1024] = {};
+    const bool hadTmp = GetEnvironmentVariableW(L"TMP", oldTmp, 1024) > 0;
+    SetEnvironmentVariableW(L"TMP", (temp + L"\\").c_str());
+    const std::wstring output = folder.Sub(L"stdout.txt");
+    std::fflush(stdout);
+    const int savedOut = _dup(_fileno(stdout));
+    const int captured = _wopen(output.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(captured, 0);
+    _dup2(captured, _fileno(stdout));
+    const bool pinned = PinToTaskbar(target, folder.Path(), L"", L"Tessaly", 0);
+    const bool linkMade = CreateShortcut(target, folder.Path(), L"", target, 0, folder.Sub(L"made.lnk"));
+    std::fflush(stdout);
+    _dup2(savedOut, _fileno(stdout));
+    _close(captured);
+    _close(savedOut);
+    SetEnvironmentVariableW(L"TMP", hadTmp ? oldTmp : nullptr);
+
+    EXPECT_FALSE(pinned);
+    EXPECT_TRUE(linkMade);
+    std::ifstream in(victim.c_str(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text == "the user's victim") << "written through the planted name";
+    EXPECT_TRUE(Exists(planted)) << "the planted name deleted";
+    WIN32_FIND_DATAW found = {};
+    const HANDLE find = FindFirstFileW((temp + L"\\*").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int entries = 0;
+    do {
+        entries += wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    EXPECT_EQ(entries, 1) << "the pin's folder or link left behind";
+    std::ifstream printed(output.c_str(), std::ios::binary);
+    const std::string words((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(words, "");
 }

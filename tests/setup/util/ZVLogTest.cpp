@@ -52,6 +52,22 @@ TEST_F(LogTest, LinesAreAppendedInOrderWithATimeStamp)
     EXPECT_EQ(ReadAll(path).compare(0, text.size(), text), 0);
 }
 
+// The log's name is fixed in the user's folder and the writer may run elevated: a second name
+// of another file planted there took the line into that file.
+TEST_F(LogTest, AFilePlantedAtTheLogsNameIsNotWritten)
+{
+    const std::wstring path = GetLogPath();
+    ASSERT_FALSE(path.empty());
+    const std::wstring victim = GetLocalAppDataFolder() + L"\\zv\\victim.txt";
+    std::ofstream(victim.c_str(), std::ios::binary) << "the user's victim";
+    ASSERT_TRUE(CreateHardLinkW(path.c_str(), victim.c_str(), nullptr));
+    WriteLog(L"through");
+    EXPECT_EQ(ReadAll(victim), "the user's victim");
+    DeleteFileW(path.c_str());
+    WriteLog(L"plain");
+    EXPECT_NE(ReadAll(path).find("] - plain\r\n"), std::string::npos) << "a plain log is still written";
+}
+
 TEST_F(LogTest, ChineseTextIsWrittenInItsNarrowCodePage)
 {
     WriteLog(L"注册表写入失败!");

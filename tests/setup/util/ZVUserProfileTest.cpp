@@ -110,3 +110,34 @@ TEST_F(UserProfileTest, TwoThreadsSavingAtOnceLeaveAConsistentFile)
     EXPECT_TRUE(data.userId == 1 || data.userId == 2);
     EXPECT_EQ(data.level, profile.GetLevel());
 }
+
+// The profile's name is fixed in the user's roaming folder: a second name of another file planted
+// there took the saved structure into that file.
+TEST_F(UserProfileTest, AFilePlantedAtTheProfilesNameIsNotWritten)
+{
+    ZVUserProfile& profile = ZVUserProfile::Instance();
+    profile.SetUserId(7);
+    ASSERT_TRUE(profile.Save());
+    const std::wstring path = GetUserIniPath();
+    const std::wstring victim = GetRoamingDataFolder() + L"\\victim.txt";
+    {
+        const HANDLE made = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(made, "victim", 6, &written, nullptr);
+        CloseHandle(made);
+    }
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    ASSERT_TRUE(CreateHardLinkW(path.c_str(), victim.c_str(), nullptr));
+    profile.SetUserId(8);
+    EXPECT_FALSE(profile.Save());
+    char text[16] = {};
+    DWORD read = 0;
+    const HANDLE in = CreateFileW(victim.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    ReadFile(in, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(in);
+    EXPECT_STREQ(text, "victim");
+    DeleteFileW(path.c_str());
+    DeleteFileW(victim.c_str());
+}

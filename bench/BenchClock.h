@@ -1,0 +1,16 @@
+#pragma once
+// The benches' clock: seconds from the performance counter.
+
+#include <windows.h>
+
+inline double BenchNow()
+{
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
