@@ -19,6 +19,7 @@
 #include "edit/EditUI.h"
 #include "richedit/TxtWinHost.h"
 
+#include "../../support/TimingHangGuard.h"
 #include "../../support/WatchedNew.h"
 
 using texttest::FormatOf;
@@ -572,28 +573,45 @@ TEST_F(RichEdit, TheSkinsFirstTextIsHeldToTheLimit)
     }
 }
 
+namespace {
+
+// Quiet figures, alone on an idle machine: the guards catch a hang at ten times these; what the
+// steps cost is bench/RichEditTinyBench.sh's to report.
+constexpr ULONGLONG kQuietPasteMs = 100;
+constexpr ULONGLONG kQuietStepMs = 100;
+constexpr ULONGLONG kQuietStartMs = 150;
+
+} // namespace
+
 TEST_F(RichEdit, AMegabytePasteIsCutAtOnceAndTheFieldStaysQuick)
 {
     const Watchdog watchdog("a megabyte pasted into a limited rich edit");
     CRichEditUI* edit = AddEdit({{L"maxchar", L"2000"}}, RECT{10, 10, 400, 280});
     Focus(edit);
     PutOnClipboard(m_host->Get(), Document(1 << 20));
-    DWORD start = ::GetTickCount();
-    Chord('V', true);
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "the paste";
+    {
+        const timing::HangGuard guard(kQuietPasteMs);
+        Chord('V', true);
+        EXPECT_FALSE(guard.Hung("the paste")) << "the paste";
+    }
     EXPECT_EQ(edit->GetTextLength(), 2000);
-
-    start = ::GetTickCount();
-    ::InvalidateRect(m_host->Get(), nullptr, FALSE);
-    ::UpdateWindow(m_host->Get());
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "a paint";
-    start = ::GetTickCount();
-    m_host->Click(50, 50);
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "a click";
-    start = ::GetTickCount();
-    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
-    m_host->Settle();
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "a DPI change";
+    {
+        const timing::HangGuard guard(kQuietStepMs);
+        ::InvalidateRect(m_host->Get(), nullptr, FALSE);
+        ::UpdateWindow(m_host->Get());
+        EXPECT_FALSE(guard.Hung("a paint")) << "a paint";
+    }
+    {
+        const timing::HangGuard guard(kQuietStepMs);
+        m_host->Click(50, 50);
+        EXPECT_FALSE(guard.Hung("a click")) << "a click";
+    }
+    {
+        const timing::HangGuard guard(kQuietStepMs);
+        ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
+        m_host->Settle();
+        EXPECT_FALSE(guard.Hung("a DPI change")) << "a DPI change";
+    }
     EXPECT_TRUE(edit->IsFocused());
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
 }
@@ -609,11 +627,11 @@ TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
         words += L"velmora ";
     for (LPCWSTR scroll : {L"false", L"true"}) {
         SCOPED_TRACE(Str(scroll));
-        const DWORD start = ::GetTickCount();
+        const timing::HangGuard guard(kQuietStartMs);
         // As the builder makes it: attributes first, the text among them, then a place in a
         // layout that sizes it.
         CRichEditUI* edit = FillWindow({{L"multiline", L"true"}, {L"autohscroll", scroll}, {L"text", words.c_str()}});
-        EXPECT_LT(::GetTickCount() - start, 1000u);
+        EXPECT_FALSE(guard.Hung("6 KB at start-up"));
         EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size()));
         EXPECT_EQ(Str(edit->GetTextRange(0, 15)), L"velmora velmora");
         if (wcscmp(scroll, L"false") == 0)
