@@ -330,16 +330,18 @@ TEST_F(RichEdit, ContextMenuCommandsActOnlyWhileFocused)
 
 namespace {
 
-// Pumps until the window has neither messages nor anything left to paint; false when it is still
-// busy when the time is up.
-bool SettlesWithin(HWND hwnd, DWORD limitMs)
+// Pumps until the window has neither messages nor anything left to paint for five rounds in a
+// row; false when it is still busy after `rounds` rounds of the queue (counted, not timed: a
+// window that lays itself out from every paint is busy in every round, however fast).
+bool SettlesWithin(HWND hwnd, int rounds)
 {
-    const DWORD start = ::GetTickCount();
     int idleRounds = 0;
-    while (::GetTickCount() - start < limitMs) {
+    for (int round = 0; round < rounds; ++round) {
         bool busy = false;
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A round takes what is queued, up to a bound: a paint that asks for another paint
+        // would otherwise keep one round going for ever.
+        for (int taken = 0; taken < 64 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++taken) {
             busy = true;
             if (ZvUI::CPaintManagerUI::PreTranslate(&msg))
                 continue;
@@ -370,7 +372,7 @@ TEST_F(RichEdit, SizeToTextSettlesAtDoubleDpi)
                                     RECT{10, 10, 60, 40});
         edit->SetText(text);
         ::InvalidateRect(m_host->Get(), nullptr, FALSE);
-        EXPECT_TRUE(SettlesWithin(m_host->Get(), 3000)) << "still laying out \"" << Str(text) << "\"";
+        EXPECT_TRUE(SettlesWithin(m_host->Get(), 300)) << "still laying out \"" << Str(text) << "\"";
         LONG width = 100000;
         LONG height = 0;
         SIZEL extent = {-1, -1};
