@@ -13,8 +13,11 @@ ScratchSkin::ScratchSkin()
 {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    wchar_t name[32] = {};
-    wsprintfW(name, L"zvhostile%lu\\", ::GetTickCount());
+    // Two skins made within one tick (two windows of one test) each get a folder of their own.
+    static LONG made = 0;
+    wchar_t name[64] = {};
+    wsprintfW(name, L"zvhostile%lu-%ld-%lu\\", ::GetCurrentProcessId(), ::InterlockedIncrement(&made),
+              ::GetTickCount());
     m_folder = std::wstring(temp) + name;
     ::CreateDirectoryW(m_folder.c_str(), nullptr);
     CPaintManagerUI::SetResourceArchive(L"", false);
