@@ -19,6 +19,11 @@
 #include "builder/DialogBuilder.h"
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
+// The tests judge a skin by the work counted here; an older tree has no counts.
+#if __has_include("utils/UIWorkCounts.h")
+#include "utils/UIWorkCounts.h"
+#define ZV_WORK_COUNTS 1
+#endif
 
 using namespace ZvUI;
 
@@ -104,13 +109,26 @@ int main(int argc, char** argv)
 
     zvcost::PeakMemory memory;
     for (int scale : {100, 200}) {
+        std::string counted;
+#ifdef ZV_WORK_COUNTS
+        unsigned long long before[work_count::kKinds];
+        for (int kind = 0; kind < work_count::kKinds; ++kind)
+            before[kind] = work_count::Read(static_cast<work_count::Kind>(kind));
+#endif
         memory.Start();
         const double start = NowMs();
         const bool built = Run(c, scale);
         const double ms = NowMs() - start;
         const size_t grew = memory.Growth();
-        std::printf("%-14s %-52s %3d %%  %8.1f ms  %6.1f MiB  %s\n", label.c_str(), c.name.c_str(), scale, ms,
-                    static_cast<double>(grew) / (1 << 20), built ? "built" : "refused");
+#ifdef ZV_WORK_COUNTS
+        const auto since = [&before](work_count::Kind kind) {
+            return std::to_string(work_count::Read(kind) - before[kind]);
+        };
+        counted = "  units " + since(work_count::kCharged) + ", placed " + since(work_count::kPlaced) +
+                  ", measured " + since(work_count::kMeasured) + ", fonts " + since(work_count::kFontsMade);
+#endif
+        std::printf("%-14s %-52s %3d %%  %8.1f ms  %6.1f MiB  %s%s\n", label.c_str(), c.name.c_str(), scale, ms,
+                    static_cast<double>(grew) / (1 << 20), built ? "built" : "refused", counted.c_str());
         std::fflush(stdout);
     }
     return 0;

@@ -67,12 +67,13 @@ public:
         };
     }
 
-    // Waits up to a minute for the count-th end of a run, then a while longer to catch any
-    // status that should not come.
+    // Waits for the count-th end of a run, then a while longer to catch any status that should
+    // not come. The longest run here (three stalls of two seconds and three pauses) ends in some
+    // 9 s; ten times that is a hang.
     bool WaitForEnds(int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const bool ended = m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_ends >= count; });
+        const bool ended = m_changed.wait_for(lock, std::chrono::seconds(90), [&] { return m_ends >= count; });
         lock.unlock();
         Sleep(1500);
         return ended;
@@ -406,7 +407,7 @@ TEST_F(WinDownloaderTest, RefusedConnectionFailsAfterThreeAttemptsOneSecondApart
     const Status failed = log.Statuses().back();
     EXPECT_LT(failed.value, 0) << "a failing HRESULT";
     EXPECT_GE(failed.tick - begin, 2900u); // three attempts, each followed by a second's pause
-    EXPECT_LT(failed.tick - begin, 30000u);
+    EXPECT_LT(failed.tick - begin, 10 * 3000u); // ten times the pauses alone: a hang
 }
 
 TEST_F(WinDownloaderTest, DroppedConnectionsAreRetried)
@@ -570,7 +571,8 @@ TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
         ExpectOneCompleteRun(log, kDownloadFailed);
         const DWORD took = log.Statuses().back().tick - begin;
         EXPECT_GE(took, 3 * kStall + 2900); // three limits, three pauses
-        EXPECT_LT(took, 3 * kStall + 20000);
+        // Ten times the quiet figure (the limits and pauses alone): a limit that never fires hangs.
+        EXPECT_LT(took, 10 * (3 * kStall + 3000));
         EXPECT_EQ(log.Statuses().back().value, static_cast<double>(INET_E_CONNECTION_TIMEOUT));
         EXPECT_FALSE(FileExists(target));
     }

@@ -116,6 +116,7 @@ TEST(ZVThread, StopRightAfterStartIsNeverMissed)
         worker.Stop();
         ASSERT_FALSE(worker.IsRunning());
     }
+    // A hang guard: 300 cycles take under 3 s alone on an idle machine.
     EXPECT_LT(Clock::now() - begin, std::chrono::seconds(30));
 }
 
@@ -179,5 +180,6 @@ TEST(ZVInstallThread, DestructionStopsARunningWorker)
         ASSERT_TRUE(worker.Start());
         Sleep(50);
     }
+    // A hang guard: the 50 ms rest and the stop take well under half a second alone.
     EXPECT_LT(Clock::now() - begin, std::chrono::seconds(5));
 }

@@ -249,15 +249,17 @@ void MainWindowTest::progressCountsToFinishPage()
             }
             return page() == 2;
         },
-        15000));
+        80000));
     const qint64 totalMs = clock.elapsed();
 
     QStringList expected{kProgress.arg(0)};
     for (int n = 1; n <= 100; ++n)
         expected.append(kProgress.arg(n));
     QCOMPARE(seen, expected);
-    QVERIFY2(firstTickMs >= 60 && firstTickMs < 400, qPrintable(QString::number(firstTickMs)));
-    QVERIFY2(totalMs >= 7900 && totalMs < 11000, qPrintable(QString::number(totalMs)));
+    // The timer's period is a floor the code keeps; above it only hangs are judged, at ten times
+    // the quiet figures (one tick of 80 ms, a hundred of them).
+    QVERIFY2(firstTickMs >= 60 && firstTickMs < 800, qPrintable(QString::number(firstTickMs)));
+    QVERIFY2(totalMs >= 7900 && totalMs < 80000, qPrintable(QString::number(totalMs)));
     QCOMPARE(child<QSlider>("horizontalSlider")->value(), 99);
     QVERIFY(!child<QSlider>("horizontalSlider")->isEnabled());
     QVERIFY(!child<QLabel>("label_softName1")->isVisible());

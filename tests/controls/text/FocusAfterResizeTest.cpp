@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/TimingHangGuard.h"
 #include "TextInputTestSupport.h"
 
 using texttest::HostWindow;
@@ -62,6 +63,9 @@ const ChangeRow kChanges[] = {
     {"DPI change", [](HWND hwnd) { ChangeDpi(hwnd, 120); }},
 };
 
+// A resize or a DPI change with its settling, alone on an idle machine; ten times it is a hang.
+constexpr ULONGLONG kQuietChangeMs = 100;
+
 bool IsOrHolds(HWND outer, HWND inner)
 {
     return outer != nullptr && inner != nullptr && (outer == inner || ::IsChild(outer, inner));
@@ -84,10 +88,10 @@ TEST(FocusAfterResize, TheInputBeingEditedKeepsTheFocusAndTheKeys)
             HostWindow::Pump();
             ASSERT_EQ(host.pm.GetFocus(), control);
 
-            const DWORD start = ::GetTickCount();
+            const timing::HangGuard guard(kQuietChangeMs);
             change.apply(host.Get());
             host.Settle();
-            EXPECT_LT(::GetTickCount() - start, 1000u);
+            EXPECT_FALSE(guard.Hung(change.what));
             EXPECT_EQ(host.pm.GetFocus(), control) << "the focus went elsewhere";
             EXPECT_NE(host.pm.GetFocus(), after);
             EXPECT_NE(host.pm.GetFocus(), before);

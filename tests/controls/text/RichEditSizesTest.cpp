@@ -1,7 +1,6 @@
 // Rich edit sizes: every run's font size through DPI changes there and back, run by run and in
 // one RTF pass; text typed or pasted between changes; the arithmetic that places the sizes and the
 // RTF sizes read and rewritten.
-#include "../../support/ThreadTime.h"
 #include "richedit/RichEditSizes.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "RichEditTestSupport.h"
 #include "richedit/RichEditUI.h"
 #include "richedit/TxtWinHost.h"
+#include "utils/UIWorkCounts.h"
 
 using texttest::FormatOf;
 using texttest::StreamRtf;
@@ -21,6 +21,7 @@ using texttest::Watchdog;
 using ZvUI::CRichEditSizes;
 using ZvUI::CRichEditUI;
 using ZvUI::KeptSize;
+namespace work_count = ZvUI::work_count;
 
 namespace {
 
@@ -290,9 +291,9 @@ TEST_F(RichEditSizes, ARedoWaitingThroughADpiChangeStillComesBack)
     EXPECT_EQ(Str(edit->GetText()), L"abc");
 }
 
-// Through RTF in one pass the change takes 0.7 to 0.85 s of processor time under Wine; run by run
-// the text services take some 44 ms a run here, three minutes in all. The bound sits between,
-// clear of what a loaded machine adds to the pass.
+// Through RTF in one pass the change asks the text services a few dozen things; run by run it
+// asks a few for every run, and each shapes and wraps the whole paragraph again (44 ms a run
+// under Wine, three minutes in all).
 TEST_F(RichEditSizes, FourThousandSizeRunsRescaleInOnePass)
 {
     const Watchdog watchdog("a DPI change over 4,000 size runs");
@@ -303,11 +304,10 @@ TEST_F(RichEditSizes, FourThousandSizeRunsRescaleInOnePass)
     ASSERT_EQ(FormatOf(edit, starts[3999], starts[4000]).yHeight, 280);
     m_host->Settle();
 
-    // The thread's processor time: the bound is on the work, not on the machine's load.
-    const thread_time::Stopwatch clock;
+    const unsigned long long calls = work_count::Read(work_count::kTextCalls);
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
     m_host->Settle();
-    EXPECT_LT(clock.Ms(), 2000u);
+    EXPECT_LT(work_count::Read(work_count::kTextCalls) - calls, 1000u) << "calls for 4,000 runs";
     for (const int run : {0, 1, 2, 1999, 2000, 3998, 3999})
         EXPECT_EQ(FormatOf(edit, starts[run], starts[run + 1]).yHeight, run % 2 == 0 ? 400 : 560) << "run " << run;
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);

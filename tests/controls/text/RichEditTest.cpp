@@ -19,6 +19,7 @@
 #include "edit/EditUI.h"
 #include "richedit/TxtWinHost.h"
 
+#include "../../support/TimingHangGuard.h"
 #include "../../support/WatchedNew.h"
 
 using texttest::FormatOf;
@@ -329,16 +330,18 @@ TEST_F(RichEdit, ContextMenuCommandsActOnlyWhileFocused)
 
 namespace {
 
-// Pumps until the window has neither messages nor anything left to paint; false when it is still
-// busy when the time is up.
-bool SettlesWithin(HWND hwnd, DWORD limitMs)
+// Pumps until the window has neither messages nor anything left to paint for five rounds in a
+// row; false when it is still busy after `rounds` rounds of the queue (counted, not timed: a
+// window that lays itself out from every paint is busy in every round, however fast).
+bool SettlesWithin(HWND hwnd, int rounds)
 {
-    const DWORD start = ::GetTickCount();
     int idleRounds = 0;
-    while (::GetTickCount() - start < limitMs) {
+    for (int round = 0; round < rounds; ++round) {
         bool busy = false;
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A round takes what is queued, up to a bound: a paint that asks for another paint
+        // would otherwise keep one round going for ever.
+        for (int taken = 0; taken < 64 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++taken) {
             busy = true;
             if (ZvUI::CPaintManagerUI::PreTranslate(&msg))
                 continue;
@@ -369,7 +372,7 @@ TEST_F(RichEdit, SizeToTextSettlesAtDoubleDpi)
                                     RECT{10, 10, 60, 40});
         edit->SetText(text);
         ::InvalidateRect(m_host->Get(), nullptr, FALSE);
-        EXPECT_TRUE(SettlesWithin(m_host->Get(), 3000)) << "still laying out \"" << Str(text) << "\"";
+        EXPECT_TRUE(SettlesWithin(m_host->Get(), 300)) << "still laying out \"" << Str(text) << "\"";
         LONG width = 100000;
         LONG height = 0;
         SIZEL extent = {-1, -1};
@@ -572,28 +575,45 @@ TEST_F(RichEdit, TheSkinsFirstTextIsHeldToTheLimit)
     }
 }
 
+namespace {
+
+// Quiet figures, alone on an idle machine: the guards catch a hang at ten times these; what the
+// steps cost is bench/RichEditTinyBench.sh's to report.
+constexpr ULONGLONG kQuietPasteMs = 100;
+constexpr ULONGLONG kQuietStepMs = 100;
+constexpr ULONGLONG kQuietStartMs = 150;
+
+} // namespace
+
 TEST_F(RichEdit, AMegabytePasteIsCutAtOnceAndTheFieldStaysQuick)
 {
     const Watchdog watchdog("a megabyte pasted into a limited rich edit");
     CRichEditUI* edit = AddEdit({{L"maxchar", L"2000"}}, RECT{10, 10, 400, 280});
     Focus(edit);
     PutOnClipboard(m_host->Get(), Document(1 << 20));
-    DWORD start = ::GetTickCount();
-    Chord('V', true);
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "the paste";
+    {
+        const timing::HangGuard guard(kQuietPasteMs);
+        Chord('V', true);
+        EXPECT_FALSE(guard.Hung("the paste")) << "the paste";
+    }
     EXPECT_EQ(edit->GetTextLength(), 2000);
-
-    start = ::GetTickCount();
-    ::InvalidateRect(m_host->Get(), nullptr, FALSE);
-    ::UpdateWindow(m_host->Get());
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "a paint";
-    start = ::GetTickCount();
-    m_host->Click(50, 50);
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "a click";
-    start = ::GetTickCount();
-    ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
-    m_host->Settle();
-    EXPECT_LT(::GetTickCount() - start, 1000u) << "a DPI change";
+    {
+        const timing::HangGuard guard(kQuietStepMs);
+        ::InvalidateRect(m_host->Get(), nullptr, FALSE);
+        ::UpdateWindow(m_host->Get());
+        EXPECT_FALSE(guard.Hung("a paint")) << "a paint";
+    }
+    {
+        const timing::HangGuard guard(kQuietStepMs);
+        m_host->Click(50, 50);
+        EXPECT_FALSE(guard.Hung("a click")) << "a click";
+    }
+    {
+        const timing::HangGuard guard(kQuietStepMs);
+        ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
+        m_host->Settle();
+        EXPECT_FALSE(guard.Hung("a DPI change")) << "a DPI change";
+    }
     EXPECT_TRUE(edit->IsFocused());
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
 }
@@ -609,11 +629,11 @@ TEST_F(RichEdit, ALongTextGivenBeforeLayoutIsReadyWithinASecond)
         words += L"velmora ";
     for (LPCWSTR scroll : {L"false", L"true"}) {
         SCOPED_TRACE(Str(scroll));
-        const DWORD start = ::GetTickCount();
+        const timing::HangGuard guard(kQuietStartMs);
         // As the builder makes it: attributes first, the text among them, then a place in a
         // layout that sizes it.
         CRichEditUI* edit = FillWindow({{L"multiline", L"true"}, {L"autohscroll", scroll}, {L"text", words.c_str()}});
-        EXPECT_LT(::GetTickCount() - start, 1000u);
+        EXPECT_FALSE(guard.Hung("6 KB at start-up"));
         EXPECT_EQ(edit->GetTextLength(), static_cast<int>(words.size()));
         EXPECT_EQ(Str(edit->GetTextRange(0, 15)), L"velmora velmora");
         if (wcscmp(scroll, L"false") == 0)

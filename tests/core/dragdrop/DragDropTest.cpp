@@ -15,6 +15,7 @@
 
 #include "../../support/BmpFile.h"
 #include "../../support/GuiObjectCount.h"
+#include "../../support/TimingHangGuard.h"
 #include "ManagerTestSupport.h"
 #include "control/ButtonUI.h"
 #include "dragdrop/DataObject.h"
@@ -26,6 +27,10 @@ using zvtest::TestControl;
 using zvtest::TestWindow;
 
 namespace {
+
+// A refused drop takes a few milliseconds alone on an idle machine; the guard stands at ten times
+// 100 ms, a hang and not a slow machine.
+constexpr ULONGLONG kQuietRefusalsMs = 100;
 
 class OleEnvironment : public ::testing::Environment {
 public:
@@ -503,7 +508,7 @@ TEST(ManagerDropTarget, DibsAndMetafilesOverTheImageLimitsAreNotDecoded)
     WindowRecord record;
     record.Watch(window);
     ASSERT_TRUE(window.manager().EnableDragDrop(true));
-    const ULONGLONG start = ::GetTickCount64();
+    const timing::HangGuard guard(kQuietRefusalsMs);
     {
         DataObjectRef data;
         SetGlobal(data.object, CF_DIB, MakeRleDib(16384, 16384));
@@ -514,7 +519,7 @@ TEST(ManagerDropTarget, DibsAndMetafilesOverTheImageLimitsAreNotDecoded)
         SetMetafile(data.object, 5000, 5000);
         DropOn(window, data.object, 0, DROPEFFECT_COPY);
     }
-    EXPECT_LT(::GetTickCount64() - start, 1500u);
+    EXPECT_FALSE(guard.Hung("two refusals"));
     EXPECT_TRUE(record.images.empty()) << "a bitmap over the limits was made";
 
     {
@@ -581,9 +586,9 @@ TEST(ManagerDropTarget, WhatAMetafilesRecordsDrawIsBounded)
     for (const auto& c : costly) {
         DataObjectRef data;
         SetCoveringMetafile(data.object, c.width, c.height, c.count, c.dibs);
-        const ULONGLONG start = ::GetTickCount64();
+        const timing::HangGuard guard(kQuietRefusalsMs);
         DropOn(window, data.object, 0, DROPEFFECT_COPY);
-        EXPECT_LT(::GetTickCount64() - start, 700u) << c.what;
+        EXPECT_FALSE(guard.Hung(c.what)) << c.what;
     }
     EXPECT_TRUE(record.images.empty()) << "a metafile over the drawing budget was played";
 

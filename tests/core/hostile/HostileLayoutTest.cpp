@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../scroll/HostWindow.h"
+#include "../../support/TimingHangGuard.h"
 #include "HostileTestSupport.h"
 #include "SkinCostInputs.h"
 #include "builder/DialogBuilder.h"
@@ -21,6 +22,8 @@ using scroll_test::HostWindow;
 namespace {
 
 constexpr RECT kArea = {0, 0, 400, 300};
+// A megabyte value built, painted and hovered, alone on an idle machine; ten times it is a hang.
+constexpr ULONGLONG kQuietHugeMs = 400;
 
 // Builds a layout file into a live window, lays it out and paints it into a bitmap.
 class Built {
@@ -82,11 +85,11 @@ TEST(HostileLayout, IncludeCyclesAreSkipped)
         int labels;
     } cases[] = {{L"self.xml", 1}, {L"selfcount.xml", 1}, {L"a.xml", 2}, {L"page", 1}, {L"loop", 1}};
     for (const auto& c : cases) {
-        const Stopwatch clock;
+        const WorkSince work;
         Built built(c.file);
         ASSERT_NE(built.Root(), nullptr) << c.file;
         EXPECT_EQ(built.Count(L"LabelUI"), c.labels) << c.file;
-        EXPECT_LT(clock.Ms(), 1000u) << c.file;
+        EXPECT_EQ(PastBuildWork(work), "") << c.file;
     }
 }
 
@@ -105,12 +108,12 @@ TEST(HostileLayout, ChildLayoutCyclesStop)
         int labels;
     } cases[] = {{L"child.xml", 2}, {L"one.xml", 3}, {L"mixed.xml", 3}};
     for (const auto& c : cases) {
-        const Stopwatch clock;
+        const WorkSince work;
         Built built(c.file);
         ASSERT_NE(built.Root(), nullptr) << c.file;
         EXPECT_LE(built.Count(L"LabelUI"), c.labels) << c.file;
         built.Paint();
-        EXPECT_LT(clock.Ms(), 1000u) << c.file;
+        EXPECT_EQ(PastBuildWork(work), "") << c.file;
     }
 }
 
@@ -123,7 +126,7 @@ TEST(HostileLayout, IncludeCountsAreBounded)
     skin.WriteText(L"negative.xml", Window("<Label/><Include source=\"item.xml\" count=\"-5\"/>"));
     skin.WriteText(L"row.xml", "<Window><Include source=\"item.xml\" count=\"900\"/></Window>");
     skin.WriteText(L"grid.xml", Window("<Include source=\"row.xml\" count=\"900\"/>"));
-    const Stopwatch clock;
+    const WorkSince work;
     {
         Built built(L"million.xml");
         ASSERT_NE(built.Root(), nullptr);
@@ -141,7 +144,7 @@ TEST(HostileLayout, IncludeCountsAreBounded)
         ASSERT_NE(built.Root(), nullptr);
         EXPECT_LT(built.Count(L"LabelUI"), 900 * 900);
     }
-    EXPECT_LT(clock.Ms(), 8000u);
+    EXPECT_EQ(PastBuildWork(work, 3), "");
 }
 
 // Nesting far beyond any real skin is refused as a failed build; a deep but sane one builds, lays
@@ -167,7 +170,7 @@ TEST(HostileLayout, DeepNestingIsRefused)
     outer.replace(outer.find("<Label/>"), 8, "<Include source=\"half.xml\"/>");
     skin.WriteText(L"outer.xml", outer);
 
-    const Stopwatch clock;
+    const WorkSince work;
     for (const wchar_t* file : {L"d2000.xml", L"d20000.xml"}) {
         Built built(file);
         EXPECT_EQ(built.Root(), nullptr) << file;
@@ -184,7 +187,7 @@ TEST(HostileLayout, DeepNestingIsRefused)
         EXPECT_EQ(built.Count(L"LabelUI"), 0) << "the include that goes too deep is skipped";
         built.Paint();
     }
-    EXPECT_LT(clock.Ms(), 3000u);
+    EXPECT_EQ(PastBuildWork(work, 4), "");
 }
 
 // A chain of distinct files, each including the next at its root level, is cut where the stack
@@ -205,7 +208,7 @@ TEST(HostileLayout, IncludeChainsAreBoundedByTheStack)
     };
     chain(L"short", 12);
     chain(L"long", 2000);
-    const Stopwatch clock;
+    const WorkSince work;
     {
         Built built(L"short.xml");
         ASSERT_NE(built.Root(), nullptr);
@@ -219,7 +222,7 @@ TEST(HostileLayout, IncludeChainsAreBoundedByTheStack)
         EXPECT_LT(labels, 100);
         built.Paint();
     }
-    EXPECT_LT(clock.Ms(), 5000u);
+    EXPECT_EQ(PastBuildWork(work, 2), "");
 }
 
 // 1 MB markup texts, attribute lists and image descriptors are built, measured, painted and
@@ -247,14 +250,16 @@ TEST(HostileLayout, HugeValuesStayLinear)
                                     text.substr(0, 200000) + "\"/>"
                                     "<Text showhtml=\"true\" autocalcheight=\"true\" text=\"" +
                                     text.substr(0, 200000) + "\"/>"));
-        const Stopwatch clock;
+        const WorkSince work;
+        const timing::HangGuard guard(kQuietHugeMs);
         Built built(file.c_str());
         ASSERT_NE(built.Root(), nullptr) << file;
         built.Paint();
         for (int x = 10; x < 390; x += 95)
             ::SendMessageW(built.Window().Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 50));
         built.Paint();
-        EXPECT_LT(clock.Ms(), 1500u) << file;
+        EXPECT_FALSE(guard.Hung("a megabyte of markup")) << file;
+        EXPECT_EQ(PastBuildWork(work), "") << file;
     }
 
     // Attribute lists: a class default with a 1 MB text, and a 1 MB list of escaped quotes.
@@ -265,22 +270,26 @@ TEST(HostileLayout, HugeValuesStayLinear)
                                      "&quot;\"/><VerticalLayout><Label/><Control innerstyle=\"" + quotes +
                                      "\"/></VerticalLayout></Window>");
     {
-        const Stopwatch clock;
+        const WorkSince work;
+        const timing::HangGuard guard(kQuietHugeMs);
         Built built(L"lists.xml");
         ASSERT_NE(built.Root(), nullptr);
         built.Paint();
-        EXPECT_LT(clock.Ms(), 1500u);
+        EXPECT_FALSE(guard.Hung("a megabyte of attribute list"));
+        EXPECT_EQ(PastBuildWork(work), "");
     }
 
     std::string descriptor = "file='";
     descriptor.append(1000000, 'q');
     descriptor += "' corner='2,2,2,2'";
     skin.WriteText(L"bkimage.xml", Window("<Control bkimage=\"" + descriptor + "\"/>"));
-    const Stopwatch clock;
+    const WorkSince work;
+    const timing::HangGuard guard(kQuietHugeMs);
     Built built(L"bkimage.xml");
     ASSERT_NE(built.Root(), nullptr);
     built.Paint();
-    EXPECT_LT(clock.Ms(), 1500u);
+    EXPECT_FALSE(guard.Hung("a megabyte image descriptor"));
+    EXPECT_EQ(PastBuildWork(work), "");
 }
 
 // --- work out of proportion to the skin's size ---
@@ -292,11 +301,14 @@ namespace {
 void RunSkinCost(const skincost::SkinCase& c)
 {
     const ScratchSkin skin;
-    for (const skincost::SkinFile& file : c.files)
+    size_t bytes = 0;
+    for (const skincost::SkinFile& file : c.files) {
         skin.WriteText(file.name, file.text);
+        bytes += file.text.size();
+    }
     for (int scale : {100, 200}) {
         const DebugLog log;
-        const Stopwatch clock;
+        const WorkSince work;
         {
             Built built(c.files.front().name.c_str(), scale);
             if (c.refused) {
@@ -314,8 +326,8 @@ void RunSkinCost(const skincost::SkinCase& c)
                 }
             }
         }
-        // A loaded machine takes 1.5 s for the costliest; a multiplier took 5 s and more.
-        EXPECT_LT(clock.Ms(), 3000u) << c.name << " at " << scale << " %";
+        // What one window's budget buys, laid out a few times: a multiplier goes far past it.
+        EXPECT_EQ(PastBuildWork(work, 1, bytes), "") << c.name << " at " << scale << " %";
     }
 }
 
@@ -369,8 +381,8 @@ TEST(SkinCostByHand, AStyleAppliedLaterIsBounded)
     auto* label = static_cast<CControlUI*>(built.Window().Manager().FindSubControlsByClass(built.Root(), L"LabelUI")->GetAt(0));
     ASSERT_NE(label, nullptr);
     const DebugLog log;
-    const Stopwatch clock;
+    const WorkSince work;
     label->SetAttribute(L"style", L"s15");
-    EXPECT_LT(clock.Ms(), 1000u);
+    EXPECT_EQ(PastBuildWork(work), "");
     EXPECT_TRUE(log.Has(L"attribute list"));
 }

@@ -1,8 +1,10 @@
 // Scratch skin folder of the hostile-input tests.
 #include "HostileTestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "control/LayoutCost.h"
 #include "manager/PaintManagerUI.h"
 
 using ZvUI::CPaintManagerUI;
@@ -11,8 +13,11 @@ ScratchSkin::ScratchSkin()
 {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    wchar_t name[32] = {};
-    wsprintfW(name, L"zvhostile%lu\\", ::GetTickCount());
+    // Two skins made within one tick (two windows of one test) each get a folder of their own.
+    static LONG made = 0;
+    wchar_t name[64] = {};
+    wsprintfW(name, L"zvhostile%lu-%ld-%lu\\", ::GetCurrentProcessId(), ::InterlockedIncrement(&made),
+              ::GetTickCount());
     m_folder = std::wstring(temp) + name;
     ::CreateDirectoryW(m_folder.c_str(), nullptr);
     CPaintManagerUI::SetResourceArchive(L"", false);
@@ -88,4 +93,35 @@ LONG CALLBACK DebugLog::Catch(EXCEPTION_POINTERS* info)
         Lines().emplace_back(text, text + std::strlen(text));
     }
     return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::string PastBuildWork(const WorkSince& work, int builds, size_t skinBytes)
+{
+    namespace wc = ZvUI::work_count;
+    namespace lc = ZvUI::layout_cost;
+    const unsigned long long n = static_cast<unsigned long long>(builds);
+    // What one budget buys at most: controls at their own cost, fonts at theirs.
+    const unsigned long long controls = lc::kMaxUnits / lc::kControl;
+    const unsigned long long fonts = lc::kMaxUnits / lc::kFont;
+    const struct {
+        const char* what;
+        wc::Kind kind;
+        unsigned long long bound;
+    } kinds[] = {
+        {"units charged", wc::kCharged, n * 2 * lc::kMaxUnits},
+        {"controls placed", wc::kPlaced, n * 8 * controls},
+        {"sizes measured", wc::kMeasured, n * 8 * controls},
+        {"fonts made", wc::kFontsMade, n * 5 * fonts},
+        // Styles, defaults and names cost no units until used: their maps grow with the skin.
+        {"map entries visited", wc::kMapSteps, n * (8 * controls + skinBytes)},
+    };
+    std::string past;
+    for (const auto& k : kinds) {
+        if (::GetEnvironmentVariableW(L"ZV_PRINT_WORK", nullptr, 0) > 0)
+            std::fprintf(stderr, "work: %s %llu of %llu\n", k.what, work.Of(k.kind), k.bound);
+        if (work.Of(k.kind) > k.bound)
+            past += std::string(past.empty() ? "" : ", ") + k.what + " " + std::to_string(work.Of(k.kind)) +
+                    " (at most " + std::to_string(k.bound) + ")";
+    }
+    return past;
 }

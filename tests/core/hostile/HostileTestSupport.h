@@ -11,6 +11,7 @@
 #include "ImageBytes.h"
 #include "render/UIImageInfo.h"
 #include "render/UIRender.h"
+#include "utils/UIWorkCounts.h"
 
 // Refusals only: they take a few milliseconds of the thread's time.
 constexpr ULONGLONG kRefusalMs = 1500;
@@ -39,6 +40,27 @@ private:
 // Milliseconds of the calling thread's processor time since construction: what a case cost,
 // whatever else the machine is doing.
 using thread_time::Stopwatch;
+
+// What the framework counted as done, by kind, since construction: what a case cost, whatever
+// the machine's speed.
+class WorkSince {
+public:
+    WorkSince()
+    {
+        for (int kind = 0; kind < ZvUI::work_count::kKinds; ++kind)
+            m_start[kind] = ZvUI::work_count::Read(static_cast<ZvUI::work_count::Kind>(kind));
+    }
+    unsigned long long Of(ZvUI::work_count::Kind kind) const { return ZvUI::work_count::Read(kind) - m_start[kind]; }
+
+private:
+    unsigned long long m_start[ZvUI::work_count::kKinds] = {};
+};
+
+// Empty when the work since `work` is what `builds` layouts within the window's budget may ask
+// for (each charges at most the budget, and lays out, measures and makes the fonts of what that
+// buys a few times over, and visits its maps in proportion to the skin's bytes), else what went
+// past.
+std::string PastBuildWork(const WorkSince& work, int builds = 1, size_t skinBytes = 0);
 
 // The refusals OutputDebugString raised while the object lived (the wide and the narrow form).
 class DebugLog {

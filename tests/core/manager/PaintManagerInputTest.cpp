@@ -16,6 +16,7 @@
 #include "layout/VerticalLayoutUI.h"
 #include "manager/DpiHelper.h"
 #include "richedit/RichEditUI.h"
+#include "utils/UIWorkCounts.h"
 
 using namespace ZvUI;
 using zvtest::InstallRoot;
@@ -410,6 +411,46 @@ TEST_F(Input, MouseLeaveAfterHoverDecidesByTheCursor)
         Post(WM_MOUSELEAVE, 0, 0);
     }
     ::DestroyWindow(child);
+}
+
+// A pointer that rested on a control and left gets one leave, however long it stays outside:
+// the move the leave resends must not ask the system to track again, for Windows answers a
+// request for a window the pointer is not over with a leave at once, and that leave's move asks
+// again, for as long as the pointer is out. Wine ignores such a request: the test answers each
+// one as Windows does.
+TEST_F(Input, ALeaveOutsideAfterARestComesOnce)
+{
+    static int hovers;
+    static int leaves;
+    hovers = leaves = 0;
+    const auto count = [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE) {
+            hovers += msg->message == WM_MOUSEHOVER;
+            leaves += msg->message == WM_MOUSELEAVE;
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    };
+    InstallABC();
+    // A short hover time: the system's own hover and leave come soon.
+    window.manager().SetHoverTime(20);
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, count, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    MoveMouse(window, 20, 20);
+    EXPECT_TRUE(PumpUntil([] { return hovers > 0; }, 10000)) << "the system's own hover";
+    // Requests from here on are made with the pointer outside.
+    unsigned long long answered = work_count::Read(work_count::kTrackRequests);
+    ::SetCursorPos(2, 2);
+    EXPECT_TRUE(PumpUntil([] { return leaves > 0; }, 10000)) << "the system's own leave";
+    EXPECT_EQ(window.manager().GetHoverControl(), nullptr);
+    // Fifty rounds of the queue, each leave answered by the next round.
+    for (int round = 0; round < 50; ++round) {
+        Pump(20);
+        for (; answered < work_count::Read(work_count::kTrackRequests); ++answered)
+            ::PostMessageW(window.hwnd(), WM_MOUSELEAVE, 0, 0);
+    }
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(leaves, 1) << "leaves while the pointer stayed outside";
 }
 
 // After a leave the next move asks the system to track again, and a second rest and leave

@@ -339,6 +339,7 @@ TEST_F(ScrollBarInput, HeldButtonStepsOnceThenRepeatsAfterADelay)
     HostWindow::Pump(120);
     EXPECT_EQ(bar->GetScrollPos(), 8) << "no repeat before the sixth tick";
     ASSERT_TRUE(HostWindow::PumpUntil([&] { return bar->GetScrollPos() >= 16; }));
+    // A floor the bar keeps (the repeat waits its delay), not a speed: a slow machine only adds.
     EXPECT_GE(::GetTickCount() - start, 200u);
     ASSERT_TRUE(HostWindow::PumpUntil([&] { return bar->GetScrollPos() >= 32; }));
     EXPECT_GE(scrolls.Count(), 4u);

@@ -1,6 +1,7 @@
 // CUIStringMap against a model of its buckets (contents checked with std::map), plus its hash.
 
 #include "utils/UIStringMap.h"
+#include "utils/UIWorkCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 using ZvUI::CUIStringMap;
+namespace work_count = ZvUI::work_count;
 
 namespace {
 
@@ -279,7 +281,7 @@ TEST(UIStringMap, GeneratedOperationsMatchTheModel)
 TEST(UIStringMap, ADefaultMapGrowsAndAWalkByIndexIsLinear)
 {
     constexpr int kKeys = 200000;
-    const ULONGLONG start = ::GetTickCount64();
+    const unsigned long long before = work_count::Read(work_count::kMapSteps);
     CUIStringMap map;
     for (int i = 0; i < kKeys; ++i) {
         ASSERT_TRUE(map.Insert(std::to_wstring(i).c_str(), P(static_cast<uintptr_t>(i) + 1)));
@@ -296,7 +298,8 @@ TEST(UIStringMap, ADefaultMapGrowsAndAWalkByIndexIsLinear)
         seen[static_cast<size_t>(value)] = true;
     }
     EXPECT_EQ(nullptr, map.GetAt(kKeys));
-    EXPECT_LT(::GetTickCount64() - start, 3000u);
+    // Each key visited a few times: on its way in, at each growth, in its lookup and its walk.
+    EXPECT_LT(work_count::Read(work_count::kMapSteps) - before, 12ull * kKeys);
 }
 
 // A lookup that moves a key to the front, a removal or an insertion in the middle of a walk by

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <sstream>
 #include <string>
@@ -113,11 +112,12 @@ TEST(XmlMutation, BrokenLayoutsNeverCrash)
     const std::vector<std::vector<BYTE>> layouts = Layouts();
     ASSERT_FALSE(layouts.empty());
     std::mt19937 rnd(12345);
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    // A fixed number of inputs, so every machine tries the same ones.
+    constexpr int kRuns = 500000;
     int runs = 0;
     int loaded = 0;
     CXmlDocument document;
-    while (std::chrono::steady_clock::now() < stop) {
+    while (runs < kRuns) {
         std::vector<BYTE> bytes = layouts[rnd() % layouts.size()];
         Mutate(bytes, rnd);
         int encoding = CXmlDocument::kEncodingUtf8;
@@ -157,7 +157,7 @@ TEST(XmlMutation, BrokenLayoutsNeverCrash)
         }
         ++runs;
     }
-    EXPECT_GT(runs, 1000);
+    EXPECT_EQ(runs, kRuns);
     EXPECT_GT(loaded, 0);
 }
 

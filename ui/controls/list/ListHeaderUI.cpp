@@ -8,6 +8,7 @@
 #include "list/ListSupport.h"
 #include "list/ListUI.h"
 #include "manager/PaintManagerUI.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -36,6 +37,7 @@ LPVOID CListHeaderUI::GetInterface(LPCWSTR name)
 
 SIZE CListHeaderUI::EstimateSize(SIZE available)
 {
+    work_count::Add(work_count::kMeasured);
     // Each item is asked once: a header nested in a header asked twice doubled with each level.
     const bool measureHeight = GetFixedHeight() == 0 && m_pManager != nullptr;
     SIZE size = {0, 0};

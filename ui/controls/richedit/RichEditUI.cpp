@@ -17,6 +17,7 @@
 #include "render/UIClipGuard.h"
 #include "render/UIRender.h"
 #include "richedit/TxtWinHost.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -225,6 +226,7 @@ void CRichEditUI::DetachInputContext(bool detach)
 
 HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) const
 {
+    work_count::Add(work_count::kTextCalls);
     if (m_pTwh == nullptr || m_pTwh->GetTextServices() == nullptr)
         return S_FALSE;
     if (msg == WM_KEYDOWN && wParam == VK_RETURN) {

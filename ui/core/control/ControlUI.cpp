@@ -11,6 +11,7 @@
 #include "render/UIRender.h"
 #include "resource/UIResourceTable.h"
 #include "utils/UIAttributeValues.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -283,6 +284,7 @@ const RECT& CControlUI::GetPos() const
 
 void CControlUI::SetPos(RECT rc, bool invalidate)
 {
+    work_count::Add(work_count::kPlaced);
     if (rc.right < rc.left)
         rc.right = rc.left;
     if (rc.bottom < rc.top)
@@ -762,6 +764,7 @@ void CControlUI::DoEvent(UIControlEvent& event)
 
 SIZE CControlUI::EstimateSize(SIZE /*available*/)
 {
+    work_count::Add(work_count::kMeasured);
     return ScaleSizeValue(m_cxyFixed);
 }
 

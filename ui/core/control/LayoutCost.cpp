@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "utils/UIWorkCounts.h"
+
 namespace ZvUI {
 namespace layout_cost {
 
@@ -23,6 +25,7 @@ bool Check(LayoutBudget& budget, long long more)
 
 bool Spend(long long units)
 {
+    work_count::Add(work_count::kCharged, units > 0 ? static_cast<unsigned long long>(units) : 0);
     if (!g_current)
         return true;
     if (g_current->refused)

@@ -8,6 +8,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/FontHandOver.h"
 #include "manager/UIResources.h"
+#include "utils/UIWorkCounts.h"
 #include "richedit/RichEditUI.h"
 #include "window/WindowWnd.h"
 
@@ -221,6 +222,7 @@ void CPaintManagerUI::RebuildFont(UIFontInfo* info, CFontHandOver& handOver)
     if (info->italic)
         lf.lfItalic = TRUE;
     info->handle = ::CreateFontIndirectW(&lf);
+    work_count::Add(work_count::kFontsMade);
     handOver.Replace(old, info->handle);
     info->metrics = TEXTMETRICW{};
     if (m_hDcPaint != nullptr && info->handle != nullptr) {

@@ -10,6 +10,7 @@
 #include "manager/UIControlServices.h"
 #include "render/UIRender.h"
 #include "richedit/RichEditUI.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -491,6 +492,7 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
                               : static_cast<DWORD>(::SendMessageW(m_hwndTooltip, TTM_GETDELAYTIME,
                                                                   TTDT_INITIAL, 0));
         ::_TrackMouseEvent(&tme);
+        work_count::Add(work_count::kTrackRequests);
         m_bMouseTracking = true;
     }
     const POINT pt = PointFromLParam(lParam);

@@ -13,6 +13,7 @@
 #include "manager/FontHandOver.h"
 #include "resource/UIResourceTable.h"
 #include "utils/UIFullPath.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -276,6 +277,7 @@ HFONT CPaintManagerUI::AddFont(int id, LPCWSTR face, int size, bool bold, bool u
     if (italic)
         lf.lfItalic = TRUE;
     HFONT font = ::CreateFontIndirectW(&lf);
+    work_count::Add(work_count::kFontsMade);
     if (font == nullptr)
         return nullptr;
 
@@ -326,6 +328,7 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR face, int size, bool bold, bool und
     if (italic)
         lf.lfItalic = TRUE;
     HFONT font = ::CreateFontIndirectW(&lf);
+    work_count::Add(work_count::kFontsMade);
     if (font == nullptr)
         return;
     UIResourceSet& set = GetResourceSet(shared);

@@ -3,6 +3,7 @@
 #include "utils/UIStringMap.h"
 
 #include "utils/UIString.h"
+#include "utils/UIWorkCounts.h"
 
 #include <new>
 
@@ -74,6 +75,7 @@ CUIStringMap::Node* CUIStringMap::FindNode(LPCWSTR key, UINT* bucket) const
 {
     *bucket = HashKey(key) % static_cast<UINT>(m_nBuckets);
     for (Node* node = m_aT[*bucket]; node != nullptr; node = node->next) {
+        work_count::Add(work_count::kMapSteps);
         if (node->key == KeyText(key)) {
             return node;
         }
@@ -231,6 +233,7 @@ void CUIStringMap::Grow()
             tail = tail->next;
         }
         for (Node* node = tail; node != nullptr;) {
+            work_count::Add(work_count::kMapSteps);
             Node* previous = node->prev;
             const UINT bucket = HashKey(node->key.GetData()) % static_cast<UINT>(buckets);
             node->prev = nullptr;
@@ -266,7 +269,9 @@ LPCWSTR CUIStringMap::GetAt(int index) const
         node = m_aT[bucket];
     }
     for (;;) {
+        work_count::Add(work_count::kMapSteps);
         while (node == nullptr) {
+            work_count::Add(work_count::kMapSteps);
             if (--bucket < 0) {
                 return nullptr;
             }
