@@ -15,6 +15,37 @@ constexpr wchar_t kProductName[] = L"Velmora";
 constexpr wchar_t kLocalLeaf[] = L"\\Local";
 constexpr size_t kMaxChainPath = 260;
 
+// "C:\a\b\" and "C:\a\b" give "C:\a", "C:\a" gives "C:\".
+std::wstring ParentOf(const std::wstring& folder)
+{
+    size_t end = folder.size();
+    while (end > 0 && folder[end - 1] == L'\\')
+        --end;
+    const size_t cut = folder.rfind(L'\\', end == 0 ? 0 : end - 1);
+    if (cut == std::wstring::npos)
+        return {};
+    return cut > 0 && folder[cut - 1] == L':' ? folder.substr(0, cut + 1) : folder.substr(0, cut);
+}
+
+// Creates each missing level; with asUser, only where that user may add a folder.
+bool MakeFolderChain(const std::wstring& path, const CAsSignedInUser* asUser, const FolderMaker& make)
+{
+    if (path.empty() || path.size() > kMaxChainPath)
+        return false;
+    const auto ensure = [asUser, &make](const std::wstring& folder) {
+        if (PathFileExistsW(folder.c_str()))
+            return true;
+        if (asUser != nullptr && !asUser->MayMakeIn(ParentOf(folder), false))
+            return false;
+        return make ? make(folder) : CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+    };
+    for (size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+        if (!ensure(path.substr(0, at + 1)))
+            return false;
+    }
+    return ZVCore::EndsWith(path, L"\\") || ensure(path);
+}
+
 } // namespace
 
 std::wstring DataFolderFrom(const std::wstring& localValue, const std::wstring& roamingValue)
@@ -42,26 +73,19 @@ std::wstring PrepareDataFolder()
     return PrepareDataFolderAt(GetDataFolder());
 }
 
-std::wstring PrepareDataFolderAt(const std::wstring& folder)
+std::wstring PrepareDataFolderAt(const std::wstring& folder, const UserTokenSource& user, const FolderMaker& make)
 {
     // A profile moved and linked back leads every level alike; a link at the folder's own name
     // is not followed by its creation and is refused where the folder is held.
-    CreateDirectoryChain(folder);
+    const CAsSignedInUser asUser(user);
+    if (asUser.IsActive())
+        MakeFolderChain(folder, &asUser, make);
     return folder;
 }
 
 bool CreateDirectoryChain(const std::wstring& path)
 {
-    if (path.empty() || path.size() > kMaxChainPath)
-        return false;
-    const auto ensure = [](const std::wstring& folder) {
-        return PathFileExistsW(folder.c_str()) || CreateDirectoryW(folder.c_str(), nullptr);
-    };
-    for (size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
-        if (!ensure(path.substr(0, at + 1)))
-            return false;
-    }
-    return ZVCore::EndsWith(path, L"\\") || ensure(path);
+    return MakeFolderChain(path, nullptr, nullptr);
 }
 
 std::wstring NewGuidDigits()
