@@ -91,30 +91,6 @@ HANDLE OwnToken(SECURITY_IMPERSONATION_LEVEL level)
     return token;
 }
 
-// A folder given, while this lives, the rights Windows gives users in its own folders: reading
-// only. Wine reads the DACL back from the Unix mode, so the mode is what changes.
-class CSystemFolderRights {
-public:
-    explicit CSystemFolderRights(const std::wstring& folder) : m_unix(UnixPath(folder))
-    {
-        if (!m_unix.empty())
-            m_mode = RunUnixCommand("stat -c %a '" + m_unix + "' && chmod a-w '" + m_unix + "'");
-    }
-    ~CSystemFolderRights()
-    {
-        if (IsSet())
-            RunUnixCommand("chmod " + m_mode + " '" + m_unix + "'");
-    }
-    CSystemFolderRights(const CSystemFolderRights&) = delete;
-    CSystemFolderRights& operator=(const CSystemFolderRights&) = delete;
-
-    [[nodiscard]] bool IsSet() const { return !m_mode.empty() && m_mode.find_first_not_of("01234567") == std::string::npos; }
-
-private:
-    std::string m_unix;
-    std::string m_mode;
-};
-
 bool ThreadImpersonates()
 {
     HANDLE token = nullptr;
