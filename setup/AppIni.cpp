@@ -24,7 +24,7 @@ public:
         if (folder.empty() || m_folder.HoldFolder(folder) != CPlainPathHold::Result::kHeld)
             return;
         m_result = m_file.HoldFileIn(m_folder, kFileName, false, write);
-        if (m_result == CPlainPathHold::Result::kMissing && maker != nullptr && maker->MayMakeIn(folder, true))
+        if (m_result == CPlainPathHold::Result::kMissing && maker != nullptr && maker->MayMakeIn(m_folder.Handle(), true))
             m_result = m_file.HoldFileIn(m_folder, kFileName, true, write);
     }
     [[nodiscard]] bool IsHeld() const { return m_result == CPlainPathHold::Result::kHeld; }

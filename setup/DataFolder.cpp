@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "util/StringUtil.h"
 
@@ -35,9 +36,22 @@ bool MakeFolderChain(const std::wstring& path, const CAsSignedInUser* asUser, co
     const auto ensure = [asUser, &make](const std::wstring& folder) {
         if (PathFileExistsW(folder.c_str()))
             return true;
-        if (asUser != nullptr && !asUser->MayMakeIn(ParentOf(folder), false))
+        if (asUser == nullptr)
+            return make ? make(folder) : CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+        // Checked and made through the parent's handle: the folder lands in the parent checked.
+        const std::wstring parentPath = ParentOf(folder);
+        const HANDLE parent = CreateFileW(parentPath.c_str(), READ_CONTROL | FILE_TRAVERSE | FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (parent == INVALID_HANDLE_VALUE)
             return false;
-        return make ? make(folder) : CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+        const std::wstring bare = WithoutTrailingSeparators(folder);
+        const std::wstring name = bare.substr(bare.rfind(L'\\') + 1);
+        // Another program may have made it since it was looked for.
+        const bool made = asUser->MayMakeIn(parent, false) &&
+                          ((make ? make(folder) : MakeFolderIn(parent, name)) || PathFileExistsW(folder.c_str()));
+        CloseHandle(parent);
+        return made;
     };
     for (size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
         if (!ensure(path.substr(0, at + 1)))

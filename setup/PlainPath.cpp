@@ -84,6 +84,7 @@ bool IsLinkByName(const std::wstring& path)
 constexpr ULONG kFileOpen = 1;
 constexpr ULONG kFileCreate = 2;
 constexpr ULONG kSynchronousIo = 0x20;
+constexpr ULONG kDirectoryFile = 0x01;
 constexpr ULONG kNonDirectoryFile = 0x40;
 constexpr ULONG kOpenReparsePoint = 0x00200000;
 constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);
@@ -111,7 +112,7 @@ UNICODE_STRING Counted(const std::wstring& name)
 // Opens name inside folder through the folder's handle, never by a path from the root; the
 // disposition as NtCreateFile takes it. A status, the handle in *opened on success.
 NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
-                      HANDLE* opened)
+                      HANDLE* opened, ULONG kind = kNonDirectoryFile)
 {
     static const auto create = NtdllEntry<NtCreateFileFunction>("NtCreateFile");
     if (create == nullptr || name.size() > MAX_PATH)
@@ -124,7 +125,7 @@ NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK acces
     // write the file while it is held, and nobody renames, replaces or deletes it.
     return create(opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
                   FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition,
-                  kSynchronousIo | kNonDirectoryFile | kOpenReparsePoint, nullptr, 0);
+                  kSynchronousIo | kind | kOpenReparsePoint, nullptr, 0);
 }
 
 } // namespace
@@ -244,6 +245,17 @@ CPlainPathHold::Result CPlainPathHold::HoldFileIn(const CPlainPathHold& folder, 
         return Result::kRefused;
     }
     return Result::kHeld;
+}
+
+bool MakeFolderIn(HANDLE folder, const std::wstring& name)
+{
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
+        return false;
+    HANDLE made = INVALID_HANDLE_VALUE;
+    if (!NT_SUCCESS(OpenInFolder(folder, name, FILE_LIST_DIRECTORY, kFileCreate, &made, kDirectoryFile)))
+        return false;
+    CloseHandle(made);
+    return true;
 }
 
 void CPlainPathHold::Release()

@@ -43,5 +43,9 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
+// Makes the folder name inside the folder held by folder, through that handle; false when it
+// cannot be made or something is at the name already.
+bool MakeFolderIn(HANDLE folder, const std::wstring& name);
+
 // Whether the folder at path is a folder that is no link itself.
 [[nodiscard]] bool IsPlainFolder(const std::wstring& path);

@@ -133,16 +133,16 @@ CAsSignedInUser::~CAsSignedInUser()
         CloseHandle(m_checkToken);
 }
 
-bool CAsSignedInUser::MayMakeIn(const std::wstring& folder, bool file) const
+bool CAsSignedInUser::MayMakeIn(HANDLE folder, bool file) const
 {
     if (!m_active)
         return false;
     if (m_checkToken == nullptr)
         return true;
     PSECURITY_DESCRIPTOR security = nullptr;
-    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, nullptr, nullptr, &security) != ERROR_SUCCESS)
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, nullptr, nullptr, &security) != ERROR_SUCCESS)
         return false;
     GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
     PRIVILEGE_SET privileges = {};

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <string>
 
 // Gives the user's token: true with *token null when the process is that user already (not an
 // elevated administrator with a linked token), true with a token the caller closes, false when
@@ -28,9 +27,10 @@ public:
 
     // False when the user's token could not be had or taken on: make nothing then.
     [[nodiscard]] bool IsActive() const { return m_active; }
-    // Whether the user may add a folder (or a file) inside folder. True when the thread
-    // impersonates the user or the process is the user: the system checks then.
-    [[nodiscard]] bool MayMakeIn(const std::wstring& folder, bool file) const;
+    // Whether the user may add a folder (or a file) inside the folder held by folder (opened with
+    // READ_CONTROL). True when the thread impersonates the user or the process is the user: the
+    // system checks then.
+    [[nodiscard]] bool MayMakeIn(HANDLE folder, bool file) const;
 
 private:
     bool m_active = false;
