@@ -1,35 +1,63 @@
 #include "AppIni.h"
 
 #include "PlainPath.h"
+#include "ProfileText.h"
 
 #include <windows.h>
-
-#include <clocale>
 
 namespace {
 
 constexpr wchar_t kSection[] = L"Install";
+constexpr wchar_t kFileName[] = L"APP.ini";
 constexpr wchar_t kMissing[] = L"error";
-constexpr DWORD kValueSize = 260;
+// What the profile functions' callers here read into: 259 characters and the zero.
+constexpr size_t kValueSize = 260;
+// A larger file is not ours: read as missing, never rewritten (it is read on the UI thread).
+constexpr LONGLONG kMaxFileSize = 1 << 20;
 
-// The product reads its settings expecting this locale.
-void UseSettingsLocale()
-{
-    _wsetlocale(LC_ALL, L"en_GB.UTF-8");
-}
-
-// The data folder and APP.ini held by their own names for one profile call: what the call opens
-// by name is the file checked, and neither can be renamed or replaced under it.
+// The data folder held by its own name and APP.ini opened through that folder's handle: the
+// bytes read and written are the checked file's, whatever happens to the folders above.
 class CIniHold {
 public:
-    CIniHold(const std::wstring& folder, const std::wstring& file, bool create)
+    CIniHold(const std::wstring& folder, bool write, const CAsSignedInUser* maker)
     {
-        if (m_folder.HoldFolder(folder) != CPlainPathHold::Result::kHeld)
+        if (folder.empty() || m_folder.HoldFolder(folder) != CPlainPathHold::Result::kHeld)
             return;
-        m_result = m_file.HoldFile(file, create);
+        m_result = m_file.HoldFileIn(m_folder, kFileName, false, write);
+        if (m_result == CPlainPathHold::Result::kMissing && maker != nullptr && maker->MayMakeIn(m_folder.Handle(), true))
+            m_result = m_file.HoldFileIn(m_folder, kFileName, true, write);
     }
     [[nodiscard]] bool IsHeld() const { return m_result == CPlainPathHold::Result::kHeld; }
-    [[nodiscard]] bool IsMissing() const { return m_result == CPlainPathHold::Result::kMissing; }
+
+    // The file's bytes; false when it cannot be read whole or is over the bound.
+    [[nodiscard]] bool Read(std::string* bytes) const
+    {
+        LARGE_INTEGER size = {};
+        LARGE_INTEGER start = {};
+        if (!IsHeld() || !GetFileSizeEx(m_file.Handle(), &size) || size.QuadPart < 0 || size.QuadPart > kMaxFileSize ||
+            !SetFilePointerEx(m_file.Handle(), start, nullptr, FILE_BEGIN))
+            return false;
+        bytes->assign(static_cast<size_t>(size.QuadPart), '\0');
+        DWORD read = 0;
+        if (!bytes->empty() && !ReadFile(m_file.Handle(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr))
+            return false;
+        // Another writer may have cut it meanwhile.
+        bytes->resize(read);
+        return true;
+    }
+
+    // Replaces the whole content.
+    [[nodiscard]] bool Write(const std::string& bytes) const
+    {
+        LARGE_INTEGER start = {};
+        DWORD written = 0;
+        return IsHeld() && bytes.size() <= static_cast<size_t>(kMaxFileSize) * 2 &&
+               SetFilePointerEx(m_file.Handle(), start, nullptr, FILE_BEGIN) &&
+               (bytes.empty() ||
+                (WriteFile(m_file.Handle(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                 written == bytes.size())) &&
+               SetEndOfFile(m_file.Handle()) && FlushFileBuffers(m_file.Handle());
+    }
 
 private:
     CPlainPathHold m_folder;
@@ -37,24 +65,38 @@ private:
     CPlainPathHold::Result m_result = CPlainPathHold::Result::kRefused;
 };
 
+std::wstring ValueIn(const CProfileText& text, const std::wstring& key)
+{
+    std::wstring value;
+    if (!text.Find(kSection, key, &value))
+        return kMissing;
+    if (value.size() >= kValueSize)
+        value.resize(kValueSize - 1);
+    return value;
+}
+
 } // namespace
 
-CAppIni::CAppIni(const std::wstring& dataFolder)
-    : m_folder(dataFolder), m_path(dataFolder.empty() ? std::wstring() : dataFolder + L"\\APP.ini")
+CAppIni::CAppIni(const std::wstring& dataFolder, UserTokenSource user)
+    : m_folder(dataFolder), m_path(dataFolder.empty() ? std::wstring() : dataFolder + L"\\" + kFileName),
+      m_user(std::move(user))
 {
 }
 
 bool CAppIni::PrepareInstall() const
 {
-    // Made here, empty, when missing: the profile functions would follow a link planted under
-    // the name between a check and their own open.
-    const CIniHold hold(m_folder, m_path, true);
-    if (!hold.IsHeld())
+    // A missing APP.ini is made, empty, as the signed-in user: the data folder is the user's.
+    const CAsSignedInUser asUser(m_user);
+    const CIniHold hold(m_folder, true, asUser.IsActive() ? &asUser : nullptr);
+    std::string bytes;
+    if (!hold.Read(&bytes))
         return false;
-    bool ok = true;
-    if (ReadInstallValue(L"channel") == kMissing)
-        ok = WriteInstallValue(L"channel", L"darozeved");
-    return WriteInstallValue(L"active", L"0") && ok;
+    CProfileText text = CProfileText::FromBytes(bytes);
+    // "error" is what a failed read of the product gives: no channel either.
+    if (ValueIn(text, L"channel") == kMissing)
+        text.Set(kSection, L"channel", L"darozeved");
+    text.Set(kSection, L"active", L"0");
+    return hold.Write(text.ToBytes());
 }
 
 bool CAppIni::IsSetupActive() const
@@ -64,24 +106,21 @@ bool CAppIni::IsSetupActive() const
 
 std::wstring CAppIni::ReadInstallValue(const std::wstring& key) const
 {
-    if (m_path.empty())
+    const CIniHold hold(m_folder, false, nullptr);
+    std::string bytes;
+    if (!hold.Read(&bytes))
         return kMissing;
-    const CIniHold hold(m_folder, m_path, false);
-    if (!hold.IsHeld())
-        return kMissing;
-    UseSettingsLocale();
-    wchar_t value[kValueSize] = {};
-    const DWORD length = GetPrivateProfileStringW(kSection, key.c_str(), kMissing, value, kValueSize, m_path.c_str());
-    return std::wstring(value, length);
+    return ValueIn(CProfileText::FromBytes(bytes), key);
 }
 
 bool CAppIni::WriteInstallValue(const std::wstring& key, const std::wstring& value) const
 {
-    if (m_path.empty())
+    const CAsSignedInUser asUser(m_user);
+    const CIniHold hold(m_folder, true, asUser.IsActive() ? &asUser : nullptr);
+    std::string bytes;
+    if (!hold.Read(&bytes))
         return false;
-    const CIniHold hold(m_folder, m_path, true);
-    if (!hold.IsHeld())
-        return false;
-    UseSettingsLocale();
-    return WritePrivateProfileStringW(kSection, key.c_str(), value.c_str(), m_path.c_str()) != FALSE;
+    CProfileText text = CProfileText::FromBytes(bytes);
+    text.Set(kSection, key, value);
+    return hold.Write(text.ToBytes());
 }

@@ -1,11 +1,14 @@
 // The setup side of APP.ini in the data folder: the channel mark and the "active" handshake.
 #pragma once
 
+#include "UserToken.h"
+
 #include <string>
 
 class CAppIni {
 public:
-    explicit CAppIni(const std::wstring& dataFolder);
+    // user gives the signed-in user's token, with which a missing APP.ini is made.
+    explicit CAppIni(const std::wstring& dataFolder, UserTokenSource user = GetSignedInUserToken);
 
     [[nodiscard]] const std::wstring& GetPath() const { return m_path; }
 
@@ -17,11 +20,14 @@ public:
     [[nodiscard]] bool IsSetupActive() const;
 
     // Values of section "Install", read into 260 characters with the default "error" (also when
-    // APP.ini is refused as above).
+    // APP.ini is refused as above or is over 1 MiB). Read and written as the profile functions
+    // do, through the handle of the file checked: nothing above the data folder can lead them
+    // to another file meanwhile.
     [[nodiscard]] std::wstring ReadInstallValue(const std::wstring& key) const;
     bool WriteInstallValue(const std::wstring& key, const std::wstring& value) const;
 
 private:
     std::wstring m_folder;
     std::wstring m_path;
+    UserTokenSource m_user;
 };

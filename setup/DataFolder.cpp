@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "PlainPath.h"
 #include "ShellFunctions.h"
 #include "util/StringUtil.h"
 
@@ -14,6 +15,50 @@ namespace {
 constexpr wchar_t kProductName[] = L"Velmora";
 constexpr wchar_t kLocalLeaf[] = L"\\Local";
 constexpr size_t kMaxChainPath = 260;
+
+// "C:\a\b\" and "C:\a\b" give "C:\a", "C:\a" gives "C:\".
+std::wstring ParentOf(const std::wstring& folder)
+{
+    size_t end = folder.size();
+    while (end > 0 && folder[end - 1] == L'\\')
+        --end;
+    const size_t cut = folder.rfind(L'\\', end == 0 ? 0 : end - 1);
+    if (cut == std::wstring::npos)
+        return {};
+    return cut > 0 && folder[cut - 1] == L':' ? folder.substr(0, cut + 1) : folder.substr(0, cut);
+}
+
+// Creates each missing level; with asUser, only where that user may add a folder.
+bool MakeFolderChain(const std::wstring& path, const CAsSignedInUser* asUser, const FolderMaker& make)
+{
+    if (path.empty() || path.size() > kMaxChainPath)
+        return false;
+    const auto ensure = [asUser, &make](const std::wstring& folder) {
+        if (PathFileExistsW(folder.c_str()))
+            return true;
+        if (asUser == nullptr)
+            return make ? make(folder) : CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+        // Checked and made through the parent's handle: the folder lands in the parent checked.
+        const std::wstring parentPath = ParentOf(folder);
+        const HANDLE parent = CreateFileW(parentPath.c_str(), READ_CONTROL | FILE_TRAVERSE | FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (parent == INVALID_HANDLE_VALUE)
+            return false;
+        const std::wstring bare = WithoutTrailingSeparators(folder);
+        const std::wstring name = bare.substr(bare.rfind(L'\\') + 1);
+        // Another program may have made it since it was looked for.
+        const bool made = asUser->MayMakeIn(parent, false) &&
+                          ((make ? make(folder) : MakeFolderIn(parent, name)) || PathFileExistsW(folder.c_str()));
+        CloseHandle(parent);
+        return made;
+    };
+    for (size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+        if (!ensure(path.substr(0, at + 1)))
+            return false;
+    }
+    return ZVCore::EndsWith(path, L"\\") || ensure(path);
+}
 
 } // namespace
 
@@ -42,26 +87,19 @@ std::wstring PrepareDataFolder()
     return PrepareDataFolderAt(GetDataFolder());
 }
 
-std::wstring PrepareDataFolderAt(const std::wstring& folder)
+std::wstring PrepareDataFolderAt(const std::wstring& folder, const UserTokenSource& user, const FolderMaker& make)
 {
     // A profile moved and linked back leads every level alike; a link at the folder's own name
     // is not followed by its creation and is refused where the folder is held.
-    CreateDirectoryChain(folder);
+    const CAsSignedInUser asUser(user);
+    if (asUser.IsActive())
+        MakeFolderChain(folder, &asUser, make);
     return folder;
 }
 
 bool CreateDirectoryChain(const std::wstring& path)
 {
-    if (path.empty() || path.size() > kMaxChainPath)
-        return false;
-    const auto ensure = [](const std::wstring& folder) {
-        return PathFileExistsW(folder.c_str()) || CreateDirectoryW(folder.c_str(), nullptr);
-    };
-    for (size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
-        if (!ensure(path.substr(0, at + 1)))
-            return false;
-    }
-    return ZVCore::EndsWith(path, L"\\") || ensure(path);
+    return MakeFolderChain(path, nullptr, nullptr);
 }
 
 std::wstring NewGuidDigits()

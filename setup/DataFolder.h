@@ -1,7 +1,13 @@
 // The per-user data folder AppData\Roaming\Velmora and the names of files in it.
 #pragma once
 
+#include "UserToken.h"
+
+#include <functional>
 #include <string>
+
+// Makes one folder (CreateDirectoryW by default; tests watch the calls through it).
+using FolderMaker = std::function<bool(const std::wstring& folder)>;
 
 // The data folder next to the local application-data folder ("...\AppData\Local" becomes
 // "...\AppData\Roaming\Velmora"). When the local folder does not end in "\Local" it cannot be
@@ -10,10 +16,13 @@
 // DataFolderFrom with the shell's folders of the current user.
 [[nodiscard]] std::wstring GetDataFolder();
 // GetDataFolder, created when missing (a failure, or a link at its name, shows later, when its
-// files are used).
+// files are used). Every level is made as the signed-in user: the shell-folder values are the
+// user's to set, and nothing is made where that user could not make it.
 [[nodiscard]] std::wstring PrepareDataFolder();
-// The same for the data folder at folder.
-[[nodiscard]] std::wstring PrepareDataFolderAt(const std::wstring& folder);
+// The same for the data folder at folder, as the user whose token user gives.
+[[nodiscard]] std::wstring PrepareDataFolderAt(const std::wstring& folder,
+                                               const UserTokenSource& user = GetSignedInUserToken,
+                                               const FolderMaker& make = nullptr);
 
 // Creates each missing folder along path, at every "\" and at the end. Paths of 261 or more
 // characters are refused. False when a folder neither exists nor can be created.

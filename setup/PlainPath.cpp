@@ -1,5 +1,7 @@
 #include "PlainPath.h"
 
+#include <winternl.h>
+
 #include <vector>
 
 namespace {
@@ -48,6 +50,29 @@ std::wstring FinalPath(HANDLE handle, DWORD form)
     return result;
 }
 
+// Whether the place the system names for handle leads to handle's own object. Wine names a
+// handle by the path it was opened through, resolved after the open: a link re-pointed between
+// the two gives the name of an object other than the one held.
+bool IsObjectAt(HANDLE handle, const std::wstring& place)
+{
+    // A device name opens through the global root.
+    const std::wstring openable = place.compare(0, 4, L"\\\\?\\") == 0 || place.compare(0, 2, L"\\\\") == 0
+                                      ? place
+                                      : L"\\\\?\\GLOBALROOT" + place;
+    const HANDLE there = CreateFileW(openable.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (there == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION held = {};
+    BY_HANDLE_FILE_INFORMATION found = {};
+    const bool same = GetFileInformationByHandle(handle, &held) && GetFileInformationByHandle(there, &found) &&
+                      held.dwVolumeSerialNumber == found.dwVolumeSerialNumber &&
+                      held.nFileIndexHigh == found.nFileIndexHigh && held.nFileIndexLow == found.nFileIndexLow;
+    CloseHandle(there);
+    return same;
+}
+
 bool IsLinkByName(const std::wstring& path)
 {
     // The name's own attributes: a link is not followed here, also where an open would follow it.
@@ -55,7 +80,77 @@ bool IsLinkByName(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// NtCreateFile's own values; not every SDK header has them.
+constexpr ULONG kFileOpen = 1;
+constexpr ULONG kFileCreate = 2;
+constexpr ULONG kSynchronousIo = 0x20;
+constexpr ULONG kDirectoryFile = 0x01;
+constexpr ULONG kNonDirectoryFile = 0x40;
+constexpr ULONG kOpenReparsePoint = 0x00200000;
+constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
+
+using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                              PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+
+template <typename Function> Function NtdllEntry(const char* name)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const FARPROC found = ntdll ? GetProcAddress(ntdll, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+UNICODE_STRING Counted(const std::wstring& name)
+{
+    UNICODE_STRING counted = {};
+    counted.Buffer = const_cast<PWSTR>(name.c_str());
+    counted.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    counted.MaximumLength = counted.Length;
+    return counted;
+}
+
+// Opens name inside folder through the folder's handle, never by a path from the root; the
+// disposition as NtCreateFile takes it. A status, the handle in *opened on success.
+NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
+                      HANDLE* opened, ULONG kind = kNonDirectoryFile)
+{
+    static const auto create = NtdllEntry<NtCreateFileFunction>("NtCreateFile");
+    if (create == nullptr || name.size() > MAX_PATH)
+        return static_cast<NTSTATUS>(0xC0000001);
+    UNICODE_STRING relative = Counted(name);
+    OBJECT_ATTRIBUTES attributes = {};
+    InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status = {};
+    // Read and write sharing, never delete: the full setup's profile functions still read and
+    // write the file while it is held, and nobody renames, replaces or deletes it.
+    return create(opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
+                  FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition,
+                  kSynchronousIo | kind | kOpenReparsePoint, nullptr, 0);
+}
+
 } // namespace
+
+bool IsReachedFrom(HANDLE handle, HANDLE folder, const std::wstring& name)
+{
+    if (name.empty() || name.find_first_of(L"\\/") != std::wstring::npos)
+        return false;
+    // Drive letters where both have one; a volume without a letter (a folder mount) has only its
+    // device name.
+    std::wstring reached = FinalPath(handle, VOLUME_NAME_DOS);
+    std::wstring place = FinalPath(folder, VOLUME_NAME_DOS);
+    if (reached.empty() || place.empty()) {
+        reached = FinalPath(handle, VOLUME_NAME_NT);
+        place = FinalPath(folder, VOLUME_NAME_NT);
+    }
+    if (reached.empty() || place.empty())
+        return false;
+    // The whole place, not its last name: a link to a file of the same name in another folder
+    // differs only above it. The system may spell a name in another case than the caller.
+    const std::wstring asked = place + L"\\" + name;
+    return CompareStringOrdinal(reached.c_str(), static_cast<int>(reached.size()), asked.c_str(),
+                                static_cast<int>(asked.size()), TRUE) == CSTR_EQUAL &&
+           IsObjectAt(handle, reached);
+}
 
 bool IsReachedBy(HANDLE handle, const std::wstring& path)
 {
@@ -70,20 +165,9 @@ bool IsReachedBy(HANDLE handle, const std::wstring& path)
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (parent == INVALID_HANDLE_VALUE)
         return false;
-    // Drive letters where both have one; a volume without a letter (a folder mount) has only its
-    // device name.
-    std::wstring reached = FinalPath(handle, VOLUME_NAME_DOS);
-    std::wstring folder = FinalPath(parent, VOLUME_NAME_DOS);
-    if (reached.empty() || folder.empty()) {
-        reached = FinalPath(handle, VOLUME_NAME_NT);
-        folder = FinalPath(parent, VOLUME_NAME_NT);
-    }
+    const bool reached = IsReachedFrom(handle, parent, name);
     CloseHandle(parent);
-    if (reached.empty() || folder.empty())
-        return false;
-    const std::wstring asked = folder + L"\\" + name;
-    return CompareStringOrdinal(reached.c_str(), static_cast<int>(reached.size()), asked.c_str(),
-                                static_cast<int>(asked.size()), TRUE) == CSTR_EQUAL;
+    return reached;
 }
 
 CPlainPathHold::Result CPlainPathHold::HoldFolder(const std::wstring& path)
@@ -128,6 +212,50 @@ CPlainPathHold::Result CPlainPathHold::Hold(const std::wstring& path, bool folde
         return Result::kRefused;
     }
     return Result::kHeld;
+}
+
+CPlainPathHold::Result CPlainPathHold::HoldFileIn(const CPlainPathHold& folder, const std::wstring& name, bool create,
+                                                  bool write)
+{
+    Release();
+    if (folder.Handle() == INVALID_HANDLE_VALUE || name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
+        return Result::kRefused;
+    const ACCESS_MASK access = GENERIC_READ | (write ? GENERIC_WRITE : 0);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    NTSTATUS status = OpenInFolder(folder.Handle(), name, access, kFileOpen, &opened);
+    // Made only where nothing is at the name: a create that would open an existing name follows
+    // a link there (Wine does, whatever the flags) and makes the file it leads to.
+    if (status == kNameNotFound && create) {
+        status = OpenInFolder(folder.Handle(), name, access, kFileCreate, &opened);
+        if (status == kNameCollision)
+            status = OpenInFolder(folder.Handle(), name, access, kFileOpen, &opened);
+    }
+    if (status == kNameNotFound)
+        return Result::kMissing;
+    if (!NT_SUCCESS(status))
+        return Result::kRefused;
+    m_handle = opened;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    // Under Wine a link is followed even with FILE_OPEN_REPARSE_POINT; the place reached tells it.
+    const bool plain = GetFileInformationByHandle(m_handle, &info) && info.nNumberOfLinks == 1 &&
+                       !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                       IsReachedFrom(m_handle, folder.Handle(), name);
+    if (!plain) {
+        Release();
+        return Result::kRefused;
+    }
+    return Result::kHeld;
+}
+
+bool MakeFolderIn(HANDLE folder, const std::wstring& name)
+{
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos)
+        return false;
+    HANDLE made = INVALID_HANDLE_VALUE;
+    if (!NT_SUCCESS(OpenInFolder(folder, name, FILE_LIST_DIRECTORY, kFileCreate, &made, kDirectoryFile)))
+        return false;
+    CloseHandle(made);
+    return true;
 }
 
 void CPlainPathHold::Release()

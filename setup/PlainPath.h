@@ -10,6 +10,9 @@
 // case). A link at the name itself leads elsewhere and is refused; links, mapped drives, SUBST,
 // UNC and 8.3 spellings above it lead the parent and the object alike and are accepted.
 [[nodiscard]] bool IsReachedBy(HANDLE handle, const std::wstring& path);
+// True when handle is the object named name inside the folder held by folder, wherever that
+// folder is now (ignoring case).
+[[nodiscard]] bool IsReachedFrom(HANDLE handle, HANDLE folder, const std::wstring& name);
 
 // A file or folder held open by its own name: while held it cannot be renamed, replaced or
 // deleted, and it is no link itself. A file also has no other name (a hard link would let a
@@ -27,6 +30,10 @@ public:
     [[nodiscard]] Result HoldFolder(const std::wstring& path);
     // Holds the file at path, made empty first when missing and create is set.
     [[nodiscard]] Result HoldFile(const std::wstring& path, bool create);
+    // Holds the file name inside the held folder, opened through the folder's handle: no change
+    // to the folders above it can lead the open elsewhere. Made empty first when missing and
+    // create is set (never through a link at the name); opened for writing too when write is set.
+    [[nodiscard]] Result HoldFileIn(const CPlainPathHold& folder, const std::wstring& name, bool create, bool write);
     void Release();
     [[nodiscard]] HANDLE Handle() const { return m_handle; }
 
@@ -35,6 +42,10 @@ private:
 
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
+
+// Makes the folder name inside the folder held by folder, through that handle; false when it
+// cannot be made or something is at the name already.
+bool MakeFolderIn(HANDLE folder, const std::wstring& name);
 
 // Whether the folder at path is a folder that is no link itself.
 [[nodiscard]] bool IsPlainFolder(const std::wstring& path);

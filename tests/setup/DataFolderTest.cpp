@@ -1,3 +1,4 @@
+#include "AppIni.h"
 #include "DataFolder.h"
 #include "DownloadFolder.h"
 #include "PlainPath.h"
@@ -77,6 +78,87 @@ TEST(DataFolder, IsMadeBelowALinkedParentAsBelowAPlainOne)
     EXPECT_TRUE(FolderExists(PrepareDataFolderAt(root.Sub(L"Velmora"))));
 }
 
+namespace {
+
+// This process's token as an impersonation token of the given level.
+HANDLE OwnToken(SECURITY_IMPERSONATION_LEVEL level)
+{
+    HANDLE process = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))
+        return nullptr;
+    HANDLE token = nullptr;
+    DuplicateTokenEx(process, TOKEN_ALL_ACCESS, nullptr, level, TokenImpersonation, &token);
+    CloseHandle(process);
+    return token;
+}
+
+bool ThreadImpersonates()
+{
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token))
+        return false;
+    CloseHandle(token);
+    return true;
+}
+
+} // namespace
+
+// The shell-folder values are the user's: every level is made as the signed-in user (under
+// Wine through the token seam, as there is no second user), and nothing where that user could
+// not make it, nor without the user's token.
+TEST(DataFolder, IsMadeOnlyAsTheSignedInUser)
+{
+    CTestFolder root(L"asuser");
+    const UserTokenSource impersonation = [](HANDLE* token) {
+        *token = OwnToken(SecurityImpersonation);
+        return *token != nullptr;
+    };
+    const UserTokenSource none = [](HANDLE*) { return false; };
+    // Good for identification only, as Windows gives an elevated process its linked token.
+    const UserTokenSource identification = [](HANDLE* token) {
+        *token = OwnToken(SecurityIdentification);
+        return *token != nullptr;
+    };
+    ASSERT_TRUE(CreateDirectoryW(root.Sub(L"f").c_str(), nullptr));
+    const CSystemFolderRights system32(L"C:\\Windows\\System32");
+    const CSystemFolderRights windows(L"C:\\Windows");
+    const CSystemFolderRights own(root.Sub(L"f"));
+    ASSERT_TRUE(system32.IsSet() && windows.IsSet() && own.IsSet());
+    const struct {
+        const char* what;
+        std::wstring folder;
+        UserTokenSource user;
+        int made;          // folders made
+        bool impersonating; // every one while the thread impersonates
+    } cases[] = {
+        {"impersonating the user", root.Sub(L"a\\b\\Velmora"), impersonation, 3, true},
+        {"the user's own token checked", root.Sub(L"c\\Velmora"), identification, 2, false},
+        {"the production token", root.Sub(L"d\\Velmora"), GetSignedInUserToken, 2, false},
+        {"no token for the user", root.Sub(L"e\\Velmora"), none, 0, false},
+        {"roaming set to System32", DataFolderFrom(L"", L"C:\\Windows\\System32"), identification, 0, false},
+        {"local and roaming set to the Windows folder", DataFolderFrom(L"C:\\Windows", L"C:\\Windows"), identification,
+         0, false},
+        {"a folder the user may not add to", root.Sub(L"f\\Velmora"), identification, 0, false},
+        {"System32 with the production token", DataFolderFrom(L"", L"C:\\Windows\\System32"), GetSignedInUserToken, 0,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int made = 0;
+        int impersonated = 0;
+        const FolderMaker maker = [&](const std::wstring& folder) {
+            ++made;
+            impersonated += ThreadImpersonates() ? 1 : 0;
+            return CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+        };
+        EXPECT_EQ(PrepareDataFolderAt(c.folder, c.user, maker), c.folder);
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(FolderExists(c.folder), c.made > 0);
+        EXPECT_EQ(impersonated, c.impersonating ? made : 0) << "made as the administrator";
+        EXPECT_FALSE(ThreadImpersonates()) << "still the user after";
+    }
+}
+
 TEST(DataFolder, CreateDirectoryChainMakesEveryLevel)
 {
     CTestFolder root(L"chain");
@@ -85,6 +167,33 @@ TEST(DataFolder, CreateDirectoryChainMakesEveryLevel)
     EXPECT_TRUE(CreateDirectoryChain(root.Sub(L"a\\d\\")));
     EXPECT_TRUE(FolderExists(root.Sub(L"a\\d")));
     EXPECT_TRUE(CreateDirectoryChain(root.Sub(L"a\\b\\c"))); // already there
+}
+
+// Spelt in another case than the system keeps it, or right below a drive root (Q: maps a folder
+// of the test's own): the data folder is held and APP.ini written as in a plain profile.
+TEST(DataFolder, InstallsInAnyCaseAndRightBelowADriveRoot)
+{
+    CTestFolder root(L"spelt");
+    ASSERT_TRUE(CreateDirectoryW(root.Sub(L"velmora").c_str(), nullptr));
+    const std::wstring belowRoot = L"Q:\\Velmora";
+    RemoveDirectoryW(belowRoot.c_str());
+    wchar_t current[MAX_PATH] = {};
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    // Elsewhere on that drive: "Q:" alone would name this folder, not the root.
+    ASSERT_TRUE(SetCurrentDirectoryW(L"Q:\\disc"));
+    for (const std::wstring& folder : {root.Sub(L"VELMORA"), belowRoot}) {
+        SCOPED_TRACE(std::string(folder.begin(), folder.end()));
+        EXPECT_EQ(PrepareDataFolderAt(folder), folder);
+        EXPECT_TRUE(IsPlainFolder(folder));
+        const CAppIni ini(folder);
+        EXPECT_TRUE(ini.PrepareInstall());
+        EXPECT_EQ(ini.ReadInstallValue(L"active"), L"0");
+        EXPECT_TRUE(ini.WriteInstallValue(L"active", L"1"));
+        EXPECT_TRUE(ini.IsSetupActive());
+    }
+    SetCurrentDirectoryW(current);
+    DeleteFileW((belowRoot + L"\\APP.ini").c_str());
+    RemoveDirectoryW(belowRoot.c_str());
 }
 
 TEST(DataFolder, CreateDirectoryChainFailsWhereALevelCannotBeMade)

@@ -54,21 +54,6 @@ bool Exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The Unix path Wine maps a Windows path to (kernel32's wine_get_unix_file_name), or empty.
-std::string UnixPath(const std::wstring& path)
-{
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
-    if (found == nullptr)
-        return {};
-    char* unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(path.c_str());
-    if (unix == nullptr)
-        return {};
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 } // namespace
 
 // Another program of the user tries each while the name is held, then once it is let go (which
@@ -147,12 +132,34 @@ TEST(PlainPathHold, OnlyALinkAtTheNameItselfIsRefused)
     for (char c : unix)
         throughZ += c == '/' ? L'\\' : static_cast<wchar_t>(c);
 
+    // The name spelt in another case than the system keeps it.
+    ASSERT_TRUE(CreateDirectoryW(root.Sub(L"velmoraCase").c_str(), nullptr));
+    ASSERT_TRUE(MakeFile(root.Sub(L"velmoraCase\\app.INI")));
+    // A data folder right below a drive root: Q: maps a folder of the test's own. The current
+    // folder on that drive is elsewhere, so the root's "Q:" without its separator would name it.
+    const std::wstring driveRoot = L"Q:\\Velmora";
+    CreateDirectoryW(driveRoot.c_str(), nullptr);
+    ASSERT_TRUE(MakeFile(driveRoot + L"\\APP.ini"));
+    wchar_t current[MAX_PATH] = {};
+    ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, current), 0u);
     const struct {
         const char* what;
         std::wstring path;
         bool folder;
         Result expected;
     } cases[] = {
+        {"folder in another case", root.Sub(L"VELMORACASE"), true, Result::kHeld},
+        {"file in another case", root.Sub(L"VelmoraCase\\App.ini"), false, Result::kHeld},
+        {"folder below a drive root", driveRoot, true, Result::kHeld},
+        {"file in a folder below a drive root", driveRoot + L"\\APP.ini", false, Result::kHeld},
+        {"folder a link to one of the same name elsewhere", LinkTestPath(ZV_TEST_LINKS, L"samename\\Velmora"), true,
+         Result::kRefused},
+        {"file a link to one of the same name elsewhere", LinkTestPath(ZV_TEST_LINKS, L"samename\\data\\APP.ini"),
+         false, Result::kRefused},
+        {"folder a link to another beside it", LinkTestPath(ZV_TEST_LINKS, L"samedir\\Velmora"), true,
+         Result::kRefused},
+        {"file a link to another beside it", LinkTestPath(ZV_TEST_LINKS, L"samedir\\APP.ini"), false,
+         Result::kRefused},
         {"plain folder", root.Sub(L"Velmora"), true, Result::kHeld},
         {"plain file", root.Sub(L"Velmora\\APP.ini"), false, Result::kHeld},
         {"trailing separator", root.Sub(L"Velmora\\"), true, Result::kHeld},
@@ -172,12 +179,16 @@ TEST(PlainPathHold, OnlyALinkAtTheNameItselfIsRefused)
         {"missing", root.Sub(L"Velmora\\none.ini"), false, Result::kMissing},
         {"no folder part", L"Velmora", true, Result::kRefused},
     };
+    ASSERT_TRUE(SetCurrentDirectoryW(L"Q:\\disc"));
     for (const auto& c : cases) {
         CPlainPathHold hold;
         const Result result = c.folder ? hold.HoldFolder(c.path) : hold.HoldFile(c.path, false);
         EXPECT_EQ(static_cast<int>(result), static_cast<int>(c.expected))
             << c.what << ": " << std::string(c.path.begin(), c.path.end());
     }
+    SetCurrentDirectoryW(current);
+    DeleteFileW((driveRoot + L"\\APP.ini").c_str());
+    RemoveDirectoryW(driveRoot.c_str());
     DeleteFileW((real + L"\\Velmora\\APP.ini").c_str());
     DeleteFileW((real + L"\\target.ini").c_str());
     RemoveDirectoryW((real + L"\\Velmora").c_str());

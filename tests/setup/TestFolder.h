@@ -66,3 +66,92 @@ inline std::wstring LinkTestPath(const char* unixFolder, const std::wstring& rel
         path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
     return relative.empty() ? path : path + L"\\" + relative;
 }
+
+// The Unix path Wine maps a Windows path to (kernel32's wine_get_unix_file_name), or empty.
+inline std::string UnixPath(const std::wstring& path)
+{
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    if (found == nullptr)
+        return {};
+    char* unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(path.c_str());
+    if (unix == nullptr)
+        return {};
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Starts a Unix shell command: Wine runs a Unix program directly, and gives no handle to wait on.
+inline bool StartUnixCommand(const std::string& command)
+{
+    std::wstring line = L"/bin/sh -c \"";
+    for (char c : command)
+        line += static_cast<wchar_t>(c);
+    line += L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// Runs a Unix shell command to its end (a hang guard of a minute) and gives its output's first
+// line: empty when it failed, "<failed>" when it could not be run.
+inline std::string RunUnixCommand(const std::string& command)
+{
+    wchar_t temp[MAX_PATH] = {};
+    wchar_t done[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    if (GetTempFileNameW(temp, L"zvu", 0, done) == 0)
+        return "<failed>";
+    DeleteFileW(done);
+    const std::string marker = UnixPath(done);
+    if (marker.empty() || !StartUnixCommand("(" + command + ") > '" + marker + ".out' && mv '" + marker + ".out' '" +
+                                            marker + "'; touch '" + marker + "'"))
+        return "<failed>";
+    for (int wait = 0; wait < 600 && GetFileAttributesW(done) == INVALID_FILE_ATTRIBUTES; ++wait)
+        Sleep(100);
+    Sleep(50); // the mv or touch has made the name; its content is whole
+    std::string output = "<failed>";
+    HANDLE file = CreateFileW(done, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        char bytes[256] = {};
+        DWORD read = 0;
+        ReadFile(file, bytes, sizeof(bytes) - 1, &read, nullptr);
+        CloseHandle(file);
+        output = std::string(bytes, read);
+        output = output.substr(0, output.find('\n'));
+    }
+    DeleteFileW(done);
+    return output;
+}
+
+// A folder given, while this lives, the rights Windows gives users in its own folders: reading
+// only. Wine reads the DACL back from the Unix mode, so the mode is what changes.
+class CSystemFolderRights {
+public:
+    explicit CSystemFolderRights(const std::wstring& folder) : m_unix(UnixPath(folder))
+    {
+        if (!m_unix.empty())
+            m_mode = RunUnixCommand("stat -c %a '" + m_unix + "' && chmod a-w '" + m_unix + "'");
+    }
+    ~CSystemFolderRights()
+    {
+        if (IsSet())
+            RunUnixCommand("chmod " + m_mode + " '" + m_unix + "'");
+    }
+    CSystemFolderRights(const CSystemFolderRights&) = delete;
+    CSystemFolderRights& operator=(const CSystemFolderRights&) = delete;
+
+    [[nodiscard]] bool IsSet() const { return !m_mode.empty() && m_mode.find_first_not_of("01234567") == std::string::npos; }
+
+private:
+    std::string m_unix;
+    std::string m_mode;
+};

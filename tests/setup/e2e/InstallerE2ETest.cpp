@@ -3,6 +3,7 @@
 // the download over HTTPS.
 #include "InstallerDriver.h"
 #include "../../support/WorkingFolder.h"
+#include "../TestFolder.h"
 
 #include <sddl.h>
 #include <shlobj.h>
@@ -749,21 +750,6 @@ TEST_F(InstallerE2E, TheCheckedDownloadCannotBeReplacedUnderTheHeldHandOff)
                               std::string("/paced") + kDownloadPath);
 }
 
-// The Unix path Wine maps a Windows path to (kernel32's wine_get_unix_file_name), or empty.
-std::string UnixPath(const std::wstring& path)
-{
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
-    if (found == nullptr)
-        return {};
-    char* unix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(found))(path.c_str());
-    if (unix == nullptr)
-        return {};
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // Asks the test's Unix side for a link ("link <target> <name>" or "unlink <name>"); true once made.
 bool RequestLink(const std::string& request)
 {
@@ -995,6 +981,37 @@ TEST_F(InstallerE2E, ARoamingFolderLinkedBackOrNamedWithATrailingSeparatorInstal
         ClickIn(frameWnd, kFrameWidth, frame::kInstall);
         ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
     }
+}
+
+// Shell-folder values naming system folders: the setup runs as administrator, but makes nothing
+// where the signed-in user could not, and stops in the path box. Wine reads the rights back from
+// the Unix mode: the folders are given Windows' rights for users (reading only) meanwhile.
+TEST_F(InstallerE2E, ShellFolderValuesNamingSystemFoldersMakeNothingThere)
+{
+    ASSERT_FALSE(UnixPath(L"C:\\").empty()) << "not under Wine";
+    constexpr wchar_t kUser[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    constexpr wchar_t kShell[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    wchar_t windows[MAX_PATH] = {};
+    wchar_t system32[MAX_PATH] = {};
+    ASSERT_NE(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    ASSERT_NE(GetSystemDirectoryW(system32, MAX_PATH), 0u);
+    const CSystemFolderRights windowsRights(windows);
+    const CSystemFolderRights system32Rights(system32);
+    ASSERT_TRUE(windowsRights.IsSet() && system32Rights.IsSet());
+    const CShellFolderValue values[] = {
+        {kUser, L"AppData", system32}, {kShell, L"AppData", system32},
+        {kUser, L"Local AppData", windows}, {kShell, L"Local AppData", windows},
+    };
+    ASSERT_EQ(ShellFolder(CSIDL_APPDATA), system32) << "the value is not read as it stands";
+    const std::wstring made = std::wstring(system32) + L"\\Velmora";
+    CInstaller app;
+    HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+    ASSERT_NE(frameWnd, nullptr);
+    ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+    EXPECT_NE(app.WaitBox(20000), nullptr) << "no path box";
+    EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES) << "made in the system folder";
+    EXPECT_EQ(GetFileAttributesW((std::wstring(windows) + L"\\Roaming").c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryW(made.c_str());
 }
 
 // The started setup loads no DLL from the user's data folder: a version.dll put there (imported

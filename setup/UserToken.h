@@ -1,0 +1,39 @@
+// The signed-in user's own, unelevated token, for making what lives in the user's folders with
+// that user's rights and no more.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+// Gives the user's token: true with *token null when the process is that user already (not an
+// elevated administrator with a linked token), true with a token the caller closes, false when
+// an elevated process cannot have the user's token.
+using UserTokenSource = std::function<bool(HANDLE* token)>;
+
+// The linked token of an elevated process (Windows gives it for identification only without the
+// TCB privilege), or the token of the shell the same user runs unelevated when there is one.
+[[nodiscard]] bool GetSignedInUserToken(HANDLE* token);
+
+// Makes things in the user's folders as the signed-in user: the thread impersonates the token
+// for the life of this object, so that the system applies the user's rights; a token good for
+// identification only is asked instead, through AccessCheck, before each thing is made.
+class CAsSignedInUser {
+public:
+    explicit CAsSignedInUser(const UserTokenSource& source);
+    ~CAsSignedInUser();
+    CAsSignedInUser(const CAsSignedInUser&) = delete;
+    CAsSignedInUser& operator=(const CAsSignedInUser&) = delete;
+
+    // False when the user's token could not be had or taken on: make nothing then.
+    [[nodiscard]] bool IsActive() const { return m_active; }
+    // Whether the user may add a folder (or a file) inside the folder held by folder (opened with
+    // READ_CONTROL). True when the thread impersonates the user or the process is the user: the
+    // system checks then.
+    [[nodiscard]] bool MayMakeIn(HANDLE folder, bool file) const;
+
+private:
+    bool m_active = false;
+    bool m_impersonating = false;
+    HANDLE m_checkToken = nullptr;
+};
