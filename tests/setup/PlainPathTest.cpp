@@ -121,6 +121,9 @@ TEST(PlainPathHold, OnlyALinkAtTheNameItselfIsRefused)
     ASSERT_TRUE(MakeFile(real + L"\\Velmora\\APP.ini"));
     // The linked APP.ini's target: without it the row would only say "missing".
     ASSERT_TRUE(MakeFile(real + L"\\target.ini"));
+    // So too the targets of the links that keep a name or a folder: not left to another test.
+    ASSERT_TRUE(MakeFile(LinkTestPath(ZV_TEST_LINKS, L"elsewhere\\Velmora\\APP.ini")));
+    ASSERT_TRUE(MakeFile(LinkTestPath(ZV_TEST_LINKS, L"samedir\\other.ini")));
     wchar_t shortRoot[MAX_PATH] = {};
     ASSERT_NE(GetShortPathNameW(root.Path().c_str(), shortRoot, MAX_PATH), 0u);
     EXPECT_NE(root.Path(), shortRoot) << "no 8.3 spelling to try";
