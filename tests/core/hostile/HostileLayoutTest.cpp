@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -367,6 +368,30 @@ INSTANTIATE_TEST_SUITE_P(Repetition, SkinCost, ::testing::ValuesIn(skincost::Rep
 
 // The costliest skin of each class that is still built builds, draws and goes in bounded time.
 INSTANTIATE_TEST_SUITE_P(CostliestAccepted, SkinCost, ::testing::ValuesIn(skincost::CostliestAccepted()), CaseName);
+
+// A page removed while a search still lists its controls is torn down, queued or at once, in
+// one walk of the manager's lists, not one walk per control.
+TEST(SkinCostTeardown, ARemovedPageIsForgottenInOneWalk)
+{
+    const ScratchSkin skin;
+    const skincost::SkinCase page = skincost::IncludeFanOut(2000, 14);
+    for (const skincost::SkinFile& file : page.files)
+        skin.WriteText(file.name, file.text);
+    for (bool delayed : {true, false}) {
+        std::unique_ptr<WorkSince> work;
+        {
+            Built built(page.files.front().name.c_str());
+            ASSERT_NE(built.Root(), nullptr);
+            auto* root = static_cast<CContainerUI*>(built.Root()->GetInterface(L"Container"));
+            ASSERT_NE(root, nullptr);
+            ASSERT_GT(built.Count(L"LabelUI"), 20000);
+            root->SetDelayedDestroy(delayed);
+            work = std::make_unique<WorkSince>();
+            root->RemoveAll();
+        } // a queued page goes with its window
+        EXPECT_LE(work->Of(ZvUI::work_count::kListSteps), 200000u) << (delayed ? "queued" : "at once");
+    }
+}
 
 // A style applied by hand after the build brings a budget of its own.
 TEST(SkinCostByHand, AStyleAppliedLaterIsBounded)

@@ -114,6 +114,9 @@ std::string PastBuildWork(const WorkSince& work, int builds, size_t skinBytes)
         {"fonts made", wc::kFontsMade, n * 5 * fonts},
         // Styles, defaults and names cost no units until used: their maps grow with the skin.
         {"map entries visited", wc::kMapSteps, n * (8 * controls + skinBytes)},
+        // A build, its layouts and its teardown walk the manager's lists once per control, not
+        // once per control for every control.
+        {"list steps", wc::kListSteps, n * 64 * controls},
     };
     std::string past;
     for (const auto& k : kinds) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <new>
 #include <typeinfo>
+#include <vector>
 
 #include "control/ScrollBarUI.h"
 #include "layout/HorizontalLayoutUI.h"
@@ -252,8 +253,12 @@ void CContainerUI::ReleaseChild(CControlUI* control)
 
 void CContainerUI::DestroyChild(CControlUI* control)
 {
-    if (m_bDelayedDestroy && m_pManager != nullptr)
+    if (m_bDelayedDestroy && m_pManager != nullptr) {
         m_pManager->QueueControlDeletion(control);
+        return;
+    }
+    if (m_pManager != nullptr && control->GetManager() == m_pManager)
+        m_pManager->DeleteControlTrees(&control, 1);
     else
         delete control;
 }
@@ -283,8 +288,19 @@ void CContainerUI::RemoveAll()
     // The list empties first, as Remove does for its one child.
     CUIPtrArray items(m_items);
     m_items.Empty();
-    for (int i = 0; i < items.GetSize(); ++i)
-        ReleaseChild(static_cast<CControlUI*>(items[i]));
+    // This window's children go together, forgotten by the manager in one walk of its lists.
+    std::vector<CControlUI*> ours;
+    for (int i = 0; i < items.GetSize(); ++i) {
+        auto* control = static_cast<CControlUI*>(items[i]);
+        if (m_bAutoDestroy && m_pManager != nullptr && control->GetManager() == m_pManager)
+            ours.push_back(control);
+        else
+            ReleaseChild(control);
+    }
+    if (!ours.empty() && m_bDelayedDestroy)
+        m_pManager->QueueControlDeletions(ours.data(), ours.size());
+    else if (!ours.empty())
+        m_pManager->DeleteControlTrees(ours.data(), ours.size());
     NeedUpdate();
 }
 

@@ -645,6 +645,7 @@ CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* parent, LPCWSTR c
         parent = m_pRoot;
     if (parent == nullptr || className == nullptr || index < 0)
         return nullptr;
+    ++m_searchGeneration;
     m_aFoundControls.Resize(index + 1);
     ClassSearch search = {className, &m_aFoundControls};
     parent->FindControl(ClassSlotProc, &search, 0);
@@ -657,6 +658,7 @@ CUIPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* parent, LPCWSTR
         parent = m_pRoot;
     if (parent == nullptr || className == nullptr)
         return nullptr;
+    ++m_searchGeneration;
     m_aFoundControls.Empty();
     ClassSearch search = {className, &m_aFoundControls};
     parent->FindControl(ClassAppendProc, &search, 0);

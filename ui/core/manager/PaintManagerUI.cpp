@@ -254,7 +254,8 @@ CPaintManagerUI::~CPaintManagerUI()
     m_mNameHash.Resize(0);
     CControlUI* root = m_pRoot;
     m_pRoot = nullptr;
-    delete root;
+    if (root != nullptr)
+        DeleteControlTrees(&root, 1);
     ProcessDelayedCleanup();
     // The budget may outlive the manager in the controls that keep a share of it.
     m_layoutBudget->standing = nullptr;
@@ -714,17 +715,37 @@ void CPaintManagerUI::WrapRoot(CControlUI* container)
 
 void CPaintManagerUI::QueueControlDeletion(CControlUI* control)
 {
-    if (control == nullptr)
+    if (control != nullptr)
+        QueueControlDeletions(&control, 1);
+}
+
+void CPaintManagerUI::QueueControlDeletions(CControlUI* const* controls, size_t count)
+{
+    if (count == 0)
         return;
-    control->SetManager(this, nullptr, false);
+    for (size_t i = 0; i < count; ++i)
+        controls[i]->SetManager(this, nullptr, false);
     // A queued control takes no more input, timers or notifications; it keeps its manager
     // pointer, as the handler that queued it may still be running in it. What it and its
     // children cost to build is given back now: a page removed and built again at once fits.
-    ForgetSubtree(control);
-    control->FindControl(GiveBackChargeProc, nullptr, 0);
-    if (m_queuedForDeletion.insert(control).second)
-        m_aDelayedCleanup.Add(control);
+    ForgetTrees(controls, count, false);
+    for (size_t i = 0; i < count; ++i) {
+        controls[i]->FindControl(GiveBackChargeProc, nullptr, 0);
+        if (m_queuedForDeletion.insert(controls[i]).second)
+            m_aDelayedCleanup.Add(controls[i]);
+    }
     PostAsyncNotify();
+}
+
+void CPaintManagerUI::DeleteControlTrees(CControlUI* const* controls, size_t count)
+{
+    const bool outermost = m_forgottenForDelete.empty();
+    ForgetTrees(controls, count, true);
+    for (size_t i = 0; i < count; ++i)
+        delete controls[i];
+    // An address is not kept past the delete: a control made later may have it.
+    if (outermost)
+        m_forgottenForDelete.clear();
 }
 
 void CPaintManagerUI::ProcessDelayedCleanup()
@@ -736,10 +757,20 @@ void CPaintManagerUI::ProcessDelayedCleanup()
         auto** first = reinterpret_cast<CControlUI**>(m_aDelayedCleanup.GetData());
         const std::vector<CControlUI*> round(first, first + m_aDelayedCleanup.GetSize());
         m_aDelayedCleanup.Empty();
+        std::vector<CControlUI*> due;
         for (CControlUI* control : round) {
+            if (m_queuedForDeletion.count(control) != 0)
+                due.push_back(control);
+        }
+        const bool outermost = m_forgottenForDelete.empty();
+        // Their places in the queue stay: one freed by a control deleted before it leaves it.
+        ForgetTrees(due.data(), due.size(), true, false);
+        for (CControlUI* control : due) {
             if (m_queuedForDeletion.erase(control) != 0)
                 delete control;
         }
+        if (outermost)
+            m_forgottenForDelete.clear();
     }
 }
 
@@ -812,16 +843,24 @@ CControlUI* CollectProc(CControlUI* control, LPVOID data)
 
 } // namespace
 
-void CPaintManagerUI::ForgetSubtree(CControlUI* control)
+void CPaintManagerUI::ForgetTrees(CControlUI* const* roots, size_t count, bool forDelete, bool dequeue)
 {
-    if (control == nullptr)
-        return;
+    if (m_searchGeneration != m_forgottenGeneration)
+        m_forgottenForDelete.clear(); // a search since may have listed them again
     Subtree subtree;
-    control->FindControl(CollectProc, &subtree, 0);
-    if (subtree.many.empty())
-        ForgetControls(subtree.few, subtree.count);
-    else
-        ForgetControls(subtree.many.data(), subtree.many.size());
+    for (size_t i = 0; i < count; ++i) {
+        // A nested delete (a container's destructor removing its children) finds its tree
+        // forgotten already.
+        if (roots[i] != nullptr && m_forgottenForDelete.count(roots[i]) == 0)
+            roots[i]->FindControl(CollectProc, &subtree, 0);
+    }
+    CControlUI* const* controls = subtree.many.empty() ? subtree.few : subtree.many.data();
+    const size_t found = subtree.many.empty() ? subtree.count : subtree.many.size();
+    ForgetControls(controls, found, true, dequeue);
+    if (forDelete) {
+        m_forgottenForDelete.insert(controls, controls + found);
+        m_forgottenGeneration = m_searchGeneration;
+    }
 }
 
 void CPaintManagerUI::ForgetControl(CControlUI* control)
@@ -830,7 +869,7 @@ void CPaintManagerUI::ForgetControl(CControlUI* control)
         ForgetControls(&control, 1);
 }
 
-void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
+void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count, bool searched, bool dequeue)
 {
     if (count == 0)
         return;
@@ -877,7 +916,7 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
             }
             m_optionGroupsOf.erase(control);
         }
-        if (!m_queuedForDeletion.empty() && m_queuedForDeletion.erase(control) != 0)
+        if (dequeue && !m_queuedForDeletion.empty() && m_queuedForDeletion.erase(control) != 0)
             queued = true;
         // The lists of interfaces hold the interface's own address, which differs from the
         // control's once it derives from more than one base. A list that is empty is not asked.
@@ -906,7 +945,8 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
     const auto inSet = [&set](LPVOID p) { return set.Has(p); };
     RemoveWhere(m_aNeedMouseLeaveNeeded, inSet);
     RemoveWhere(m_aPostPaintControls, inSet);
-    RemoveWhere(m_aFoundControls, inSet);
+    if (searched)
+        RemoveWhere(m_aFoundControls, inSet);
     if (queued)
         RemoveWhere(m_aDelayedCleanup, inSet);
     if (!interfaces.empty()) {
@@ -926,7 +966,11 @@ void CPaintManagerUI::ForgetControls(CControlUI* const* controls, size_t count)
 
 void CPaintManagerUI::ControlDestroyed(CControlUI* control)
 {
-    ForgetControl(control);
+    if (control == nullptr)
+        return;
+    const bool forgotten =
+        m_forgottenForDelete.erase(control) != 0 && m_searchGeneration == m_forgottenGeneration;
+    ForgetControls(&control, 1, !forgotten);
     m_boundControls.erase(control);
     // Only a control that is really gone leaves the tree's ownership; ForgetControl alone (a
     // closing window forgetting its root) keeps the root for the destructor to delete.

@@ -156,6 +156,11 @@ public:
     // after-paint and mouse-leave lists, option groups, native child windows, search results
     // and the deletion queue. The control itself is not touched.
     void ForgetControl(CControlUI* control);
+    // Delete, or queue for deletion as QueueControlDeletion does, each of count controls with
+    // its subtree, every control in them forgotten first in one walk of the lists: forgotten one
+    // at a time, a page of n controls listed in the search results cost n walks of n entries.
+    void DeleteControlTrees(CControlUI* const* controls, size_t count);
+    void QueueControlDeletions(CControlUI* const* controls, size_t count);
     // Called by a control's destructor: ForgetControl, and the manager stops pointing at it as
     // its root, content root or wrapper and no longer counts it as bound.
     void ControlDestroyed(CControlUI* control);
@@ -252,7 +257,11 @@ public:
     CControlUI* FindSubControlByClass(CControlUI* parent, LPCWSTR className, int index = 0);
     CControlUI* FindSubControlByPoint(CControlUI* parent, POINT pt) const;
     CUIPtrArray* FindSubControlsByClass(CControlUI* parent, LPCWSTR className);
-    CUIPtrArray* GetSearchResults() { return &m_aFoundControls; }
+    CUIPtrArray* GetSearchResults()
+    {
+        ++m_searchGeneration; // whoever holds the list may fill it
+        return &m_aFoundControls;
+    }
 
     // --- option groups ---
     bool JoinOptionGroup(LPCWSTR name, CControlUI* control);
@@ -462,9 +471,14 @@ private:
     static void FreeTextMap(CUIStringMap& texts);
     void ProcessDelayedCleanup();
     // ForgetControl for control and every control below it.
-    void ForgetSubtree(CControlUI* control);
-    // ForgetControl for each of count controls, every list walked once for all of them.
-    void ForgetControls(CControlUI* const* controls, size_t count);
+    void ForgetSubtree(CControlUI* control) { ForgetTrees(&control, 1, false); }
+    // ForgetSubtree for each of count controls, the lists walked once for all; with forDelete
+    // they are marked for their destructors, which then need not walk the search results.
+    // dequeue false leaves their places in the deletion queue to the queue's own round.
+    void ForgetTrees(CControlUI* const* roots, size_t count, bool forDelete, bool dequeue = true);
+    // ForgetControl for each of count controls, every list walked once for all of them; the
+    // search results are passed over when searched is false, the deletion queue when dequeue is.
+    void ForgetControls(CControlUI* const* controls, size_t count, bool searched = true, bool dequeue = true);
     // Deletes the records of this window's timers whose control matches, stopping live ones.
     void KillTimersWhere(const std::function<bool(const CControlUI*)>& matches);
     void DeliverNotify(UINotifyMessage& msg);
@@ -533,6 +547,11 @@ private:
     std::unordered_set<CControlUI*> m_queuedForDeletion;
     CUIPtrArray m_aAsyncNotify;
     CUIPtrArray m_aFoundControls;
+    // The controls forgotten right before their deletion, while it runs: their own destructors
+    // need not walk the search results again unless a search came in between.
+    std::unordered_set<CControlUI*> m_forgottenForDelete;
+    unsigned m_searchGeneration = 0;
+    unsigned m_forgottenGeneration = 0;
     CUIPtrArray m_aNeedMouseLeaveNeeded;
     CUIStringMap m_mNameHash;
     CUIStringMap m_mOptionGroup;

@@ -14,6 +14,7 @@ enum Kind {
     kMapSteps,  // string map entries and buckets visited
     kTextCalls, // messages sent to a rich edit's text services
     kTrackRequests, // requests to the system to track the pointer (TrackMouseEvent)
+    kListSteps, // items of the manager's and containers' lists compared, visited or shifted
     kKinds
 };
 
