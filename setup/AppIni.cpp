@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <clocale>
+
 namespace {
 
 constexpr wchar_t kSection[] = L"Install";
@@ -21,6 +23,8 @@ class CIniHold {
 public:
     CIniHold(const std::wstring& folder, bool write, const CAsSignedInUser* maker)
     {
+        // The product reads its settings expecting this locale.
+        _wsetlocale(LC_ALL, L"en_GB.UTF-8");
         if (folder.empty() || m_folder.HoldFolder(folder) != CPlainPathHold::Result::kHeld)
             return;
         m_result = m_file.HoldFileIn(m_folder, kFileName, false, write);
