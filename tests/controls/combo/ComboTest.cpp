@@ -386,6 +386,8 @@ TEST_F(ComboTest, OpeningAndClosingLeavesNoHandlesBehind)
     host->Click(CenterOf(combo));
     KeyWindow(combo->GetDropWindow()->GetHandle(), VK_ESCAPE);
     PumpMessages();
+    // The window's drawn-image cache is bounded and keeps what paints came first: counted empty.
+    host->Manager().GetImageDrawCache().Clear();
     const DWORD gdi = GdiObjects();
     const DWORD user = UserObjects();
     for (int i = 0; i < 1000; ++i) {
@@ -395,6 +397,7 @@ TEST_F(ComboTest, OpeningAndClosingLeavesNoHandlesBehind)
         PumpMessages();
         ASSERT_EQ(combo->GetDropWindow(), nullptr);
     }
+    host->Manager().GetImageDrawCache().Clear();
     EXPECT_LE(GdiObjects(), gdi + 2);
     EXPECT_LE(UserObjects(), user + 2);
 }

@@ -54,6 +54,16 @@ public:
     }
 
     static void Pump(DWORD ms) { scroll_test::HostWindow::Pump(ms); }
+    // What is queued now, without the pump's sleep: posted clean-ups, paints, timers already due.
+    // Bounded, since a timer due again by the time it is handled would never let the queue empty.
+    static void Drain(int most = 1000)
+    {
+        MSG msg;
+        for (int i = 0; i < most && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
     static bool PumpUntil(const std::function<bool()>& done, DWORD timeout = 3000)
     {
         return scroll_test::HostWindow::PumpUntil(done, timeout);

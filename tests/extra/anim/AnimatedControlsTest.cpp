@@ -357,20 +357,25 @@ TEST(AnimatedLifetime, ThousandRunsLeaveNoObjectsAndNoTimers)
         else if (kind == 4)
             static_cast<ZvUI::CRollTextUI*>(control)->BeginRoll(0, 10, 1);
         canvas.Paint(*control);
-        ControlHost::Pump(0);
+        ControlHost::Drain();
         root->Remove(control);
         host.Move(190, 90, 0);
-        ControlHost::Pump(0);
+        ControlHost::Drain();
     };
 
     // A first round loads what is loaded once per process (common controls, GDI+ codecs, fonts).
     for (size_t kind = 0; kind < kinds; ++kind)
         runOnce(kind);
+    // The drawn-image cache is bounded, and what it keeps depends on which paints and ticks
+    // came before each removal, which a slow machine changes: counted empty both times.
+    ZvUI::CUIImageDrawCache& drawn = host.Manager().GetImageDrawCache();
     ControlHost::Pump(50);
+    drawn.Clear();
     const Counts before = Now();
     for (size_t i = 0; i < 1000 * kinds; ++i)
         runOnce(i % kinds);
     ControlHost::Pump(50);
+    drawn.Clear();
     const Counts after = Now();
     EXPECT_LE(after.gdi, before.gdi + 2) << "GDI objects";
     EXPECT_LE(after.user, before.user + 2) << "USER objects";
