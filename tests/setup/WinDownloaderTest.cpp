@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "WinDownloader.h"
 
+#include <tlhelp32.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ struct Status {
     std::wstring threadName;
 };
 
-std::wstring CurrentThreadName()
+std::wstring ThreadName(HANDLE thread)
 {
     using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
     for (const wchar_t* module : {L"kernel32.dll", L"kernelbase.dll"}) {
@@ -43,8 +44,7 @@ std::wstring CurrentThreadName()
             continue;
         PWSTR name = nullptr;
         std::wstring result;
-        if (SUCCEEDED(reinterpret_cast<GetDescription>(reinterpret_cast<void*>(found))(GetCurrentThread(), &name)) &&
-            name) {
+        if (SUCCEEDED(reinterpret_cast<GetDescription>(reinterpret_cast<void*>(found))(thread, &name)) && name) {
             result = name;
             LocalFree(name);
         }
@@ -53,30 +53,119 @@ std::wstring CurrentThreadName()
     return L"<unsupported>";
 }
 
+std::wstring CurrentThreadName()
+{
+    return ThreadName(GetCurrentThread());
+}
+
+// The download's threads (each run's worker and each attempt's transfer thread) that run now.
+// Held open, so that no thread made later can take one of their ids.
+class CDownloadThreads {
+public:
+    CDownloadThreads()
+    {
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return;
+        THREADENTRY32 entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId())
+                continue;
+            const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+            if (!thread)
+                continue;
+            if (ThreadName(thread) == L"ABDEF" && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+                m_ids.push_back(entry.th32ThreadID);
+                m_threads.push_back(thread);
+            } else {
+                CloseHandle(thread);
+            }
+        }
+        CloseHandle(snapshot);
+        m_taken = true;
+    }
+    ~CDownloadThreads()
+    {
+        for (HANDLE thread : m_threads)
+            CloseHandle(thread);
+    }
+    CDownloadThreads(const CDownloadThreads&) = delete;
+    CDownloadThreads& operator=(const CDownloadThreads&) = delete;
+
+    // Waits until every download thread made after this was taken has ended: from then on nothing
+    // of those downloads can write or report. False when one runs on past timeoutMs.
+    [[nodiscard]] bool WaitForTheNewOnesToEnd(DWORD timeoutMs) const
+    {
+        if (!m_taken)
+            return false;
+        const ULONGLONG end = GetTickCount64() + timeoutMs;
+        for (;;) {
+            const CDownloadThreads now;
+            if (!now.m_taken)
+                return false;
+            HANDLE running = nullptr;
+            for (size_t i = 0; i < now.m_ids.size() && !running; ++i) {
+                if (std::find(m_ids.begin(), m_ids.end(), now.m_ids[i]) == m_ids.end())
+                    running = now.m_threads[i];
+            }
+            if (!running)
+                return true;
+            const ULONGLONG tick = GetTickCount64();
+            if (tick >= end || WaitForSingleObject(running, static_cast<DWORD>(end - tick)) != WAIT_OBJECT_0)
+                return false;
+        }
+    }
+
+private:
+    std::vector<DWORD> m_ids;
+    std::vector<HANDLE> m_threads;
+    bool m_taken = false;
+};
+
 // Collects the statuses that arrive on the worker thread.
 class CStatusLog {
 public:
+    CStatusLog() = default;
+    CStatusLog(const CStatusLog&) = delete;
+    CStatusLog& operator=(const CStatusLog&) = delete;
+
     DownloadStatusCallback Callback()
     {
         return [this](int code, double value) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_statuses.push_back({code, value, GetTickCount(), GetCurrentThreadId(), CurrentThreadName()});
-            if (code == kDownloadDone || code == kDownloadFailed)
+            if (code == kDownloadDone || code == kDownloadFailed) {
                 ++m_ends;
+                // The run's own thread reports its end: once that thread is gone, nothing of the
+                // run can report any more.
+                HANDLE reporter = nullptr;
+                if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reporter,
+                                    SYNCHRONIZE, FALSE, 0))
+                    m_reporters.push_back(reporter);
+            }
             m_changed.notify_all();
         };
     }
 
-    // Waits for the count-th end of a run, then a while longer to catch any status that should
-    // not come. The longest run here (three stalls of two seconds and three pauses) ends in some
-    // 9 s; ten times that is a hang.
+    ~CStatusLog()
+    {
+        for (HANDLE reporter : m_reporters)
+            CloseHandle(reporter);
+    }
+
+    // Waits for the count-th end of a run, then for the thread that reported it to end, so that a
+    // status that should not come would be in the log. The longest run here (three stalls of 1.5 s
+    // and three pauses) ends in some 8 s; ten times that is a hang.
     bool WaitForEnds(int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const bool ended = m_changed.wait_for(lock, std::chrono::seconds(90), [&] { return m_ends >= count; });
+        if (!ended || m_reporters.size() < static_cast<size_t>(count))
+            return false;
+        const HANDLE reporter = m_reporters[count - 1];
         lock.unlock();
-        Sleep(1500);
-        return ended;
+        return WaitForSingleObject(reporter, 30000) == WAIT_OBJECT_0;
     }
 
     std::vector<Status> Statuses()
@@ -99,6 +188,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Status> m_statuses;
+    std::vector<HANDLE> m_reporters; // the threads that reported each end
     int m_ends = 0;
 };
 
@@ -548,7 +638,7 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
 // urlmon waits on each of these for ever; each attempt ends once no new byte came for the limit.
 TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
 {
-    constexpr DWORD kStall = 2000;
+    constexpr DWORD kStall = 1000;
     const std::wstring silentHost = L"127.0.0.1:" + Env("ZV_TEST_SILENT_PORT");
     const struct {
         const char* name;
@@ -901,6 +991,26 @@ private:
     std::vector<std::wstring> m_removed;
 };
 
+// Writes a marker file into the watched folder and collects the changes up to its own, which come
+// after every earlier one; returns the names written from then on (the marker's last) and deletes
+// the marker, unwatched. Empty when the marker's change never came.
+static std::vector<std::wstring> ChangesUpToMarker(CFolderWatch& watch, const std::wstring& marker)
+{
+    const std::wstring name = marker.substr(marker.rfind(L'\\') + 1);
+    const size_t from = watch.Written().size();
+    const HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    CloseHandle(file);
+    const bool seen = watch.WaitFor(
+        [&](const CFolderWatch& w) { return std::find(w.Written().begin() + from, w.Written().end(), name) != w.Written().end(); },
+        10000);
+    DeleteFileW(marker.c_str());
+    if (!seen)
+        return {};
+    return std::vector<std::wstring>(watch.Written().begin() + from, watch.Written().end());
+}
+
 // The owner goes while a transfer runs, and the host completes the transfer afterwards: the run
 // ends at once, with no pause and no further attempt, and nothing of the transfer stays.
 TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNothing)
@@ -912,6 +1022,7 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     const int rests = RestsSent(prefix);
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
+    const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers());
     ASSERT_TRUE(downloader.Start());
@@ -927,11 +1038,11 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     // The attempt's own part, made and deleted before the run ended.
     ASSERT_TRUE(watch.WaitFor([](const CFolderWatch& w) { return !w.Written().empty() && !w.Removed().empty(); },
                               5000));
-    const size_t writtenAtEnd = watch.Written().size();
 
     // The rest arrives and lands nowhere.
     ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
-    EXPECT_FALSE(watch.WaitFor([&](const CFolderWatch& w) { return w.Written().size() > writtenAtEnd; }, 5000))
+    EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "the transfer never ended";
+    EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
         << "a late file came";
     EXPECT_EQ(RequestCount(prefix + kQuery) - requests, 1) << "an attempt after the discard";
     for (const std::wstring& name : FilesIn(data.Path()))
@@ -951,6 +1062,7 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const int rests = RestsSent(prefix);
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
+    const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers(), kStall);
     ASSERT_TRUE(downloader.Start());
@@ -968,14 +1080,12 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const size_t removedBefore = watch.Removed().size();
 
     ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
-    EXPECT_FALSE(watch.WaitFor(
-        [&](const CFolderWatch& w) {
-            return w.Written().size() > writtenBefore || w.Removed().size() > removedBefore;
-        },
-        5000))
-        << "a late file came or went";
+    EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "the transfer never ended";
+    EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
+        << "a late file came";
+    EXPECT_EQ(watch.Removed().size(), removedBefore) << "a file went";
     const std::vector<std::wstring> written = watch.Written();
-    for (size_t i = writtenBefore; i < written.size(); ++i)
+    for (size_t i = writtenBefore; i + 1 < written.size(); ++i)
         ADD_FAILURE() << "late: " << std::string(written[i].begin(), written[i].end());
     EXPECT_EQ(FilesIn(data.Path()), std::vector<std::wstring>{name});
     EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << "the checked file was overwritten or deleted";
@@ -999,6 +1109,7 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
         return count;
     };
     const int before = restsSent();
+    const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(L"/late"), target, Signers(), kStall);
     ASSERT_TRUE(downloader.Start());
@@ -1008,7 +1119,7 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
     for (int i = 0; i < 200 && restsSent() - before < 3; ++i)
         Sleep(100);
     ASSERT_EQ(restsSent() - before, 3) << "the host never sent the rest";
-    Sleep(3000); // the abandoned transfers read the rest
+    EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "an abandoned transfer never ended";
     for (const std::wstring& name : FilesIn(data.Path()))
         ADD_FAILURE() << "left: " << std::string(name.begin(), name.end());
 }
