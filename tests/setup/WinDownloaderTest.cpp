@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -574,6 +575,7 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         ULONGLONG maxBytes;
         bool aborted; // stopped by the byte limit while it ran
         Source source = kHttp;
+        const wchar_t* redirectedTo = nullptr; // a path the host sends it on to
     } cases[] = {
         {L"/chunked-cut", kMaxDownloadBytes, false}, // chunked, ends without its last chunk
         {L"/close-cut", kMaxDownloadBytes, false},   // no length, no chunking, closed early
@@ -597,41 +599,74 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         // Whole and signed, but shorter than announced: refused for its size, let go, deleted.
         {L"/longer-announced", kMaxDownloadBytes, false},
         // urlmon follows it without a word; what comes back is another signer's.
-        {L"/redirect-http", kMaxDownloadBytes, false, kHttps},
+        {L"/redirect-http", kMaxDownloadBytes, false, kHttps, L"/other-signer"},
     };
+    // The cases run side by side, each on its own downloader and folder: a case's requests are
+    // counted by its path, so a wave holds no path twice, also none a redirect leads to.
+    struct Run {
+        std::string name;
+        bool aborted = false;
+        std::unique_ptr<CTestFolder> data;
+        std::wstring target;
+        std::wstring path;
+        std::wstring redirectedTo;
+        int before = 0;
+        std::unique_ptr<CStatusLog> log;
+        std::unique_ptr<CWinDownloader> downloader;
+    };
+    std::vector<std::vector<Run>> waves;
     for (const auto& c : cases) {
-        const std::string name(c.prefix, c.prefix + wcslen(c.prefix));
-        SCOPED_TRACE(name + (c.source == kHttpUnpinned       ? " unpinned"
-                             : c.source == kHttpNearlyPinned ? " nearly pinned"
-                                                             : ""));
+        Run run;
+        run.name = std::string(c.prefix, c.prefix + wcslen(c.prefix)) +
+                   (c.source == kHttpUnpinned ? " unpinned" : c.source == kHttpNearlyPinned ? " nearly pinned" : "");
         if (c.source == kHttps && Env("ZV_TEST_HTTPS_PORT").empty()) {
-            ADD_FAILURE() << "no trusted HTTPS test server";
+            ADD_FAILURE() << run.name << ": no trusted HTTPS test server";
             continue;
         }
-        CTestFolder data(L"dl-cut");
-        const std::wstring target = MakeDownloadTarget(data.Path());
-        CStatusLog log;
-        const std::wstring url = c.source == kHttps
-                                     ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + c.prefix + kQuery
-                                     : HttpUrl(c.prefix);
-        const int before = RequestCount(c.prefix + kQuery);
+        run.aborted = c.aborted;
+        run.data = std::make_unique<CTestFolder>(L"dl-cut-" + std::to_wstring(&c - cases));
+        run.target = MakeDownloadTarget(run.data->Path());
+        run.path = c.prefix + kQuery;
+        if (c.redirectedTo)
+            run.redirectedTo = c.redirectedTo + kQuery;
+        const std::wstring url = c.source == kHttps ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + run.path
+                                                    : HttpUrl(c.prefix);
         std::vector<SignerKeyHash> signers = Signers();
         ASSERT_EQ(signers.size(), 1u);
         if (c.source == kHttpUnpinned)
             signers.clear();
         else if (c.source == kHttpNearlyPinned)
             signers = NearlyTheSigners();
-        CWinDownloader downloader(log.Callback(), url, target, signers, kStallLimitMs, c.maxBytes);
-        ASSERT_TRUE(downloader.Start());
-        ASSERT_TRUE(log.WaitForEnds(1));
-        ExpectOneCompleteRun(log, kDownloadFailed);
-        EXPECT_EQ(RequestCount(c.prefix + kQuery) - before, 3);
-        EXPECT_FALSE(FileExists(target));
-        const double result = log.Statuses().back().value;
-        EXPECT_LT(result, 0);
-        if (c.aborted) {
-            EXPECT_EQ(result, static_cast<double>(E_ABORT));
+        run.log = std::make_unique<CStatusLog>();
+        run.downloader = std::make_unique<CWinDownloader>(run.log->Callback(), url, run.target, signers,
+                                                          kStallLimitMs, c.maxBytes);
+        auto wave = std::find_if(waves.begin(), waves.end(), [&](const std::vector<Run>& w) {
+            return std::none_of(w.begin(), w.end(), [&](const Run& r) {
+                return r.path == run.path || r.path == run.redirectedTo || r.redirectedTo == run.path;
+            });
+        });
+        if (wave == waves.end())
+            wave = waves.insert(waves.end(), std::vector<Run>());
+        wave->push_back(std::move(run));
+    }
+    for (std::vector<Run>& wave : waves) {
+        for (Run& run : wave) {
+            run.before = RequestCount(run.path);
+            ASSERT_TRUE(run.downloader->Start()) << run.name;
         }
+        for (Run& run : wave) {
+            SCOPED_TRACE(run.name);
+            ASSERT_TRUE(run.log->WaitForEnds(1));
+            ExpectOneCompleteRun(*run.log, kDownloadFailed);
+            EXPECT_FALSE(FileExists(run.target));
+            const double result = run.log->Statuses().back().value;
+            EXPECT_LT(result, 0);
+            if (run.aborted) {
+                EXPECT_EQ(result, static_cast<double>(E_ABORT));
+            }
+        }
+        for (Run& run : wave)
+            EXPECT_EQ(RequestCount(run.path) - run.before, 3) << run.name;
     }
 }
 
@@ -649,22 +684,38 @@ TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
         {"no TLS answer", L"https://" + silentHost + kQuery},
         {"a redirect to itself", HttpUrl(L"/redirect-loop")},
     };
+    // Side by side, each on its own downloader and folder: each limit is its own attempt's.
+    struct Run {
+        std::unique_ptr<CTestFolder> data;
+        std::wstring target;
+        std::unique_ptr<CStatusLog> log;
+        std::unique_ptr<CWinDownloader> downloader;
+        DWORD begin = 0;
+    };
+    std::vector<Run> runs;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CTestFolder data(L"dl-stall");
-        const std::wstring target = MakeDownloadTarget(data.Path());
-        CStatusLog log;
-        CWinDownloader downloader(log.Callback(), c.url, target, Signers(), kStall);
-        const DWORD begin = GetTickCount();
-        ASSERT_TRUE(downloader.Start());
+        Run run;
+        run.data = std::make_unique<CTestFolder>(L"dl-stall-" + std::to_wstring(&c - cases));
+        run.target = MakeDownloadTarget(run.data->Path());
+        run.log = std::make_unique<CStatusLog>();
+        run.downloader = std::make_unique<CWinDownloader>(run.log->Callback(), c.url, run.target, Signers(), kStall);
+        runs.push_back(std::move(run));
+    }
+    for (Run& run : runs) {
+        run.begin = GetTickCount();
+        ASSERT_TRUE(run.downloader->Start());
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        CStatusLog& log = *runs[i].log;
         ASSERT_TRUE(log.WaitForEnds(1));
         ExpectOneCompleteRun(log, kDownloadFailed);
-        const DWORD took = log.Statuses().back().tick - begin;
+        const DWORD took = log.Statuses().back().tick - runs[i].begin;
         EXPECT_GE(took, 3 * kStall + 2900); // three limits, three pauses
         // Ten times the quiet figure (the limits and pauses alone): a limit that never fires hangs.
         EXPECT_LT(took, 10 * (3 * kStall + 3000));
         EXPECT_EQ(log.Statuses().back().value, static_cast<double>(INET_E_CONNECTION_TIMEOUT));
-        EXPECT_FALSE(FileExists(target));
+        EXPECT_FALSE(FileExists(runs[i].target));
     }
 }
 
