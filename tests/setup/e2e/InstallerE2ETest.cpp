@@ -595,7 +595,8 @@ TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
     ASSERT_NE(question, nullptr);
 
     ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
-    Sleep(1000); // a setup started at the end would have written by now
+    // A setup started at the end still runs, or has written already.
+    EXPECT_TRUE(app.Children().empty()) << "a program was started after the close was confirmed";
     ExpectNoSetupStarted("the full setup was started after the close was confirmed");
     // Nothing downloaded stays behind a close.
     ExpectNothingStartedOrLeft();
@@ -809,7 +810,8 @@ TEST_F(InstallerE2E, ADownloadFolderMadeALinkUnderTheHeldHandOffStartsNoOtherPro
     ClickIn(question, kMsgBoxWidth, box::kCancel);
     HWND failure = app.WaitBox(kAfterBox);
     EXPECT_NE(failure, nullptr) << "no failure box";
-    Sleep(1000);
+    // Started before the box, it still runs or has written already.
+    EXPECT_TRUE(app.Children().empty()) << "a program was started";
     ExpectNoSetupStarted("the program in the linked folder was started");
     if (failure != nullptr)
         Answer(app, failure, box::kOk);
