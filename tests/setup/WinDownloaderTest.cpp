@@ -65,6 +65,8 @@ class CDownloadThreads {
 public:
     CDownloadThreads()
     {
+        if (CurrentThreadName() == L"<unsupported>")
+            return; // no names to tell the download's threads by
         const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
         if (snapshot == INVALID_HANDLE_VALUE)
             return;
@@ -1054,7 +1056,9 @@ static std::vector<std::wstring> ChangesUpToMarker(CFolderWatch& watch, const st
         return {};
     CloseHandle(file);
     const bool seen = watch.WaitFor(
-        [&](const CFolderWatch& w) { return std::find(w.Written().begin() + from, w.Written().end(), name) != w.Written().end(); },
+        [&](const CFolderWatch& w) {
+            return std::find(w.Written().begin() + from, w.Written().end(), name) != w.Written().end();
+        },
         10000);
     DeleteFileW(marker.c_str());
     if (!seen)
