@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "WinDownloader.h"
 
+#include <tlhelp32.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cwchar>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -33,7 +35,7 @@ struct Status {
     std::wstring threadName;
 };
 
-std::wstring CurrentThreadName()
+std::wstring ThreadName(HANDLE thread)
 {
     using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
     for (const wchar_t* module : {L"kernel32.dll", L"kernelbase.dll"}) {
@@ -43,8 +45,7 @@ std::wstring CurrentThreadName()
             continue;
         PWSTR name = nullptr;
         std::wstring result;
-        if (SUCCEEDED(reinterpret_cast<GetDescription>(reinterpret_cast<void*>(found))(GetCurrentThread(), &name)) &&
-            name) {
+        if (SUCCEEDED(reinterpret_cast<GetDescription>(reinterpret_cast<void*>(found))(thread, &name)) && name) {
             result = name;
             LocalFree(name);
         }
@@ -53,30 +54,121 @@ std::wstring CurrentThreadName()
     return L"<unsupported>";
 }
 
+std::wstring CurrentThreadName()
+{
+    return ThreadName(GetCurrentThread());
+}
+
+// The download's threads (each run's worker and each attempt's transfer thread) that run now.
+// Held open, so that no thread made later can take one of their ids.
+class CDownloadThreads {
+public:
+    CDownloadThreads()
+    {
+        if (CurrentThreadName() == L"<unsupported>")
+            return; // no names to tell the download's threads by
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return;
+        THREADENTRY32 entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != GetCurrentProcessId() || entry.th32ThreadID == GetCurrentThreadId())
+                continue;
+            const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+            if (!thread)
+                continue;
+            if (ThreadName(thread) == L"ABDEF" && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+                m_ids.push_back(entry.th32ThreadID);
+                m_threads.push_back(thread);
+            } else {
+                CloseHandle(thread);
+            }
+        }
+        CloseHandle(snapshot);
+        m_taken = true;
+    }
+    ~CDownloadThreads()
+    {
+        for (HANDLE thread : m_threads)
+            CloseHandle(thread);
+    }
+    CDownloadThreads(const CDownloadThreads&) = delete;
+    CDownloadThreads& operator=(const CDownloadThreads&) = delete;
+
+    // Waits until every download thread made after this was taken has ended: from then on nothing
+    // of those downloads can write or report. False when one runs on past timeoutMs.
+    [[nodiscard]] bool WaitForTheNewOnesToEnd(DWORD timeoutMs) const
+    {
+        if (!m_taken)
+            return false;
+        const ULONGLONG end = GetTickCount64() + timeoutMs;
+        for (;;) {
+            const CDownloadThreads now;
+            if (!now.m_taken)
+                return false;
+            HANDLE running = nullptr;
+            for (size_t i = 0; i < now.m_ids.size() && !running; ++i) {
+                if (std::find(m_ids.begin(), m_ids.end(), now.m_ids[i]) == m_ids.end())
+                    running = now.m_threads[i];
+            }
+            if (!running)
+                return true;
+            const ULONGLONG tick = GetTickCount64();
+            if (tick >= end || WaitForSingleObject(running, static_cast<DWORD>(end - tick)) != WAIT_OBJECT_0)
+                return false;
+        }
+    }
+
+private:
+    std::vector<DWORD> m_ids;
+    std::vector<HANDLE> m_threads;
+    bool m_taken = false;
+};
+
 // Collects the statuses that arrive on the worker thread.
 class CStatusLog {
 public:
+    CStatusLog() = default;
+    CStatusLog(const CStatusLog&) = delete;
+    CStatusLog& operator=(const CStatusLog&) = delete;
+
     DownloadStatusCallback Callback()
     {
         return [this](int code, double value) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_statuses.push_back({code, value, GetTickCount(), GetCurrentThreadId(), CurrentThreadName()});
-            if (code == kDownloadDone || code == kDownloadFailed)
+            if (code == kDownloadDone || code == kDownloadFailed) {
                 ++m_ends;
+                // The run's own thread reports its end: once that thread is gone, nothing of the
+                // run can report any more.
+                HANDLE reporter = nullptr;
+                if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reporter,
+                                    SYNCHRONIZE, FALSE, 0))
+                    m_reporters.push_back(reporter);
+            }
             m_changed.notify_all();
         };
     }
 
-    // Waits for the count-th end of a run, then a while longer to catch any status that should
-    // not come. The longest run here (three stalls of two seconds and three pauses) ends in some
-    // 9 s; ten times that is a hang.
+    ~CStatusLog()
+    {
+        for (HANDLE reporter : m_reporters)
+            CloseHandle(reporter);
+    }
+
+    // Waits for the count-th end of a run, then for the thread that reported it to end, so that a
+    // status that should not come would be in the log. The longest run here (three stalls of 1.5 s
+    // and three pauses) ends in some 8 s; ten times that is a hang.
     bool WaitForEnds(int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const bool ended = m_changed.wait_for(lock, std::chrono::seconds(90), [&] { return m_ends >= count; });
+        if (!ended || m_reporters.size() < static_cast<size_t>(count))
+            return false;
+        const HANDLE reporter = m_reporters[count - 1];
         lock.unlock();
-        Sleep(1500);
-        return ended;
+        return WaitForSingleObject(reporter, 30000) == WAIT_OBJECT_0;
     }
 
     std::vector<Status> Statuses()
@@ -99,6 +191,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Status> m_statuses;
+    std::vector<HANDLE> m_reporters; // the threads that reported each end
     int m_ends = 0;
 };
 
@@ -484,6 +577,7 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         ULONGLONG maxBytes;
         bool aborted; // stopped by the byte limit while it ran
         Source source = kHttp;
+        const wchar_t* redirectedTo = nullptr; // a path the host sends it on to
     } cases[] = {
         {L"/chunked-cut", kMaxDownloadBytes, false}, // chunked, ends without its last chunk
         {L"/close-cut", kMaxDownloadBytes, false},   // no length, no chunking, closed early
@@ -507,48 +601,81 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
         // Whole and signed, but shorter than announced: refused for its size, let go, deleted.
         {L"/longer-announced", kMaxDownloadBytes, false},
         // urlmon follows it without a word; what comes back is another signer's.
-        {L"/redirect-http", kMaxDownloadBytes, false, kHttps},
+        {L"/redirect-http", kMaxDownloadBytes, false, kHttps, L"/other-signer"},
     };
+    // The cases run side by side, each on its own downloader and folder: a case's requests are
+    // counted by its path, so a wave holds no path twice, also none a redirect leads to.
+    struct Run {
+        std::string name;
+        bool aborted = false;
+        std::unique_ptr<CTestFolder> data;
+        std::wstring target;
+        std::wstring path;
+        std::wstring redirectedTo;
+        int before = 0;
+        std::unique_ptr<CStatusLog> log;
+        std::unique_ptr<CWinDownloader> downloader;
+    };
+    std::vector<std::vector<Run>> waves;
     for (const auto& c : cases) {
-        const std::string name(c.prefix, c.prefix + wcslen(c.prefix));
-        SCOPED_TRACE(name + (c.source == kHttpUnpinned       ? " unpinned"
-                             : c.source == kHttpNearlyPinned ? " nearly pinned"
-                                                             : ""));
+        Run run;
+        run.name = std::string(c.prefix, c.prefix + wcslen(c.prefix)) +
+                   (c.source == kHttpUnpinned ? " unpinned" : c.source == kHttpNearlyPinned ? " nearly pinned" : "");
         if (c.source == kHttps && Env("ZV_TEST_HTTPS_PORT").empty()) {
-            ADD_FAILURE() << "no trusted HTTPS test server";
+            ADD_FAILURE() << run.name << ": no trusted HTTPS test server";
             continue;
         }
-        CTestFolder data(L"dl-cut");
-        const std::wstring target = MakeDownloadTarget(data.Path());
-        CStatusLog log;
-        const std::wstring url = c.source == kHttps
-                                     ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + c.prefix + kQuery
-                                     : HttpUrl(c.prefix);
-        const int before = RequestCount(c.prefix + kQuery);
+        run.aborted = c.aborted;
+        run.data = std::make_unique<CTestFolder>(L"dl-cut-" + std::to_wstring(&c - cases));
+        run.target = MakeDownloadTarget(run.data->Path());
+        run.path = c.prefix + kQuery;
+        if (c.redirectedTo)
+            run.redirectedTo = c.redirectedTo + kQuery;
+        const std::wstring url = c.source == kHttps ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + run.path
+                                                    : HttpUrl(c.prefix);
         std::vector<SignerKeyHash> signers = Signers();
         ASSERT_EQ(signers.size(), 1u);
         if (c.source == kHttpUnpinned)
             signers.clear();
         else if (c.source == kHttpNearlyPinned)
             signers = NearlyTheSigners();
-        CWinDownloader downloader(log.Callback(), url, target, signers, kStallLimitMs, c.maxBytes);
-        ASSERT_TRUE(downloader.Start());
-        ASSERT_TRUE(log.WaitForEnds(1));
-        ExpectOneCompleteRun(log, kDownloadFailed);
-        EXPECT_EQ(RequestCount(c.prefix + kQuery) - before, 3);
-        EXPECT_FALSE(FileExists(target));
-        const double result = log.Statuses().back().value;
-        EXPECT_LT(result, 0);
-        if (c.aborted) {
-            EXPECT_EQ(result, static_cast<double>(E_ABORT));
+        run.log = std::make_unique<CStatusLog>();
+        run.downloader = std::make_unique<CWinDownloader>(run.log->Callback(), url, run.target, signers,
+                                                          kStallLimitMs, c.maxBytes);
+        auto wave = std::find_if(waves.begin(), waves.end(), [&](const std::vector<Run>& w) {
+            return std::none_of(w.begin(), w.end(), [&](const Run& r) {
+                return r.path == run.path || r.path == run.redirectedTo || r.redirectedTo == run.path;
+            });
+        });
+        if (wave == waves.end())
+            wave = waves.insert(waves.end(), std::vector<Run>());
+        wave->push_back(std::move(run));
+    }
+    for (std::vector<Run>& wave : waves) {
+        for (Run& run : wave) {
+            run.before = RequestCount(run.path);
+            ASSERT_TRUE(run.downloader->Start()) << run.name;
         }
+        for (Run& run : wave) {
+            SCOPED_TRACE(run.name);
+            ASSERT_TRUE(run.log->WaitForEnds(1));
+            ExpectOneCompleteRun(*run.log, kDownloadFailed);
+            EXPECT_FALSE(FileExists(run.target));
+            const double result = run.log->Statuses().back().value;
+            EXPECT_LT(result, 0);
+            if (run.aborted) {
+                EXPECT_EQ(result, static_cast<double>(E_ABORT));
+            }
+        }
+        for (Run& run : wave)
+            EXPECT_EQ(RequestCount(run.path) - run.before, 3) << run.name;
     }
 }
 
 // urlmon waits on each of these for ever; each attempt ends once no new byte came for the limit.
 TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
 {
-    constexpr DWORD kStall = 2000;
+    constexpr DWORD kStall = 1000;
     const std::wstring silentHost = L"127.0.0.1:" + Env("ZV_TEST_SILENT_PORT");
     const struct {
         const char* name;
@@ -559,22 +686,38 @@ TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
         {"no TLS answer", L"https://" + silentHost + kQuery},
         {"a redirect to itself", HttpUrl(L"/redirect-loop")},
     };
+    // Side by side, each on its own downloader and folder: each limit is its own attempt's.
+    struct Run {
+        std::unique_ptr<CTestFolder> data;
+        std::wstring target;
+        std::unique_ptr<CStatusLog> log;
+        std::unique_ptr<CWinDownloader> downloader;
+        DWORD begin = 0;
+    };
+    std::vector<Run> runs;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CTestFolder data(L"dl-stall");
-        const std::wstring target = MakeDownloadTarget(data.Path());
-        CStatusLog log;
-        CWinDownloader downloader(log.Callback(), c.url, target, Signers(), kStall);
-        const DWORD begin = GetTickCount();
-        ASSERT_TRUE(downloader.Start());
+        Run run;
+        run.data = std::make_unique<CTestFolder>(L"dl-stall-" + std::to_wstring(&c - cases));
+        run.target = MakeDownloadTarget(run.data->Path());
+        run.log = std::make_unique<CStatusLog>();
+        run.downloader = std::make_unique<CWinDownloader>(run.log->Callback(), c.url, run.target, Signers(), kStall);
+        runs.push_back(std::move(run));
+    }
+    for (Run& run : runs) {
+        run.begin = GetTickCount();
+        ASSERT_TRUE(run.downloader->Start());
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        CStatusLog& log = *runs[i].log;
         ASSERT_TRUE(log.WaitForEnds(1));
         ExpectOneCompleteRun(log, kDownloadFailed);
-        const DWORD took = log.Statuses().back().tick - begin;
+        const DWORD took = log.Statuses().back().tick - runs[i].begin;
         EXPECT_GE(took, 3 * kStall + 2900); // three limits, three pauses
         // Ten times the quiet figure (the limits and pauses alone): a limit that never fires hangs.
         EXPECT_LT(took, 10 * (3 * kStall + 3000));
         EXPECT_EQ(log.Statuses().back().value, static_cast<double>(INET_E_CONNECTION_TIMEOUT));
-        EXPECT_FALSE(FileExists(target));
+        EXPECT_FALSE(FileExists(runs[i].target));
     }
 }
 
@@ -901,6 +1044,28 @@ private:
     std::vector<std::wstring> m_removed;
 };
 
+// Writes a marker file into the watched folder and collects the changes up to its own, which come
+// after every earlier one; returns the names written from then on (the marker's last) and deletes
+// the marker, unwatched. Empty when the marker's change never came.
+static std::vector<std::wstring> ChangesUpToMarker(CFolderWatch& watch, const std::wstring& marker)
+{
+    const std::wstring name = marker.substr(marker.rfind(L'\\') + 1);
+    const size_t from = watch.Written().size();
+    const HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    CloseHandle(file);
+    const bool seen = watch.WaitFor(
+        [&](const CFolderWatch& w) {
+            return std::find(w.Written().begin() + from, w.Written().end(), name) != w.Written().end();
+        },
+        10000);
+    DeleteFileW(marker.c_str());
+    if (!seen)
+        return {};
+    return std::vector<std::wstring>(watch.Written().begin() + from, watch.Written().end());
+}
+
 // The owner goes while a transfer runs, and the host completes the transfer afterwards: the run
 // ends at once, with no pause and no further attempt, and nothing of the transfer stays.
 TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNothing)
@@ -912,6 +1077,7 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     const int rests = RestsSent(prefix);
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
+    const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers());
     ASSERT_TRUE(downloader.Start());
@@ -927,11 +1093,11 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     // The attempt's own part, made and deleted before the run ended.
     ASSERT_TRUE(watch.WaitFor([](const CFolderWatch& w) { return !w.Written().empty() && !w.Removed().empty(); },
                               5000));
-    const size_t writtenAtEnd = watch.Written().size();
 
     // The rest arrives and lands nowhere.
     ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
-    EXPECT_FALSE(watch.WaitFor([&](const CFolderWatch& w) { return w.Written().size() > writtenAtEnd; }, 5000))
+    EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "the transfer never ended";
+    EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
         << "a late file came";
     EXPECT_EQ(RequestCount(prefix + kQuery) - requests, 1) << "an attempt after the discard";
     for (const std::wstring& name : FilesIn(data.Path()))
@@ -951,6 +1117,7 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const int rests = RestsSent(prefix);
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
+    const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers(), kStall);
     ASSERT_TRUE(downloader.Start());
@@ -968,14 +1135,12 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const size_t removedBefore = watch.Removed().size();
 
     ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
-    EXPECT_FALSE(watch.WaitFor(
-        [&](const CFolderWatch& w) {
-            return w.Written().size() > writtenBefore || w.Removed().size() > removedBefore;
-        },
-        5000))
-        << "a late file came or went";
+    EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "the transfer never ended";
+    EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
+        << "a late file came";
+    EXPECT_EQ(watch.Removed().size(), removedBefore) << "a file went";
     const std::vector<std::wstring> written = watch.Written();
-    for (size_t i = writtenBefore; i < written.size(); ++i)
+    for (size_t i = writtenBefore; i + 1 < written.size(); ++i)
         ADD_FAILURE() << "late: " << std::string(written[i].begin(), written[i].end());
     EXPECT_EQ(FilesIn(data.Path()), std::vector<std::wstring>{name});
     EXPECT_TRUE(IsPayload(ReadWholeFile(target))) << "the checked file was overwritten or deleted";
@@ -999,6 +1164,7 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
         return count;
     };
     const int before = restsSent();
+    const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(L"/late"), target, Signers(), kStall);
     ASSERT_TRUE(downloader.Start());
@@ -1008,7 +1174,7 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
     for (int i = 0; i < 200 && restsSent() - before < 3; ++i)
         Sleep(100);
     ASSERT_EQ(restsSent() - before, 3) << "the host never sent the rest";
-    Sleep(3000); // the abandoned transfers read the rest
+    EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "an abandoned transfer never ended";
     for (const std::wstring& name : FilesIn(data.Path()))
         ADD_FAILURE() << "left: " << std::string(name.begin(), name.end());
 }

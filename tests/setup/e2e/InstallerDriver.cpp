@@ -1,5 +1,7 @@
 #include "InstallerDriver.h"
 
+#include <tlhelp32.h>
+
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -156,6 +158,81 @@ HWND CInstaller::WaitBox(DWORD timeoutMs) const
     if (box && !WaitFor(shown, 5000))
         return nullptr;
     return box;
+}
+
+bool CInstaller::WaitThreadsNamedEnded(const wchar_t* name, DWORD timeoutMs) const
+{
+    using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const HMODULE kernel = GetModuleHandleW(L"kernelbase.dll");
+    const auto describe = kernel ? reinterpret_cast<GetDescription>(
+                                       reinterpret_cast<void*>(GetProcAddress(kernel, "GetThreadDescription")))
+                                 : nullptr;
+    if (!describe || !pid_)
+        return false;
+    const double end = Seconds() + static_cast<double>(timeoutMs) * kBusySlack / 1000.0;
+    for (;;) {
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return false;
+        HANDLE running = nullptr;
+        bool readable = true;
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Thread32First(snapshot, &entry); more && !running && readable;
+             more = Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != pid_)
+                continue;
+            const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+            if (!thread)
+                continue; // gone meanwhile
+            PWSTR description = nullptr;
+            if (FAILED(describe(thread, &description))) {
+                readable = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+            } else if (description && lstrcmpW(description, name) == 0) {
+                running = thread;
+            }
+            if (description)
+                LocalFree(description);
+            if (thread != running)
+                CloseHandle(thread);
+        }
+        CloseHandle(snapshot);
+        if (!readable)
+            return false;
+        if (!running)
+            return true;
+        const double left = end - Seconds();
+        const DWORD result = left > 0 ? WaitForSingleObject(running, static_cast<DWORD>(left * 1000)) : WAIT_TIMEOUT;
+        CloseHandle(running);
+        if (result != WAIT_OBJECT_0)
+            return false;
+    }
+}
+
+std::vector<DWORD> CInstaller::Children() const
+{
+    std::vector<DWORD> children;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (pid_ && entry.th32ParentProcessID == pid_)
+            children.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return children;
+}
+
+bool SyncWithWindow(HWND wnd)
+{
+    DWORD_PTR unused = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000 * kBusySlack, &unused))
+            return false;
+    }
+    return true;
 }
 
 int CInstaller::Page() const

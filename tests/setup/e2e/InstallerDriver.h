@@ -94,6 +94,14 @@ public:
     // The message box once it is up and painted (its "确定" shows, with "取消" or alone), or null.
     [[nodiscard]] HWND WaitBox(DWORD timeoutMs) const;
 
+    // Waits until no thread of the process named name runs: the download's threads ("ABDEF") are
+    // gone once the end of the download is posted to the window. False past timeoutMs, or when
+    // the names cannot be read.
+    bool WaitThreadsNamedEnded(const wchar_t* name, DWORD timeoutMs) const;
+
+    // Ids of the processes it started that still run.
+    [[nodiscard]] std::vector<DWORD> Children() const;
+
     // The main frame's page told by its pixels: 0 to 3, or -1 while it matches none.
     [[nodiscard]] int Page() const;
     bool WaitPage(int page, DWORD timeoutMs) const;
@@ -102,6 +110,11 @@ private:
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
 };
+
+// Returns once the thread of wnd has handled what was posted to it before the call (at least
+// begun to): a message sent from another thread is handled at its next GetMessage, before the
+// posted ones, so the second of two sends waits for the posted ones the first let through.
+bool SyncWithWindow(HWND wnd);
 
 // Screen point of a skin position inside the window (scaled by its client width / skinWidth).
 [[nodiscard]] POINT ToScreen(HWND wnd, int skinWidth, SkinPoint p);

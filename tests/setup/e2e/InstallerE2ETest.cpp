@@ -233,8 +233,10 @@ protected:
         if (box == nullptr)
             return nullptr;
         EXPECT_TRUE(WaitFor([&] { return Requests(port).size() >= 3; }, 15000)) << "no third attempt";
-        // The last attempt is followed by a one-second pause, then the failure is posted.
-        Sleep(2500);
+        // The last attempt is followed by a one-second pause, then the failure is posted and the
+        // download's threads end; the window then takes it.
+        EXPECT_TRUE(app.WaitThreadsNamedEnded(L"ABDEF", 10000)) << "the download never ended";
+        EXPECT_TRUE(SyncWithWindow(*frameWnd)) << "the window does not answer";
         EXPECT_EQ(app.VisibleCount(kMsgBoxClass), 1) << "a second box over the question";
         EXPECT_TRUE(IsWindow(box));
         EXPECT_FALSE(IsWindowEnabled(*frameWnd)) << "the frame is usable under the question";
@@ -259,8 +261,12 @@ protected:
             return nullptr;
         EXPECT_TRUE(Requests(port, "SENT").empty()) << "the download ended before the question";
         EXPECT_TRUE(WaitFor([&] { return !Requests(port, "SENT").empty(); }, 20000)) << "the body never ended";
-        // urlmon ends, the file is checked and the end is posted to the window.
-        Sleep(3000);
+        // urlmon ends, the file is checked, the end is posted and the download's threads end;
+        // the window then takes it.
+        EXPECT_TRUE(app.WaitThreadsNamedEnded(L"ABDEF", 10000)) << "the download never ended";
+        EXPECT_TRUE(SyncWithWindow(*frameWnd)) << "the window does not answer";
+        // A setup started meanwhile runs from the start's return on; it reports a while later.
+        EXPECT_TRUE(app.Children().empty()) << "a program was started behind the question";
         EXPECT_EQ(app.VisibleCount(kMsgBoxClass), 1);
         EXPECT_TRUE(IsWindow(box));
         EXPECT_FALSE(IsWindowEnabled(*frameWnd)) << "the frame is usable under the question";
@@ -589,7 +595,8 @@ TEST_F(InstallerE2E, ADownloadEndingUnderAConfirmedCloseStartsNoSetup)
     ASSERT_NE(question, nullptr);
 
     ExpectConfirmedCloseEndsTheProgram(app, question, "a box came after the close was confirmed");
-    Sleep(1000); // a setup started at the end would have written by now
+    // A setup started at the end still runs, or has written already.
+    EXPECT_TRUE(app.Children().empty()) << "a program was started after the close was confirmed";
     ExpectNoSetupStarted("the full setup was started after the close was confirmed");
     // Nothing downloaded stays behind a close.
     ExpectNothingStartedOrLeft();
@@ -803,7 +810,8 @@ TEST_F(InstallerE2E, ADownloadFolderMadeALinkUnderTheHeldHandOffStartsNoOtherPro
     ClickIn(question, kMsgBoxWidth, box::kCancel);
     HWND failure = app.WaitBox(kAfterBox);
     EXPECT_NE(failure, nullptr) << "no failure box";
-    Sleep(1000);
+    // Started before the box, it still runs or has written already.
+    EXPECT_TRUE(app.Children().empty()) << "a program was started";
     ExpectNoSetupStarted("the program in the linked folder was started");
     if (failure != nullptr)
         Answer(app, failure, box::kOk);
