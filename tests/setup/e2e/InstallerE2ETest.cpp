@@ -1063,7 +1063,7 @@ TEST_F(InstallerE2E, AVersionDllInTheDataFolderIsNotLoadedByTheStartedSetup)
 }
 
 // A host that sends 1 KB and then nothing: each attempt is given up once the build's limit
-// (2 s in this build) passes without a new byte, and the third ends in the failure box. The
+// (1 s in this build) passes without a new byte, and the third ends in the failure box. The
 // close question works meanwhile; confirmed, it ends the program with a transfer abandoned.
 TEST_F(InstallerE2E, ADownloadThatStallsEndsInTheFailureBoxAndClosingWorksMeanwhile)
 {
