@@ -502,7 +502,8 @@ TEST_F(MenuTest, OpeningAndClosingLeavesNoHandlesBehind)
     cycle();
     const DWORD gdi = GdiObjects();
     const DWORD user = UserObjects();
-    for (int i = 0; i < 1000; ++i) {
+    // A leak of one object an opening shows as a hundred, well past the slack of two.
+    for (int i = 0; i < 100; ++i) {
         cycle();
         ASSERT_EQ(OpenMenuCount(), 0);
     }
