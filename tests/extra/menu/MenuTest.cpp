@@ -7,6 +7,7 @@
 
 #include "../../support/AccessViolationWatch.h"
 #include "../../support/HandleReuse.h"
+#include "../../support/RealInput.h"
 #include "MenuCommandLog.h"
 #include "PopupHost.h"
 #include "menu/MenuElementUI.h"
@@ -48,6 +49,11 @@ class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The pointer that an earlier program left over a menu's place would choose its rows
+        // as the menu appears under it: the cases here drive the menus by messages alone.
+        RECT work = {};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        real_input::MoveTo(POINT{work.right - 1, work.bottom - 1});
         NewHost();
         ReceivedCommands().clear();
     }
