@@ -52,6 +52,19 @@ inline void Keys(WORD vk, int times)
         Key(vk);
 }
 
+// The presses all sent before any is handled, as a held key's repeats queue up, then one settle.
+inline void KeysQueued(WORD vk, int times)
+{
+    INPUT press[2] = {};
+    press[0].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = vk;
+    press[1] = press[0];
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    for (int i = 0; i < times; ++i)
+        ::SendInput(2, press, sizeof(INPUT));
+    Settle();
+}
+
 namespace detail {
 inline INPUT MouseAt(POINT screen, DWORD flags)
 {

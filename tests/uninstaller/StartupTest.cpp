@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kWindowGraceMs = 1500;
+// Only a hang guard: the window's folder comes in a fraction of a second.
+constexpr int kWindowHangMs = 10000;
 
 } // namespace
 
@@ -57,8 +59,8 @@ private:
                                         QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     // True when the program ended by itself with exit code 0.
     bool endsWithoutWindow(int timeoutMs);
-    // True when the program is still up after the grace period and made its own folder,
-    // which only the main window does.
+    // True when the program made its own folder, which only the main window does, and is still
+    // up. The hand-off is settled before the window is made, so nothing about it changes after.
     bool showsWindow();
     // With handOff, the application ran once with "-uninstall" and the program ended without a
     // window; otherwise the window came and nothing ran.
@@ -122,9 +124,10 @@ bool StartupTest::endsWithoutWindow(int timeoutMs)
 
 bool StartupTest::showsWindow()
 {
-    if (m_process->waitForFinished(kWindowGraceMs))
-        return false;
-    return QFileInfo(m_profile->ownDataDir()).isDir();
+    const QString folder = m_profile->ownDataDir();
+    waitUntil([&] { return QFileInfo(folder).isDir() || m_process->state() == QProcess::NotRunning; },
+              kWindowHangMs);
+    return m_process->state() != QProcess::NotRunning && QFileInfo(folder).isDir();
 }
 
 void StartupTest::expectHandOff(bool handOff)

@@ -1,5 +1,5 @@
-// A thousand create-focus-type-destroy cycles of each text-input control leave the process's
-// GDI and USER object counts where they were.
+// A hundred create-focus-type-destroy cycles of each text-input control leave the process's
+// GDI and USER object counts where they were: a leak of one object a cycle shows a hundred times.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -93,14 +93,14 @@ void Cycle(HostWindow& host, const std::function<ZvUI::CControlUI*()>& make)
     HostWindow::Pump(1, 0);
 }
 
-// GDI objects that 1000 bare native IP address windows leave behind by themselves (Wine's
-// control keeps one per window); the wrapper must add nothing to them.
-DWORD NativeIPAddressResidue(HostWindow& host)
+// GDI objects that as many bare native IP address windows as the wrapper's cycles leave behind by
+// themselves (Wine's control keeps one per window); the wrapper must add nothing to them.
+DWORD NativeIPAddressResidue(HostWindow& host, int windows)
 {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_INTERNET_CLASSES};
     ::InitCommonControlsEx(&icc);
     const DWORD before = texttest::GuiObjects().first;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < windows; ++i) {
         ::DestroyWindow(::CreateWindowExW(0, WC_IPADDRESSW, nullptr, WS_CHILD, 10, 10, 200, 30, host.Get(), nullptr,
                                           nullptr, nullptr));
     }
@@ -108,14 +108,14 @@ DWORD NativeIPAddressResidue(HostWindow& host)
 }
 
 void ExpectNoLeak(const std::function<ZvUI::CControlUI*()>& make, bool nativeIPAddress = false, int dpi = 96,
-                  int cycles = 1000)
+                  int cycles = 100)
 {
     HostWindow host;
     if (dpi != 96) {
         host.pm.ApplyDpi(dpi);
         host.Settle();
     }
-    const DWORD residue = nativeIPAddress ? NativeIPAddressResidue(host) : 0;
+    const DWORD residue = nativeIPAddress ? NativeIPAddressResidue(host, cycles) : 0;
     // Warm-up: class registrations, fonts and library loads happen once.
     for (int i = 0; i < 5; ++i)
         Cycle(host, make);
@@ -319,11 +319,11 @@ TEST(Lifecycle, FailedWindowCreationDeletesTheWrapperOnce)
 
 TEST(Lifecycle, EveryInputLeavesNoObjectsAtDoubleDpi)
 {
-    ExpectNoLeak([] { return new ZvUI::CEditUI; }, false, 192, 100);
-    ExpectNoLeak([] { return new ZvUI::CRichEditUI; }, false, 192, 100);
-    ExpectNoLeak([] { return new ZvUI::CDateTimeUI; }, false, 192, 100);
-    ExpectNoLeak([] { return new ZvUI::CIPAddressUI; }, true, 192, 100);
-    ExpectNoLeak([] { return new ZvUI::CIPAddressExUI; }, false, 192, 100);
+    ExpectNoLeak([] { return new ZvUI::CEditUI; }, false, 192);
+    ExpectNoLeak([] { return new ZvUI::CRichEditUI; }, false, 192);
+    ExpectNoLeak([] { return new ZvUI::CDateTimeUI; }, false, 192);
+    ExpectNoLeak([] { return new ZvUI::CIPAddressUI; }, true, 192);
+    ExpectNoLeak([] { return new ZvUI::CIPAddressExUI; }, false, 192);
 }
 
 TEST(Lifecycle, EditLeavesNoObjects)

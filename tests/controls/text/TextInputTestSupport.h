@@ -128,8 +128,9 @@ public:
         Pump();
     }
 
-    // Runs the queue (with the framework's keyboard preview) until it is empty.
-    static void Pump(int rounds = 3, DWORD pauseMs = 5)
+    // Runs the queue (with the framework's keyboard preview) until it is empty. A round's pause
+    // only lets the display server's answers come in; nothing the inputs do waits for it.
+    static void Pump(int rounds = 3, DWORD pauseMs = 1)
     {
         for (int r = 0; r < rounds; ++r) {
             MSG msg;

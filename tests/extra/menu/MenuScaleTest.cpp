@@ -346,7 +346,7 @@ TEST_F(MenuAtScale, AMenuLongerThanTheScreenStaysInsideAndEveryRowIsReached)
         // By keys.
         menu = open();
         ASSERT_NE(menu, nullptr);
-        real_input::Keys(VK_DOWN, rows);
+        real_input::KeysQueued(VK_DOWN, rows);
         end = menu->GetManager().FindControl(last.c_str());
         EXPECT_EQ(List(menu)->GetCurSel(), rows - 1);
         EXPECT_TRUE(Inside(OnScreen(end), WindowRect(menu))) << "Down scrolls the chosen row into view";

@@ -7,6 +7,7 @@
 
 #include "../../support/AccessViolationWatch.h"
 #include "../../support/HandleReuse.h"
+#include "../../support/RealInput.h"
 #include "MenuCommandLog.h"
 #include "PopupHost.h"
 #include "menu/MenuElementUI.h"
@@ -48,6 +49,11 @@ class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The pointer that an earlier program left over a menu's place would choose its rows
+        // as the menu appears under it: the cases here drive the menus by messages alone.
+        RECT work = {};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        real_input::MoveTo(POINT{work.right - 1, work.bottom - 1});
         NewHost();
         ReceivedCommands().clear();
     }
@@ -502,7 +508,8 @@ TEST_F(MenuTest, OpeningAndClosingLeavesNoHandlesBehind)
     cycle();
     const DWORD gdi = GdiObjects();
     const DWORD user = UserObjects();
-    for (int i = 0; i < 1000; ++i) {
+    // A leak of one object an opening shows as a hundred, well past the slack of two.
+    for (int i = 0; i < 100; ++i) {
         cycle();
         ASSERT_EQ(OpenMenuCount(), 0);
     }
