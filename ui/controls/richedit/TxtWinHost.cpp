@@ -8,10 +8,13 @@
 #include "control/ScrollBarUI.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
+#include "richedit/RichEditSupport.h"
 #include "richedit/RichEditUI.h"
 #include "utils/SystemLibrary.h"
 
 namespace ZvUI {
+
+using richedit_support::kDrawContent;
 
 namespace {
 
@@ -20,8 +23,6 @@ const IID kIIDTextServices = {0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xA
 const IID kIIDTextHost = {0xC5BDD8D0, 0xD26E, 0x11CE, {0xA8, 0x9E, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
 
 constexpr LONG kTwipsPerInch = 1440;
-// The content view of OLE drawing (value 1): the only one text services draw.
-constexpr DWORD kDrawContent = 1;
 constexpr LONG kHimetricPerInch = 2540;
 // The services wrap a paragraph at a cost of its lines times its length: at a pixel's width that
 // is a line for each character, seconds and hundreds of megabytes for 6 KB. Text whose lines times
