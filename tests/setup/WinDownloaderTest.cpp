@@ -936,6 +936,7 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
         at = end + 1;
     }
     EXPECT_EQ(entries, 4u);
+    DeleteFileW((dataFolder + L"\\handoff-env.txt").c_str());
     options.SetDesktopShortcut(true);
 }
 
