@@ -1,6 +1,7 @@
 #include "SetupHandOff.h"
 
 #include "InstallOptions.h"
+#include "util/MachineEnvironment.h"
 
 #include <windows.h>
 
@@ -32,14 +33,19 @@ bool StartFullSetup(const std::wstring& targetPath)
         targetPath, MakeHandOffParameters(options.GetInstallFolder(), options.IsDesktopShortcut()));
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
+    // Never the installer's own: UAC made that from the user's registry, with the user's PATH,
+    // along which the setup's loader would look for a DLL it does not ship.
+    std::vector<wchar_t> environment = ZVCore::MachineEnvironmentBlock();
+    if (environment.empty())
+        return false;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started = {};
     // By its path: no search, no verb, nothing of the user's file associations.
-    if (!CreateProcessW(targetPath.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &started))
+    if (!CreateProcessW(targetPath.c_str(), writable.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder.c_str(), &startup, &started))
         return false;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);

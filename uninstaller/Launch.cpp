@@ -5,16 +5,25 @@
 #include "ProcessLookup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
+#include <QThread>
 
 #include <memory>
 
 #ifdef Q_OS_WIN
+#include "WinAdminMutex.h"
 #include "WinCheckedProgram.h"
+#include "WinUserShell.h"
 
 #include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -33,9 +42,105 @@ FolderCheck &folderCheck()
     return check;
 }
 
-enum class StartFrom { ItsFolder, FreshCopy };
+UserShell &userShell()
+{
+    static UserShell shell;
+    return shell;
+}
 
-ProgramStart startProgramFrom(const QString &path, const QStringList &arguments, int waitMs, StartFrom from);
+// One start of the remover at a time, from the look at the running removers to the start, across
+// processes; gone with the object or the process. Nothing is made for it in any folder.
+class RemoverLock
+{
+public:
+    enum class State { Locked, Busy, Failed };
+
+    // folder is the held install folder, waitMs how long another start is waited for.
+    RemoverLock(const QString &folder, int waitMs)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(folder);
+        m_mutex = std::make_unique<WinAdminMutex>(L"nuninst");
+        switch (m_mutex->lock(static_cast<DWORD>(qMax(waitMs, 0)))) {
+        case WinAdminMutex::Lock::Owned:
+            m_state = State::Locked;
+            break;
+        case WinAdminMutex::Lock::Busy:
+            m_state = State::Busy;
+            break;
+        case WinAdminMutex::Lock::Unavailable:
+            m_state = State::Failed;
+            break;
+        }
+#else
+        // The folder itself: a flock is the kernel's, on any file a process can open, folders too.
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_state = State::Failed;
+            return;
+        }
+        // Looked at every millisecond: the kernel's own wait cannot be bounded.
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_state = State::Locked;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_state = State::Failed;
+                return;
+            }
+            if (clock.elapsed() >= waitMs) {
+                m_state = State::Busy;
+                return;
+            }
+            QThread::msleep(1);
+        }
+#endif
+    }
+    ~RemoverLock()
+    {
+#ifndef Q_OS_WIN
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    RemoverLock(const RemoverLock &) = delete;
+    RemoverLock &operator=(const RemoverLock &) = delete;
+
+    [[nodiscard]] State state() const { return m_state; }
+
+private:
+#ifdef Q_OS_WIN
+    std::unique_ptr<WinAdminMutex> m_mutex;
+#else
+    int m_fd = -1;
+#endif
+    State m_state = State::Failed;
+};
+
+#ifdef Q_OS_WIN
+ProgramStart fromWin(WinProgramStart started)
+{
+    switch (started) {
+    case WinProgramStart::Started:
+        return ProgramStart::Started;
+    case WinProgramStart::Missing:
+        return ProgramStart::Missing;
+    case WinProgramStart::Refused:
+        return ProgramStart::Refused;
+    case WinProgramStart::UnsafeFolder:
+        return ProgramStart::UnsafeFolder;
+    case WinProgramStart::NoUserShell:
+        return ProgramStart::NoUserShell;
+    case WinProgramStart::Failed:
+        break;
+    }
+    return ProgramStart::Failed;
+}
+#endif
+
 
 } // namespace
 
@@ -84,19 +189,32 @@ void setFolderCheck(FolderCheck check)
     folderCheck() = std::move(check);
 }
 
+void setUserShell(UserShell shell)
+{
+    userShell() = std::move(shell);
+}
+
+ProgramStart startProgramAsUser(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return ProgramStart::Missing;
+    if (programCheck() && !programCheck()(path))
+        return ProgramStart::Refused;
+#ifdef Q_OS_WIN
+    WinShellOpener opener = openInDesktopShell;
+    if (userShell()) {
+        opener = [](const std::wstring &file) {
+            return userShell()(QDir::fromNativeSeparators(QString::fromStdWString(file)));
+        };
+    }
+    return fromWin(handVendorProgramToUser(QDir::toNativeSeparators(path).toStdWString(), opener));
+#else
+    // No user's shell here but the tests' stand-in: without one nothing starts.
+    return userShell() && userShell()(path) ? ProgramStart::Started : ProgramStart::NoUserShell;
+#endif
+}
+
 ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs)
-{
-    return startProgramFrom(path, arguments, waitMs, StartFrom::ItsFolder);
-}
-
-ProgramStart startProgramFromCopy(const QString &path, const QStringList &arguments)
-{
-    return startProgramFrom(path, arguments, 0, StartFrom::FreshCopy);
-}
-
-namespace {
-
-ProgramStart startProgramFrom(const QString &path, const QStringList &arguments, int waitMs, StartFrom from)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -104,28 +222,16 @@ ProgramStart startProgramFrom(const QString &path, const QStringList &arguments,
     if (programCheck() && !programCheck()(path))
         return ProgramStart::Refused;
     // On Windows the start itself judges the folder it holds; this is the tests' say.
-    if (from == StartFrom::ItsFolder && folderCheck() && !folderCheck()(info.absolutePath()))
+    if (folderCheck() && !folderCheck()(info.absolutePath()))
         return ProgramStart::UnsafeFolder;
 #ifdef Q_OS_WIN
     // The arguments are the programs' own fixed words: none holds a blank or a quote.
     HANDLE process = nullptr;
     const std::wstring nativePath = QDir::toNativeSeparators(path).toStdWString();
     const std::wstring words = arguments.join(QLatin1Char(' ')).toStdWString();
-    HANDLE *const wanted = waitMs > 0 ? &process : nullptr;
-    const WinProgramStart started = from == StartFrom::FreshCopy ? startVendorProgramCopy(nativePath, words, wanted)
-                                                                 : startVendorProgram(nativePath, words, wanted);
-    switch (started) {
-    case WinProgramStart::Started:
-        break;
-    case WinProgramStart::Missing:
-        return ProgramStart::Missing;
-    case WinProgramStart::Refused:
-        return ProgramStart::Refused;
-    case WinProgramStart::UnsafeFolder:
-        return ProgramStart::UnsafeFolder;
-    case WinProgramStart::Failed:
-        return ProgramStart::Failed;
-    }
+    const ProgramStart started = fromWin(startVendorProgram(nativePath, words, waitMs > 0 ? &process : nullptr));
+    if (started != ProgramStart::Started)
+        return started;
     if (process) {
         // Closing the handle leaves the program running.
         WaitForSingleObject(process, static_cast<DWORD>(waitMs));
@@ -155,8 +261,6 @@ ProgramStart startProgramFrom(const QString &path, const QStringList &arguments,
     return ProgramStart::Started;
 #endif
 }
-
-} // namespace
 
 bool removerRunsIn(const QString &folder)
 {
@@ -188,9 +292,9 @@ RemoverStart startRemover()
     const QString folder = named;
 #endif
     // From the look at running removers to the start, no other copy may do the same.
-    const auto lock = takeLockFile(appDataDir() + QStringLiteral("/nuninst.lock"), kUpdateLockWaitMs);
-    if (!lock->isLocked())
-        return lock->error() == QLockFile::LockFailedError ? RemoverStart::AlreadyRunning : RemoverStart::NoLock;
+    const RemoverLock lock(folder, kUpdateLockWaitMs);
+    if (lock.state() != RemoverLock::State::Locked)
+        return lock.state() == RemoverLock::State::Busy ? RemoverStart::AlreadyRunning : RemoverStart::NoLock;
     if (removerRunsIn(folder))
         return RemoverStart::AlreadyRunning;
 
@@ -214,6 +318,7 @@ RemoverStart startRemover()
         return RemoverStart::UnsafeFolder;
     case ProgramStart::Missing:
     case ProgramStart::Failed:
+    case ProgramStart::NoUserShell:
         break;
     }
     return RemoverStart::OpenFailed;

@@ -1,5 +1,5 @@
 #pragma once
-// Starting outside programs: the hand-off to the application, the remover and the fresh setup program.
+// Starting outside programs: the hand-off to the application, the remover, and the fresh setup program handed to the user's shell.
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +31,7 @@ enum class ProgramStart {
     Refused,      // not the vendor's program
     UnsafeFolder, // its folder is one that not only administrators write
     Failed,       // it would not start
+    NoUserShell,  // no shell of the signed-in user took it; nothing was started
 };
 
 // Decides whether the program at path may run. On Windows the vendor's signature decides as
@@ -50,10 +51,18 @@ void setFolderCheck(FolderCheck check);
 // it running after that.
 [[nodiscard]] ProgramStart startProgram(const QString &path, const QStringList &arguments, int waitMs = 0);
 
-// For a program in the user's data folder, which the user fills: on Windows a copy made in a
-// fresh administrators-only folder is checked and started, never the program where it lies.
-// Elsewhere as startProgram, without the folder check.
-[[nodiscard]] ProgramStart startProgramFromCopy(const QString &path, const QStringList &arguments);
+// Hands path to the signed-in user's own shell, which starts it as the user; true when it took it.
+// Tests set it; null: on Windows the desktop's process (openInDesktopShell), elsewhere none, so
+// that nothing starts.
+using UserShell = std::function<bool(const QString &path)>;
+void setUserShell(UserShell shell);
+
+// For a program in the user's data folder, which the user fills: never started by this process,
+// which runs as administrator, and never copied. When it passes the check (on Windows the
+// vendor's signature, read through a handle, so that the user is told of one that is not the
+// vendor's), it is handed by its path to the user's shell, which starts it unelevated, as a
+// double-click would: its own manifest asks for elevation. NoUserShell when no shell took it.
+[[nodiscard]] ProgramStart startProgramAsUser(const QString &path);
 
 enum class RemoverStart {
     Started,
@@ -64,7 +73,7 @@ enum class RemoverStart {
     OpenFailed,      // nuninst.exe would not start
     Refused,         // nuninst.exe is not the vendor's program
     AlreadyRunning,  // a remover of this install folder runs, or another copy is starting one
-    NoLock,          // the lock that keeps two starts apart cannot be made in the data folder
+    NoLock,          // the lock that keeps two starts apart cannot be had
 };
 
 // Moves the package's remover uninst.data in the install folder to nuninst.exe and starts it,
@@ -73,8 +82,10 @@ enum class RemoverStart {
 // A nuninst.exe alone is the remover an earlier run moved there and did not see through: it
 // is started as it is. Beside a uninst.data it is the previous package's, and is replaced in
 // the same step as the rename, so that there is always one of the two. Nothing is moved or
-// started while a nuninst.exe of this folder runs; one start at a time, under a lock in the
-// per-user data folder.
+// started while a nuninst.exe of this folder runs; one start at a time, waiting up to 3 s for
+// another, under a lock nothing of the user's can take or remove: on Windows a mutex in the
+// administrators' private namespace (WinAdminMutex), elsewhere a flock on the held install
+// folder itself. No file is made for it anywhere.
 [[nodiscard]] RemoverStart startRemover();
 
 // True when a process runs nuninst.exe from folder, or one of that name whose file cannot be

@@ -7,7 +7,6 @@
 #include "ui_MainWindow.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -23,23 +22,16 @@ QString progressText(int percent)
     return QStringLiteral("正在卸载，请不要关闭 %1%").arg(percent);
 }
 
-void makeFolder(const QString &path)
+#ifdef Q_OS_WIN
+// The product's program folder, under "Program Files (x86)", where only administrators write.
+// Off Windows there is no such place, and nothing is made in a user's folders instead.
+void makeProgramFolder()
 {
+    const QString path = QStringLiteral("C:/Program Files (x86)/%1").arg(QLatin1String(kProductName));
     if (!QDir(path).exists())
         QDir().mkpath(path);
 }
-
-// The product's program folder. Off Windows there is no "Program Files (x86)"; the
-// per-user data location stands in so nothing lands in the working folder.
-QString programFolder()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:/Program Files (x86)/%1").arg(QLatin1String(kProductName));
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QLatin1Char('/') + QLatin1String(kProductName);
 #endif
-}
 
 } // namespace
 
@@ -58,8 +50,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->label_softname3->setText(product);
     m_ui->stackedWidget->setCurrentIndex(0);
 
-    makeFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    makeFolder(programFolder());
+#ifdef Q_OS_WIN
+    makeProgramFolder();
+#endif
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &MainWindow::recTimeOut);
@@ -127,7 +120,7 @@ void MainWindow::on_btn_finished_clicked()
 
 void MainWindow::on_btn_installNew_clicked()
 {
-    const ProgramStart started = startProgramFromCopy(appDataDir() + QStringLiteral("/installer.exe"), QStringList());
+    const ProgramStart started = startProgramAsUser(appDataDir() + QStringLiteral("/installer.exe"));
     if (started == ProgramStart::Started) {
         close();
         return;
@@ -140,6 +133,9 @@ void MainWindow::on_btn_installNew_clicked()
         break;
     case ProgramStart::Refused:
         tip = QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
+        break;
+    case ProgramStart::NoUserShell:
+        tip = QStringLiteral("找不到当前用户的桌面，无法启动 installer.exe");
         break;
     case ProgramStart::UnsafeFolder:
     case ProgramStart::Failed:

@@ -1,13 +1,8 @@
 #include "SingleInstance.h"
 
 #ifdef Q_OS_WIN
-#include "WinNamedMutex.h"
+#include "WinAdminMutex.h"
 #else
-#include "AppSettings.h"
-#include "FileFunctions.h"
-
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,17 +12,12 @@
 SingleInstance::SingleInstance()
 {
 #ifdef Q_OS_WIN
-    m_mutex = std::make_unique<WinNamedMutex>(L"Global\\Velmora.ZVUnInstall");
+    m_mutex = std::make_unique<WinAdminMutex>(L"ZVUnInstall");
     m_anotherRuns = m_mutex->heldElsewhere();
 #else
-    // Not QLockFile: it syncs its file to the disk before it returns, 5 ms and more before the
-    // first frame; a flock is the kernel's, and goes with the process.
-    // The data folder is made whole first: on a profile that never ran the application the
-    // lock could not be opened, and two copies would both go on.
-    const QString folder = appDataDir();
-    ensurePath(folder);
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/ZVUnInstall.lock"));
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Not QLockFile: it makes a file, and syncs it to the disk before it returns. A flock is the
+    // kernel's, on the program's own file, which every copy of it opens alike.
+    m_fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         m_anotherRuns = errno == EWOULDBLOCK;
         ::close(m_fd);

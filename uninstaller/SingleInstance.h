@@ -6,16 +6,16 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
-class WinNamedMutex;
+class WinAdminMutex;
 #endif
 
 class SingleInstance
 {
 public:
-    // Takes the guard at once, never waiting. On Windows a named kernel object that an elevated
-    // and a plain copy both see, in any session; elsewhere a lock (flock) on a file in the
-    // per-user data folder. Both go with the process, killed or not, so nothing stale is ever
-    // left in the way.
+    // Takes the guard at once, never waiting, and makes nothing where a user writes. On Windows a
+    // mutex in the administrators' private namespace (WinAdminMutex), which no user or plain
+    // process can make first or hold; elsewhere a lock (flock) on the program's own file. Both go
+    // with the process, killed or not, so nothing stale is ever left in the way.
     SingleInstance();
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
@@ -27,7 +27,7 @@ public:
 
 private:
 #ifdef Q_OS_WIN
-    std::unique_ptr<WinNamedMutex> m_mutex;
+    std::unique_ptr<WinAdminMutex> m_mutex;
 #else
     int m_fd = -1;
 #endif

@@ -3,11 +3,11 @@
 #include "Launch.h"
 #include "MainWindow.h"
 #include "MessageBoxDialog.h"
+#include "QtVariables.h"
 #include "SingleInstance.h"
 #include "StyleSheets.h"
 
 #include <QApplication>
-#include <QProcessEnvironment>
 
 #ifdef Q_OS_WIN
 #include "SystemLibrary.h"
@@ -25,34 +25,6 @@ void tellAnotherRuns()
     box.exec();
 }
 
-// Runs as administrator with the user's environment and whatever arguments its starter chose.
-// Qt takes DLLs, plug-ins, styles, themes, fonts, logging rules and QML imports from places named
-// by variables (QT_OPENGL_DLL, QT_PLUGIN_PATH, QT_QPA_PLATFORMTHEME, QT_STYLE_OVERRIDE,
-// QT_LOGGING_CONF, QML2_IMPORT_PATH, ...): every one of those families goes, whatever its case,
-// as Windows matches names. Plug-ins come from Qt's own places only: the program's folder on
-// Windows, through the qt.conf built into the program. Only the platform's name stays, which
-// picks one of those plug-ins.
-bool steersQt(const QString &name)
-{
-    if (name.compare(QLatin1String("QT_QPA_PLATFORM"), Qt::CaseInsensitive) == 0)
-        return false;
-    // ICU_DATA: where ICU, when Qt is built with it, reads its data file.
-    for (const char *family : {"QT", "QML", "QV4_", "QSG_", "QQUICK"}) {
-        if (name.startsWith(QLatin1String(family), Qt::CaseInsensitive))
-            return true;
-    }
-    return name.compare(QLatin1String("ICU_DATA"), Qt::CaseInsensitive) == 0;
-}
-
-void forgetUserQtVariables()
-{
-    const QStringList names = QProcessEnvironment::systemEnvironment().keys();
-    for (const QString &name : names) {
-        if (steersQt(name))
-            qunsetenv(name.toLocal8Bit().constData());
-    }
-}
-
 } // namespace
 
 // The program takes no arguments: Qt's own (-platformpluginpath, -plugin, -style, -stylesheet...)
@@ -64,6 +36,9 @@ int main(int, char *[])
     // the install folder beside Qt's DLLs, which only administrators can write.
     ZvUI::RestrictDllSearch(LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
 #endif
+    // Runs as administrator with the user's environment: Qt's own variables would let the starter
+    // choose what the process loads and reads. Plug-ins come from Qt's own places only: the
+    // program's folder on Windows, through the qt.conf built into the program.
     forgetUserQtVariables();
 #ifndef Q_OS_WIN
     // The windows draw with the raster engine only. On X11 the platform plugin would otherwise

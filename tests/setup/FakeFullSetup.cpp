@@ -1,6 +1,6 @@
-// Test stand-in for the full setup: records its command line, its working folder and the optional
-// plug-in it loaded in the user's data folder and reports itself active in APP.ini there, as the
-// real one does.
+// Test stand-in for the full setup: records its command line, its working folder, the optional
+// plug-in it loaded and the environment it was given in the user's data folder, and reports itself
+// active in APP.ini there, as the real one does.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -43,6 +43,20 @@ int main()
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(file, where.data(), static_cast<DWORD>(where.size() * sizeof(wchar_t)), &written, nullptr);
+        CloseHandle(file);
+    }
+    std::wstring environment;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += lstrlenW(entry) + 1)
+            environment += std::wstring(entry) + L"\n";
+        FreeEnvironmentStringsW(block);
+    }
+    file = CreateFileW((folder + L"\\handoff-env.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, environment.data(), static_cast<DWORD>(environment.size() * sizeof(wchar_t)), &written,
+                  nullptr);
         CloseHandle(file);
     }
     WritePrivateProfileStringW(L"Install", L"active", L"1", (folder + L"\\APP.ini").c_str());

@@ -871,6 +871,7 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     // The stand-in reports in the user's data folder, as the full setup does.
     const std::wstring dataFolder = PrepareDataFolder();
     DeleteFileW((dataFolder + L"\\handoff-args.txt").c_str());
+    DeleteFileW((dataFolder + L"\\handoff-env.txt").c_str());
     const CAppIni ini(dataFolder);
     ASSERT_TRUE(ini.PrepareInstall());
     CTestFolder data(L"dl-handoff");
@@ -884,7 +885,17 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     CInstallOptions& options = CInstallOptions::Instance();
     options.SetInstallFolder(L"C:\\Velmora Test");
     options.SetDesktopShortcut(false);
-    ASSERT_TRUE(StartFullSetup(target)) << "started under the downloader's hold";
+    // What UAC gives an elevated installer from the user's registry: a variable, and a folder the
+    // user writes on PATH. Neither reaches the setup.
+    std::wstring path(32767, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", &path[0], static_cast<DWORD>(path.size())));
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (data.Path() + L";" + path).c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ZV_USER_VARIABLE", L"1"));
+    const bool started = StartFullSetup(target);
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+    SetEnvironmentVariableW(L"ZV_USER_VARIABLE", nullptr);
+    ASSERT_TRUE(started) << "started under the downloader's hold";
     downloader.ReleaseDownload();
     bool active = false;
     for (int i = 0; i < 100 && !active; ++i) {
@@ -900,6 +911,32 @@ TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
     const std::vector<char> where = ReadWholeFile(dataFolder + L"\\handoff-where.txt");
     const std::wstring folders(reinterpret_cast<const wchar_t*>(where.data()), where.size() / sizeof(wchar_t));
     EXPECT_EQ(folders.substr(0, folders.find(L'\n')), data.Path());
+    // The machine's environment: no variable of the installer's own, and a PATH of the system's
+    // folders only.
+    const std::vector<char> given = ReadWholeFile(dataFolder + L"\\handoff-env.txt");
+    const std::wstring environment(reinterpret_cast<const wchar_t*>(given.data()), given.size() / sizeof(wchar_t));
+    EXPECT_FALSE(environment.empty());
+    EXPECT_EQ(environment.find(L"ZV_USER_VARIABLE="), std::wstring::npos);
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetSystemWindowsDirectoryW(windows, MAX_PATH), 0u);
+    std::wstring searched = L"<none>";
+    for (size_t at = 0, end; (end = environment.find(L'\n', at)) != std::wstring::npos; at = end + 1) {
+        if (end - at >= 5 && CompareStringOrdinal(environment.c_str() + at, 5, L"PATH=", 5, TRUE) == CSTR_EQUAL)
+            searched = environment.substr(at + 5, end - at - 5);
+    }
+    size_t entries = 0;
+    for (size_t at = 0; at <= searched.size(); ++entries) {
+        const size_t end = std::min(searched.find(L';', at), searched.size());
+        const std::wstring entry = searched.substr(at, end - at);
+        const int windowsLength = static_cast<int>(wcslen(windows));
+        EXPECT_EQ(CompareStringOrdinal(entry.c_str(), std::min(static_cast<int>(entry.size()), windowsLength), windows,
+                                       windowsLength, TRUE),
+                  CSTR_EQUAL)
+            << std::string(entry.begin(), entry.end());
+        at = end + 1;
+    }
+    EXPECT_EQ(entries, 4u);
+    DeleteFileW((dataFolder + L"\\handoff-env.txt").c_str());
     options.SetDesktopShortcut(true);
 }
 

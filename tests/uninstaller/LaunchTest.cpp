@@ -8,15 +8,24 @@
 #include "RunAtOnce.h"
 #include "TestProfile.h"
 
+#include "QtVariables.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -57,7 +66,11 @@ private slots:
     void moveThatCannotTakePlaceLeavesBothNames();
     void twoStartsAtOnceStartOneRemover();
     void startWaitsWhileAnotherCopyStarts();
+    void noLockNoStart_data();
     void noLockNoStart();
+    void aLockFileBehindALinkAtTheDataFolderStays();
+    void userQtVariablesAreForgotten_data();
+    void userQtVariablesAreForgotten();
 
 private:
     QString installDir() const { return m_profile.root() + QStringLiteral("/安装目录/Velmora"); }
@@ -128,16 +141,33 @@ void LaunchTest::handOffWaitsForTheApplication()
              QVector<QStringList>{QStringList{QStringLiteral("-uninstall")}});
 }
 
+// The wait ends at its limit while the application's screen is still up, and leaves it up. The
+// application ends only when let go, which tells a wait that ended from one that ran to its end.
 void LaunchTest::handOffLeavesApplicationRunningWhenTheWaitEnds()
 {
     writeIni(installDir(), QStringLiteral("0"));
+    const QString release = m_profile.root() + QStringLiteral("/release-application");
+    QFile::remove(release);
     writeFakeProgram(installDir() + QStringLiteral("/Velmora.exe"), m_profile.root() + QStringLiteral("/velmora.log"),
-                     QStringLiteral("sleep 3; echo still here > '%1'").arg(marker()));
+                     QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done; echo ended > '%2'").arg(release, marker()));
+    // A hang guard only, at ten times the wait: a hand-off that waited for the end is let go then.
+    std::atomic<bool> done{false};
+    std::thread guard([&] {
+        for (int waited = 0; waited < 3000 && !done; waited += 10)
+            QThread::msleep(10);
+        if (!done)
+            QFile(release).open(QIODevice::WriteOnly);
+    });
+    const bool handedOff = runRetentionHandOff(300);
+    const bool endedMeanwhile = QFile::exists(marker());
+    done = true;
+    guard.join();
 
-    // The wait ended at its limit, not with the program: its mark is not there yet.
-    QVERIFY(!runRetentionHandOff(300));
-    QVERIFY(!QFile::exists(marker()));
-    // The user's screen was not closed under them: the program finishes its work.
+    QVERIFY(!handedOff);
+    QCOMPARE(loggedRuns(m_profile.root() + QStringLiteral("/velmora.log")).size(), 1);
+    QVERIFY2(!endedMeanwhile, "the hand-off waited for the application's end");
+    // The user's screen was not closed under them: let go, the program finishes its work.
+    QVERIFY(QFile(release).open(QIODevice::WriteOnly));
     QVERIFY(waitUntil([&] { return QFile::exists(marker()); }, 30000));
 }
 
@@ -316,6 +346,9 @@ void LaunchTest::twoStartsAtOnceStartOneRemover()
 // waits for it, and then sees that copy's remover running.
 void LaunchTest::startWaitsWhileAnotherCopyStarts()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("the lock is a flock here");
+#else
     const QString folder = m_profile.root() + QStringLiteral("/waiting");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::copy(QStringLiteral(FAKE_REMOVER), folder + QStringLiteral("/uninst.data")));
@@ -324,9 +357,11 @@ void LaunchTest::startWaitsWhileAnotherCopyStarts()
     environment.insert(QStringLiteral("ZV_FAKE_REMOVER_LOG"), folder + QStringLiteral("/remover.log"));
     environment.insert(QStringLiteral("ZV_FAKE_REMOVER_RELEASE"), folder + QStringLiteral("/release"));
 
-    // This test is the other copy: it holds the lock the removal step takes.
-    QLockFile other(m_profile.dataDir() + QStringLiteral("/nuninst.lock"));
-    QVERIFY(other.tryLock(0));
+    // This test is the other copy: it holds the lock the removal step takes, on the folder itself.
+    const int other = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    auto letGo = qScopeGuard([other] { ::close(other); });
+    QVERIFY(::flock(other, LOCK_EX | LOCK_NB) == 0);
     QProcess starter;
     starter.setProcessEnvironment(environment);
     starter.start(QStringLiteral(REMOVER_STARTER), QStringList());
@@ -343,34 +378,151 @@ void LaunchTest::startWaitsWhileAnotherCopyStarts()
     remover.setProgram(folder + QStringLiteral("/nuninst.exe"));
     QVERIFY(remover.startDetached());
     QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 1; }, 10000));
-    other.unlock();
+    letGo.dismiss();
+    ::close(other);
 
     QVERIFY(starter.waitForFinished(10000));
     QCOMPARE(starter.readAll().trimmed().toInt(), int(RemoverStart::AlreadyRunning));
     QCOMPARE(removersRunningIn(folder), 1);
     QFile(folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
     QVERIFY(waitUntil([&] { return removersRunningIn(folder) == 0; }, 10000));
+#endif
 }
 
-// Where the lock that keeps two starts apart cannot be made, nothing is moved or started.
+// Where the lock that keeps two starts apart cannot be had, nothing is moved or started. It is
+// nowhere in the data folder: one where nothing can be made stops nothing.
+void LaunchTest::noLockNoStart_data()
+{
+    QTest::addColumn<bool>("noDescriptor");
+    QTest::newRow("no file descriptor left for the lock") << true;
+    QTest::newRow("a data folder where nothing can be made") << false;
+}
+
 void LaunchTest::noLockNoStart()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("inode flags are Linux's");
+    QSKIP("descriptor limits and inode flags are Linux's");
 #else
+    QFETCH(bool, noDescriptor);
     writeIni(installDir(), QStringLiteral("0"));
     const QString source = installDir() + QStringLiteral("/uninst.data");
     writeFakeProgram(source, m_profile.root() + QStringLiteral("/remover.log"));
     QFile::remove(installDir() + QStringLiteral("/nuninst.exe"));
-    if (!setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, true))
+    rlimit limit = {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, false);
+        setFolderCheck(nullptr);
+    });
+    if (noDescriptor) {
+        // Checked last before the lock: from there on, no descriptor can be opened.
+        setFolderCheck([&limit](const QString &) {
+            const int lowest = ::dup(0);
+            ::close(lowest);
+            rlimit none = limit;
+            none.rlim_cur = rlim_t(lowest);
+            return lowest >= 0 && ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+        });
+    } else if (!setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, true)) {
         QSKIP("inode flags cannot be set here (root on a file system that has them)");
-    const auto restore = qScopeGuard([this] { setInodeFlag(m_profile.dataDir(), FS_IMMUTABLE_FL, false); });
+    }
 
-    QCOMPARE(startRemover(), RemoverStart::NoLock);
-    QVERIFY(QFileInfo::exists(source));
-    QVERIFY(!QFileInfo::exists(installDir() + QStringLiteral("/nuninst.exe")));
-    QVERIFY(loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty());
+    const RemoverStart started = startRemover();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (noDescriptor) {
+        QCOMPARE(started, RemoverStart::NoLock);
+        QVERIFY(QFileInfo::exists(source));
+        QVERIFY(!QFileInfo::exists(installDir() + QStringLiteral("/nuninst.exe")));
+        QVERIFY(loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty());
+    } else {
+        QCOMPARE(started, RemoverStart::Started);
+        QVERIFY(waitUntil([&] { return !loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty(); },
+                          10000));
+    }
 #endif
+}
+
+// The data folder a link to another folder the user chose, holding a copy of APP.ini, an hour-old
+// file named nuninst.lock that is no lock, and its ".rmlock": the remover starts, and neither file
+// is deleted, replaced or touched, as a lock file's stale-lock rule would.
+void LaunchTest::aLockFileBehindALinkAtTheDataFolderStays()
+{
+    const QString data = m_profile.dataDir();
+    const QString aside = m_profile.root() + QStringLiteral("/data.aside");
+    const QString chosen = m_profile.root() + QStringLiteral("/chosen");
+    QVERIFY(QDir().mkpath(chosen));
+    QVERIFY(QDir().rename(data, aside));
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(data);
+        QDir().rename(aside, data);
+        QDir(chosen).removeRecursively();
+    });
+    QVERIFY(QFile::link(chosen, data));
+    writeIni(installDir(), QStringLiteral("0"));
+    writeFakeProgram(installDir() + QStringLiteral("/uninst.data"), m_profile.root() + QStringLiteral("/remover.log"));
+    QFile::remove(installDir() + QStringLiteral("/nuninst.exe"));
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const QByteArray victim("999999\nZVUnInstall\nnobody\nnot a lock\n");
+    for (const char *name : {"/nuninst.lock", "/nuninst.lock.rmlock"}) {
+        QFile file(chosen + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(victim), qint64(victim.size()));
+        // Set once the bytes are on their way, which would set it anew.
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+
+    QCOMPARE(startRemover(), RemoverStart::Started);
+    QVERIFY(waitUntil([&] { return !loggedRuns(m_profile.root() + QStringLiteral("/remover.log")).isEmpty(); }, 10000));
+    for (const char *name : {"/nuninst.lock", "/nuninst.lock.rmlock"}) {
+        QFile file(chosen + QLatin1String(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), name);
+        QCOMPARE(file.readAll(), victim);
+        QCOMPARE(file.fileTime(QFileDevice::FileModificationTime), hourAgo);
+    }
+    QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("APP.ini"), QStringLiteral("nuninst.lock"),
+                          QStringLiteral("nuninst.lock.rmlock")}));
+}
+
+// What a starter leaves in the environment steers neither Qt nor ICU, whatever the case of its
+// name, as Windows matches names; choosing one of Qt's own platforms stays.
+void LaunchTest::userQtVariablesAreForgotten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("forgotten");
+    QTest::newRow("QT_PLUGIN_PATH") << QStringLiteral("QT_PLUGIN_PATH") << true;
+    QTest::newRow("Qt_Plugin_Path") << QStringLiteral("Qt_Plugin_Path") << true;
+    QTest::newRow("qt_style_override") << QStringLiteral("qt_style_override") << true;
+    QTest::newRow("QML2_IMPORT_PATH") << QStringLiteral("QML2_IMPORT_PATH") << true;
+    QTest::newRow("qml_disk_cache_path") << QStringLiteral("qml_disk_cache_path") << true;
+    QTest::newRow("Qv4_Force_Interpreter") << QStringLiteral("Qv4_Force_Interpreter") << true;
+    QTest::newRow("qsg_render_loop") << QStringLiteral("qsg_render_loop") << true;
+    QTest::newRow("QQuick_Backend") << QStringLiteral("QQuick_Backend") << true;
+    QTest::newRow("ICU_DATA") << QStringLiteral("ICU_DATA") << true;
+    QTest::newRow("icu_data") << QStringLiteral("icu_data") << true;
+    QTest::newRow("QT_QPA_PLATFORM") << QStringLiteral("QT_QPA_PLATFORM") << false;
+    QTest::newRow("qt_qpa_platform") << QStringLiteral("qt_qpa_platform") << false;
+    QTest::newRow("ICU_DATA_FOLDER") << QStringLiteral("ICU_DATA_FOLDER") << false;
+    QTest::newRow("ZV_QT_PLUGIN_PATH") << QStringLiteral("ZV_QT_PLUGIN_PATH") << false;
+}
+
+void LaunchTest::userQtVariablesAreForgotten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, forgotten);
+    const QByteArray variable = name.toLatin1();
+    const QByteArray before = qgetenv(variable.constData());
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv(variable.constData());
+        else
+            qputenv(variable.constData(), before);
+    });
+    QVERIFY(qputenv(variable.constData(), "set by the starter"));
+    forgetUserQtVariables();
+    QCOMPARE(qEnvironmentVariableIsSet(variable.constData()), !forgotten);
 }
 
 int main(int argc, char *argv[])

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QStackedWidget>
@@ -54,6 +56,8 @@ private slots:
     void pageButtonsCloseTheWindow();
     void installNewStartsInstallerOrSaysWhyNot_data();
     void installNewStartsInstallerOrSaysWhyNot();
+    void nothingIsMadeInTheUsersFolders_data();
+    void nothingIsMadeInTheUsersFolders();
     void minimizeButtonMinimizes();
     void closeAsksFirstOverDimmedWindow_data();
     void closeAsksFirstOverDimmedWindow();
@@ -120,6 +124,7 @@ void MainWindowTest::init()
 {
     setProgramCheck(nullptr);
     setFolderCheck(nullptr);
+    setUserShell(nullptr);
     QDir(m_profile.root() + QStringLiteral("/程序")).removeRecursively();
     QVERIFY(QDir().mkpath(installDir()));
     for (const char *name : {"remover.log", "installer.log", "running.log", "release"})
@@ -458,21 +463,28 @@ void MainWindowTest::pageButtonsCloseTheWindow()
     QVERIFY(loggedRuns(log("installer.log")).isEmpty());
 }
 
+// installer.exe lies in the user's data folder: it is never started here, elevated, nor copied,
+// but handed by its own path to the user's shell once it passes the check.
 void MainWindowTest::installNewStartsInstallerOrSaysWhyNot_data()
 {
     QTest::addColumn<bool>("present");
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("tip"); // empty: started, the window closed
-    QTest::newRow("installer.exe present") << true << true << QString();
-    QTest::newRow("installer.exe missing") << false << true << QStringLiteral("找不到 installer.exe");
+    QTest::addColumn<int>("shell"); // 0: none at all (the native program's), 1: takes it, 2: does not answer
+    QTest::addColumn<QString>("tip"); // empty: handed over, the window closed
+    const QString noShell = QStringLiteral("找不到当前用户的桌面，无法启动 installer.exe");
+    QTest::newRow("installer.exe present, the user's shell takes it") << true << true << 1 << QString();
+    QTest::newRow("installer.exe present, no user's shell answers") << true << true << 2 << noShell;
+    QTest::newRow("installer.exe present, no user's shell at all") << true << true << 0 << noShell;
+    QTest::newRow("installer.exe missing") << false << true << 1 << QStringLiteral("找不到 installer.exe");
     QTest::newRow("installer.exe not the vendor's")
-        << true << false << QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
+        << true << false << 1 << QStringLiteral("installer.exe 没有 Velmora 的有效数字签名");
 }
 
 void MainWindowTest::installNewStartsInstallerOrSaysWhyNot()
 {
     QFETCH(bool, present);
     QFETCH(bool, accepted);
+    QFETCH(int, shell);
     QFETCH(QString, tip);
     const QString installer = m_profile.dataDir() + QStringLiteral("/installer.exe");
     if (present)
@@ -482,24 +494,89 @@ void MainWindowTest::installNewStartsInstallerOrSaysWhyNot()
         checked.append(QDir::cleanPath(path));
         return accepted;
     });
+    QStringList handed;
+    if (shell != 0) {
+        setUserShell([&](const QString &path) {
+            handed.append(QDir::cleanPath(path));
+            return shell == 1;
+        });
+    }
+    const auto forgetShell = qScopeGuard([] { setUserShell(nullptr); });
     QMetaObject::invokeMethod(m_window.get(), "showPage", Q_ARG(int, 2));
 
     const BoxSeen box = clickAndAnswer("btn_installNew");
     QCOMPARE(checked, present ? QStringList{installer} : QStringList());
+    // Handed over as it lies, only once it passed the check.
+    QCOMPARE(handed, present && accepted && shell != 0 ? QStringList{installer} : QStringList());
+    // Whatever the outcome, this process started nothing: the program would run as administrator.
+    QVERIFY(loggedRuns(log("installer.log")).isEmpty());
+    const QStringList dataFiles = present ? QStringList{QStringLiteral("APP.ini"), QStringLiteral("installer.exe")}
+                                          : QStringList{QStringLiteral("APP.ini")};
+    QCOMPARE(QDir(m_profile.dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), dataFiles);
     if (tip.isEmpty()) {
         QVERIFY(!box.shown);
         QVERIFY(!m_window->isVisible());
-        QVERIFY(waitUntil([&] { return !loggedRuns(log("installer.log")).isEmpty(); }, 3000));
-        QCOMPARE(loggedRuns(log("installer.log")), QVector<QStringList>{QStringList()});
         return;
     }
-    // Said over the finish page, which stays; nothing was started that could turn up later.
+    // Said over the finish page, which stays.
     QVERIFY(box.shown);
+    const QString shots = qEnvironmentVariable("UNINSTALLER_SHOTS");
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        box.picture.save(QStringLiteral("%1/installer-%2.png")
+                             .arg(shots, QString::fromLatin1(QTest::currentDataTag())
+                                             .replace(QRegularExpression(QStringLiteral("[^A-Za-z.]+")),
+                                                      QStringLiteral("-"))));
     QVERIFY(box.overDimmedWindow);
     QCOMPARE(box.texts, (QStringList{QStringLiteral("无法启动安装程序"), tip, QStringLiteral("确定")}));
     QVERIFY(m_window->isVisible());
     QCOMPARE(page(), 2);
-    QVERIFY(loggedRuns(log("installer.log")).isEmpty());
+}
+
+// The user's folders are only read, wherever their names or a link lead: the window, the
+// remover's start and "安装新包" make nothing there, and a missing data folder reads as one
+// without APP.ini.
+void MainWindowTest::nothingIsMadeInTheUsersFolders_data()
+{
+    QTest::addColumn<bool>("linked"); // the Roaming folder a link to another, empty one
+    QTest::newRow("no data folder") << false;
+    QTest::newRow("Roaming a link to an empty folder") << true;
+}
+
+void MainWindowTest::nothingIsMadeInTheUsersFolders()
+{
+    QFETCH(bool, linked);
+    m_window.reset();
+    const QString roaming = m_profile.roamingDir();
+    const QString aside = m_profile.root() + QStringLiteral("/Roaming.aside");
+    const QString elsewhere = m_profile.root() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().rename(roaming, aside));
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(roaming);
+        QDir(roaming).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QDir().rename(aside, roaming);
+    });
+    if (linked) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, roaming));
+    } else {
+        QVERIFY(QDir().mkpath(roaming));
+    }
+    const QString looked = linked ? elsewhere : roaming;
+    setUserShell([](const QString &) { return true; });
+    const auto forgetShell = qScopeGuard([] { setUserShell(nullptr); });
+
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const BoxSeen remover = clickContinue();
+    QCOMPARE(remover.texts.value(1), QStringLiteral("找不到安装目录"));
+    QMetaObject::invokeMethod(m_window.get(), "showPage", Q_ARG(int, 2));
+    const BoxSeen installer = clickAndAnswer("btn_installNew");
+    QCOMPARE(installer.texts.value(1), QStringLiteral("找不到 installer.exe"));
+    QCOMPARE(QDir(looked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    m_window.reset();
 }
 
 void MainWindowTest::minimizeButtonMinimizes()

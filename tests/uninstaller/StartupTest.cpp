@@ -50,23 +50,29 @@ private slots:
     void secondCopyStartsNothing();
     void killedCopyLeavesNothingInTheWay();
     void dataFolderWithoutRoomForTheLockStillStarts();
+    void nothingIsMadeInTheProfile_data();
+    void nothingIsMadeInTheProfile();
 
 private:
     void startUninstaller();
+    // copy numbers the copy's window mark.
     std::unique_ptr<QProcess> startCopy(const QString &program = QStringLiteral(ZVUNINSTALL_EXE),
                                         const QStringList &arguments = QStringList(),
                                         const QProcessEnvironment &extra = QProcessEnvironment(),
-                                        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
-    // True when the program ended by itself with exit code 0.
+                                        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                                        int copy = 1);
+    // True when the program ended by itself with exit code 0, its window never shown.
     bool endsWithoutWindow(int timeoutMs);
-    // True when the program made its own folder, which only the main window does, and is still
-    // up. The hand-off is settled before the window is made, so nothing about it changes after.
+    // True when the program's main window showed (the test copies of the program mark it) and the
+    // program is still up. The hand-off is settled before the window is made, so nothing about it
+    // changes after.
     bool showsWindow();
     // With handOff, the application ran once with "-uninstall" and the program ended without a
     // window; otherwise the window came and nothing ran.
     void expectHandOff(bool handOff);
 
     QString installDir() const { return m_profile->root() + QStringLiteral("/程序/Velmora"); }
+    QString windowMark(int copy) const { return m_profile->root() + QStringLiteral("/window-%1.mark").arg(copy); }
     QString velmoraLog() const { return m_profile->root() + QStringLiteral("/velmora.log"); }
 
     std::unique_ptr<TestProfile> m_profile;
@@ -101,11 +107,13 @@ void StartupTest::startUninstaller()
 
 std::unique_ptr<QProcess> StartupTest::startCopy(const QString &program, const QStringList &arguments,
                                                  const QProcessEnvironment &extra,
-                                                 QProcess::ProcessChannelMode channels)
+                                                 QProcess::ProcessChannelMode channels, int copy)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = m_profile->environment();
     environment.insert(extra);
+    QFile::remove(windowMark(copy));
+    environment.insert(QStringLiteral("ZV_WINDOW_MARK"), windowMark(copy));
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_profile->root());
     process->setProcessChannelMode(channels);
@@ -119,15 +127,14 @@ bool StartupTest::endsWithoutWindow(int timeoutMs)
     if (!m_process->waitForFinished(timeoutMs))
         return false;
     return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0
-           && !QFileInfo::exists(m_profile->ownDataDir());
+           && !QFileInfo::exists(windowMark(1));
 }
 
 bool StartupTest::showsWindow()
 {
-    const QString folder = m_profile->ownDataDir();
-    waitUntil([&] { return QFileInfo(folder).isDir() || m_process->state() == QProcess::NotRunning; },
-              kWindowHangMs);
-    return m_process->state() != QProcess::NotRunning && QFileInfo(folder).isDir();
+    const QString mark = windowMark(1);
+    waitUntil([&] { return QFileInfo::exists(mark) || m_process->state() == QProcess::NotRunning; }, kWindowHangMs);
+    return m_process->state() != QProcess::NotRunning && QFileInfo::exists(mark);
 }
 
 void StartupTest::expectHandOff(bool handOff)
@@ -446,19 +453,19 @@ void StartupTest::secondCopyStartsNothing()
                      QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done").arg(release));
 
     startUninstaller();
-    if (inHandOff) {
+    if (inHandOff)
         QVERIFY(waitUntil([&] { return loggedRuns(velmoraLog()).size() == 1; }, 10000));
-    } else {
+    else
         QVERIFY(showsWindow());
-        // Made again only by a second main window.
-        QVERIFY(QDir(m_profile->ownDataDir()).removeRecursively());
-    }
 
-    m_second = startCopy();
+    m_second = startCopy(QStringLiteral(ZVUNINSTALL_EXE), QStringList(), QProcessEnvironment(),
+                         QProcess::ForwardedErrorChannel, 2);
     QVERIFY(m_second->state() != QProcess::NotRunning);
     QVERIFY2(!m_second->waitForFinished(kWindowGraceMs), "the second copy ended without a word");
     QCOMPARE(loggedRuns(velmoraLog()).size(), inHandOff ? 1 : 0);
-    QVERIFY(!QFileInfo::exists(m_profile->ownDataDir()));
+    QVERIFY(!QFileInfo::exists(windowMark(2)));
+    // Neither copy made the data folder for its guard.
+    QCOMPARE(QFileInfo::exists(m_profile->roamingDir()), dataFolderExists);
 
     // The first copy goes on as if nothing happened.
     m_second->kill();
@@ -470,7 +477,8 @@ void StartupTest::secondCopyStartsNothing()
         QCOMPARE(m_process->state(), QProcess::Running);
 }
 
-// A copy killed by the user or the system leaves its lock file; the next copy takes it over.
+// A copy killed by the user or the system leaves nothing: its guard went with it, and no file was
+// made for it. The next copy comes up.
 void StartupTest::killedCopyLeavesNothingInTheWay()
 {
     m_profile->writeAppIni({{QStringLiteral("Install/exepath"), installDir()},
@@ -479,8 +487,8 @@ void StartupTest::killedCopyLeavesNothingInTheWay()
     QVERIFY(showsWindow());
     m_process->kill();
     QVERIFY(m_process->waitForFinished(5000));
-    QVERIFY(QFileInfo::exists(m_profile->dataDir() + QStringLiteral("/ZVUnInstall.lock")));
-    QVERIFY(QDir(m_profile->ownDataDir()).removeRecursively());
+    QCOMPARE(QDir(m_profile->dataDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("APP.ini")});
 
     startUninstaller();
     QVERIFY(showsWindow());
@@ -501,6 +509,35 @@ void StartupTest::dataFolderWithoutRoomForTheLockStillStarts()
     startUninstaller();
     QVERIFY(showsWindow());
 #endif
+}
+
+// The user's folders are only read, wherever their names or a link lead: a program that comes
+// up to its window on a profile without a Roaming folder, or with one that is a link to another
+// folder, makes nothing there.
+void StartupTest::nothingIsMadeInTheProfile_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("no Roaming folder") << false;
+    QTest::newRow("Roaming a link to an empty folder") << true;
+}
+
+void StartupTest::nothingIsMadeInTheProfile()
+{
+    QFETCH(bool, linked);
+    const QString roaming = m_profile->roamingDir();
+    const QString elsewhere = m_profile->root() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir(roaming).removeRecursively());
+    if (linked) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, roaming));
+    }
+
+    startUninstaller();
+    QVERIFY(showsWindow());
+    if (linked)
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    else
+        QVERIFY(!QFileInfo::exists(roaming));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

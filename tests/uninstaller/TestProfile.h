@@ -22,8 +22,6 @@ public:
     QString roamingDir() const { return root() + QStringLiteral("/AppData/Roaming"); }
     QString dataDir() const { return roamingDir() + QStringLiteral("/Velmora"); }
     QString appIniPath() const { return dataDir() + QStringLiteral("/APP.ini"); }
-    // Where Qt puts the uninstaller's own per-user folder.
-    QString ownDataDir() const { return roamingDir() + QStringLiteral("/ZVUnInstall"); }
 
     // Environment for a child process, and the same settings for this process.
     QProcessEnvironment environment() const;

@@ -1,5 +1,5 @@
-// Writes PNG pictures of the three pages, of the close box over the dimmed window and of the
-// box that says the remover could not be started.
+// Writes PNG pictures of the three pages, of the close box over the dimmed window, of the box that
+// says the remover could not be started and of the one that says no user's shell took installer.exe.
 // Usage: uninstaller_shots OUTPUT_FOLDER (not a test; for looking at the windows).
 
 #include "MainWindow.h"
@@ -102,5 +102,15 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     saveNextBox(second, out + QStringLiteral("/no_remover_over_window.png"));
     second.findChild<QPushButton *>(QStringLiteral("btn_continueUninstall"))->click();
+
+    // "安装新包" on the finish page with installer.exe in the data folder: this build has no
+    // user's shell to hand it to.
+    writeText(roaming + QStringLiteral("/Velmora/installer.exe"), "#!/bin/sh\n");
+    MainWindow third;
+    third.show();
+    QMetaObject::invokeMethod(&third, "showPage", Q_ARG(int, 2));
+    QApplication::processEvents();
+    saveNextBox(third, out + QStringLiteral("/no_user_shell_over_window.png"));
+    third.findChild<QPushButton *>(QStringLiteral("btn_installNew"))->click();
     return 0;
 }

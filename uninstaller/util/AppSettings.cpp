@@ -194,9 +194,7 @@ QString appDataDir()
     const QString location = appDataLocation();
     const int cut = location.lastIndexOf(QStringLiteral("Roaming"));
     const QString base = cut >= 0 ? location.left(cut) : location;
-    const QString folder = base + QStringLiteral("/Roaming/") + QLatin1String(kProductName);
-    makeFolderOneLevel(folder);
-    return folder;
+    return base + QStringLiteral("/Roaming/") + QLatin1String(kProductName);
 }
 
 QString appIniPath()

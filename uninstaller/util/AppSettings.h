@@ -10,8 +10,9 @@ class QWidget;
 // The product's per-user data folder: the text before the last "Roaming" of Qt's
 // AppDataLocation, then "/Roaming/Velmora" (so usually with a doubled separator, which
 // Windows and Qt both accept). When the location holds no "Roaming", as under XDG on
-// Linux, the whole location is followed by "/Roaming/Velmora". The folder is made when
-// missing (one level only: its parent must exist); the path is returned either way.
+// Linux, the whole location is followed by "/Roaming/Velmora". Only named, never made: the
+// program runs as administrator, and the folder, or a link on the way, is the user's to place.
+// A missing folder reads as one without APP.ini.
 QString appDataDir();
 
 // appDataDir() + "/APP.ini"; empty when appDataDir() is empty.

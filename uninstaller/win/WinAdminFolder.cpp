@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -38,8 +39,22 @@ bool isTrustedInstaller(PSID sid)
 // Wine keeps no owner or DACL of its own: every file is the process's user's, and the DACL read
 // back is made from the Unix mode. There the process's user stands in for the administrators,
 // and what can be told is whether the mode lets anyone else write.
+FolderRule &folderRule()
+{
+    static FolderRule rule = FolderRule::Platform;
+    return rule;
+}
+
+FolderOpenWatch &folderOpenWatch()
+{
+    static FolderOpenWatch watch;
+    return watch;
+}
+
 bool isWine()
 {
+    if (folderRule() == FolderRule::Windows)
+        return false;
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
@@ -156,9 +171,12 @@ bool sameFullPath(const std::wstring &a, const std::wstring &b)
 HANDLE openFolder(const std::wstring &path)
 {
     // No delete sharing: while held, nobody renames the folder away or puts another in its place.
-    const HANDLE folder = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    constexpr DWORD access = READ_CONTROL | FILE_READ_ATTRIBUTES;
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (folderOpenWatch())
+        folderOpenWatch()(path, access, share);
+    const HANDLE folder = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                      nullptr);
     if (folder == INVALID_HANDLE_VALUE)
         return folder;
     BY_HANDLE_FILE_INFORMATION info = {};
@@ -235,4 +253,14 @@ bool WinAdminFolder::holdReached(const std::wstring &path)
     const std::wstring real = finalPathOf(opened);
     CloseHandle(opened);
     return !real.empty() && hold(real);
+}
+
+void setFolderRuleForTests(FolderRule rule)
+{
+    folderRule() = rule;
+}
+
+void setFolderOpenWatchForTests(FolderOpenWatch watch)
+{
+    folderOpenWatch() = std::move(watch);
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // True when the owner is SYSTEM, the administrators or TrustedInstaller, and no entry of the
@@ -39,3 +40,13 @@ private:
     HANDLE m_folder = INVALID_HANDLE_VALUE;
     std::wstring m_path;
 };
+
+// For tests, since Wine cannot give Windows' answers here. Wine keeps no owner of its own (every
+// file is the process's user's, who there stands in for the administrators) and does not hold
+// other processes to a folder's sharing. A hold can be made to judge by Windows' rule under Wine
+// too, and each opening of a folder to be held is reported, with its access and sharing, as it is
+// made. Platform takes the platform's own rule again; a null watch reports nothing.
+enum class FolderRule { Platform, Windows };
+void setFolderRuleForTests(FolderRule rule);
+using FolderOpenWatch = std::function<void(const std::wstring &path, DWORD access, DWORD share)>;
+void setFolderOpenWatchForTests(FolderOpenWatch watch);

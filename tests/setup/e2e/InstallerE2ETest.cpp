@@ -1112,10 +1112,11 @@ class CEnvValue {
 public:
     CEnvValue(const wchar_t* name, const std::wstring& value) : name_(name)
     {
-        wchar_t old[1024] = {};
-        const DWORD length = GetEnvironmentVariableW(name, old, 1024);
-        had_ = length > 0 && length < 1024;
-        old_ = had_ ? old : L"";
+        // As long as a variable can be: PATH is one.
+        std::wstring old(32767, L'\0');
+        const DWORD length = GetEnvironmentVariableW(name, &old[0], static_cast<DWORD>(old.size()));
+        had_ = length > 0 && length < old.size();
+        old_ = old.substr(0, had_ ? length : 0);
         SetEnvironmentVariableW(name, value.c_str());
     }
     ~CEnvValue() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
@@ -1260,11 +1261,52 @@ TEST_F(InstallerE2E, TheSetupIsStartedByItsPathInItsOwnFolderAndLoadsNoPluginFro
     ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
     for (const auto& mark : FileNames(marks))
         ADD_FAILURE() << "the started setup loaded " << Narrow(mark) << " from the installer's working folder";
+    // Started with the machine's environment, the setup has no ZV_E2E_MARK_DIR: the mark is beside the DLL.
+    EXPECT_EQ(GetFileAttributesW((downloads + L"\\velmora-plugin.dll.mark").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the started setup loaded the plug-in from the installer's working folder";
     const auto lines = ShellExecuteTraces();
     for (size_t i = traced; i < lines.size(); ++i)
         ADD_FAILURE() << "handed to the shell: " << lines[i];
     for (const auto& file : FileNames(downloads))
         DeleteFileW((downloads + L"\\" + file).c_str());
+}
+
+// The started setup asks for a plug-in by its bare name, which a user put in a folder on the
+// user's PATH (here the installer's, as UAC builds an elevated program's from the user's
+// registry). Started with the installer's own environment the setup loads it from there, which
+// shows the probe can see it; the installer starts it with the machine's, whose PATH names the
+// system's folders only, and it is not loaded.
+TEST_F(InstallerE2E, ADllOnTheUsersPathIsNotLoadedByTheStartedSetup)
+{
+    const std::wstring userPath = FreshFolder(L"e2e-user-path");
+    const std::wstring mark = userPath + L"\\velmora-plugin.dll.mark";
+    ASSERT_TRUE(CopyFileW(Env(L"ZV_E2E_MARKER_DLL").c_str(), (userPath + L"\\velmora-plugin.dll").c_str(), FALSE));
+    ASSERT_TRUE(Env(L"ZV_E2E_MARK_DIR").empty());
+    ASSERT_FALSE(Env(L"PATH").empty());
+    {
+        const CEnvValue usersPath(L"PATH", userPath + L";" + Env(L"PATH"));
+        {
+            CInstaller standIn;
+            ASSERT_TRUE(standIn.Start(Env(L"ZV_E2E_FULL_SETUP")));
+            DWORD code = 1;
+            ASSERT_TRUE(standIn.WaitExit(20000, &code));
+        }
+        ASSERT_NE(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the plug-in is not loaded even from a folder on the starter's PATH";
+        ASSERT_TRUE(DeleteFileW(mark.c_str()));
+        ClearDataFolder();
+
+        CInstaller app;
+        HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
+        ASSERT_NE(frameWnd, nullptr);
+        ClickIn(frameWnd, kFrameWidth, frame::kInstall);
+        ExpectInstallRunsToTheEnd(app, frameWnd, Port(L"ZV_E2E_OK_PORT"), ProgramFilesFolder() + L"\\Velmora");
+    }
+    EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the started setup loaded the plug-in from a folder on the user's PATH";
+    for (const auto& file : FileNames(userPath))
+        DeleteFileW((userPath + L"\\" + file).c_str());
+    RemoveDirectoryW(userPath.c_str());
 }
 
 // --- skin pictures planted in the working folder ---

@@ -137,14 +137,19 @@ private slots:
         QCOMPARE(appIniPath(), want + QStringLiteral("/APP.ini"));
     }
 
-    void dataFolderIsMadeOneLevelOnly()
+    // Only named, never made, as the program runs as administrator; a missing one reads as a
+    // folder without APP.ini.
+    void dataFolderIsOnlyRead()
     {
         useLocation(QStringLiteral("AppData/Roaming"), QStringLiteral("X"));
         const QString dir = appDataDir();
-        QVERIFY(QFileInfo(dir).isDir());
+        QCOMPARE(readAppSetting(QStringLiteral("Install/exepath")), QString());
+        QCOMPARE(readAppIntSetting(QStringLiteral("user/type")), 0);
+        QVERIFY(!QFileInfo::exists(dir));
 
         // Without a Roaming folder below the location the parent is missing: no tree is made.
         useLocation(QStringLiteral("plain"), QStringLiteral("Y"));
+        QCOMPARE(readAppSetting(QStringLiteral("Install/exepath")), QString());
         QVERIFY(!QFileInfo::exists(appDataDir()));
     }
 

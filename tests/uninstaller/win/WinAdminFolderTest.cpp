@@ -9,6 +9,7 @@
 #include <sddl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,4 +125,45 @@ TEST(WinAdminFolder, HeldOnlyWhereOnlyAdministratorsWriteAndByItsOwnPath)
     EXPECT_FALSE(folder.hold(admins.sub(L"gone")));
     EXPECT_FALSE(folder.isHeld());
     EXPECT_TRUE(folder.path().empty());
+}
+
+// Windows' rule, run here through the seam: a folder the process's own user owns is not the
+// administrators', however its DACL reads. Only Wine's rule lets that user stand in for them.
+TEST(WinAdminFolder, UnderWindowsRuleTheProcessUserOwnsNoAdministratorsFolder)
+{
+    const StandInFolder admins(Writers::OwnerAlone, Under::ProgramFiles);
+    WinAdminFolder folder;
+    ASSERT_TRUE(folder.hold(admins.path()));
+    setFolderRuleForTests(FolderRule::Windows);
+    const bool heldUnderWindowsRule = folder.hold(admins.path());
+    const bool reachedUnderWindowsRule = folder.holdReached(admins.path());
+    setFolderRuleForTests(FolderRule::Platform);
+    EXPECT_FALSE(heldUnderWindowsRule);
+    EXPECT_FALSE(reachedUnderWindowsRule);
+    EXPECT_FALSE(folder.isHeld());
+    EXPECT_TRUE(folder.hold(admins.path()));
+}
+
+// Every opening of a folder to be held shares no delete: Windows then refuses another process's
+// rename or removal of it while held (Wine does not, for folders).
+TEST(WinAdminFolder, HeldWithoutDeleteSharing)
+{
+    const StandInFolder admins(Writers::OwnerAlone, Under::ProgramFiles);
+    struct Opening {
+        std::wstring path;
+        DWORD share;
+    };
+    std::vector<Opening> openings;
+    setFolderOpenWatchForTests([&](const std::wstring &path, DWORD, DWORD share) { openings.push_back({path, share}); });
+    WinAdminFolder folder;
+    const bool held = folder.hold(admins.path());
+    const bool reached = folder.holdReached(unixPath(ZV_TEST_LINKS) + L"\\alias");
+    setFolderOpenWatchForTests(nullptr);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(reached);
+    ASSERT_GE(openings.size(), 3u);
+    for (const Opening &opening : openings) {
+        SCOPED_TRACE(narrow(opening.path));
+        EXPECT_EQ(opening.share & FILE_SHARE_DELETE, 0u);
+    }
 }

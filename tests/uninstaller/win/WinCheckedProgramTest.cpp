@@ -2,12 +2,16 @@
 
 #include "StandIns.h"
 #include "WinCheckedProgram.h"
+#include "WinUserShell.h"
 
 #include <gtest/gtest.h>
 
+#include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,69 @@ bool endsWell(HANDLE process)
     return ended && code == 0;
 }
 
+// The environment the stand-in was given, one "NAME=value" a line; empty when it did not run.
+std::vector<std::wstring> probeEnvironment(const std::wstring &program)
+{
+    std::vector<std::wstring> entries;
+    const HANDLE file = CreateFileW((program + L".env").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return entries;
+    std::wstring text(32768, L'\0');
+    DWORD read = 0;
+    ReadFile(file, &text[0], static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+    CloseHandle(file);
+    text.resize(read / sizeof(wchar_t));
+    for (size_t at = 0, end; (end = text.find(L'\n', at)) != std::wstring::npos; at = end + 1)
+        entries.push_back(text.substr(at, end - at));
+    return entries;
+}
+
+// The value of name (any case) in entries; "<unset>" when there is none.
+std::wstring valueIn(const std::vector<std::wstring> &entries, const std::wstring &name)
+{
+    for (const std::wstring &entry : entries) {
+        if (entry.size() > name.size() && entry[name.size()] == L'='
+            && CompareStringOrdinal(entry.c_str(), static_cast<int>(name.size()), name.c_str(),
+                                    static_cast<int>(name.size()), TRUE)
+                   == CSTR_EQUAL)
+            return entry.substr(name.size() + 1);
+    }
+    return L"<unset>";
+}
+
+std::wstring knownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path)
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// Sets a variable of this process for the scope, as UAC sets the user's in an elevated one.
+class ProcessVariable
+{
+public:
+    ProcessVariable(const wchar_t *name, const std::wstring &value) : m_name(name)
+    {
+        std::wstring old(32768, L'\0');
+        const DWORD length = GetEnvironmentVariableW(name, &old[0], static_cast<DWORD>(old.size()));
+        m_had = length > 0 && length < old.size();
+        m_old = old.substr(0, m_had ? length : 0);
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ProcessVariable() { SetEnvironmentVariableW(m_name.c_str(), m_had ? m_old.c_str() : nullptr); }
+    ProcessVariable(const ProcessVariable &) = delete;
+    ProcessVariable &operator=(const ProcessVariable &) = delete;
+
+private:
+    std::wstring m_name;
+    std::wstring m_old;
+    bool m_had = false;
+};
+
 std::string narrow(const std::wstring &text)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -96,6 +163,7 @@ TEST(WinCheckedProgram, StartsThroughALinkByTheRealPath)
     EXPECT_TRUE(endsWell(process));
     EXPECT_EQ(narrow(probeLog(real)), narrow(L"\"" + real + L"\" -uninstall\n" + links + L"\\real\n"));
     DeleteFileW((real + L".log").c_str());
+    DeleteFileW((real + L".env").c_str());
     DeleteFileW(real.c_str());
 }
 
@@ -153,9 +221,22 @@ TEST(WinCheckedProgram, HeldFromTheCheckUntilTheStart)
         EXPECT_NE(tamper(L"rename", folder.path(), folder.path() + L" moved"), 0u);
     EXPECT_EQ(probeLog(unsignedOne), L"<not run>");
 
+    // Still so at the instant before CreateProcessW, where Wine cannot show the folder's part.
+    bool hooked = false;
+    setBeforeProcessCreationForTests([&](const WinCheckedProgram &held) {
+        hooked = true;
+        EXPECT_TRUE(held.isHeld());
+        EXPECT_TRUE(held.isFolderHeld());
+        EXPECT_NE(tamper(L"delete", program), 0u);
+        EXPECT_NE(tamper(L"rename", program, folder.sub(L"moved.exe")), 0u);
+    });
     HANDLE process = nullptr;
-    ASSERT_EQ(checked.start(L"", &process), WinProgramStart::Started);
+    const WinProgramStart started = checked.start(L"", &process);
+    setBeforeProcessCreationForTests(nullptr);
+    ASSERT_EQ(started, WinProgramStart::Started);
+    EXPECT_TRUE(hooked);
     EXPECT_FALSE(checked.isHeld());
+    EXPECT_FALSE(checked.isFolderHeld());
     EXPECT_TRUE(endsWell(process));
     EXPECT_NE(probeLog(program), L"<not run>");
     EXPECT_EQ(probeLog(unsignedOne), L"<not run>");
@@ -220,10 +301,72 @@ TEST(WinCheckedProgram, StartsOnlyFromAFolderOnlyAdministratorsWrite)
     }
 }
 
-// installer.exe from the user's data folder runs only as a copy in a folder made afresh for it
-// under the common application-data folder: never from the data folder, never with the DLL
-// planted there. A copy that is refused leaves nothing behind.
-TEST(WinCheckedProgram, AProgramInAUsersFolderStartsOnlyAsAFreshCopy)
+// A signed program that needs a DLL it does not ship, started from a folder only administrators
+// write, that DLL in a folder the user writes on the user's PATH: started with the machine's
+// environment it never finds the DLL. Started as before, with this process's own environment, it
+// does, which shows the probe sees it.
+TEST(WinCheckedProgram, StartsWithTheMachinesEnvironmentNotTheUsers)
+{
+    const StandInFolder install(Writers::OwnerAlone, Under::ProgramFiles);
+    const StandInFolder users(Writers::Everyone);
+    const std::wstring program = install.place(L"vendor", L"Velmora.exe");
+    const std::wstring planted = users.plant();
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(planted.empty());
+    ASSERT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
+    const ProcessVariable userVariable(L"ZV_USER_VARIABLE", L"from the user's registry");
+    std::wstring oldPath(32768, L'\0');
+    oldPath.resize(GetEnvironmentVariableW(L"PATH", &oldPath[0], static_cast<DWORD>(oldPath.size())));
+    const ProcessVariable userPath(L"PATH", users.path() + L";" + oldPath);
+
+    // The old way: no environment block, so the child gets this process's.
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               install.path().c_str(), &startup, &info));
+    CloseHandle(info.hThread);
+    ASSERT_TRUE(endsWell(info.hProcess));
+    ASSERT_NE(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES) << "the probe cannot see a DLL on PATH";
+    ASSERT_EQ(valueIn(probeEnvironment(program), L"ZV_USER_VARIABLE"), L"from the user's registry");
+    ASSERT_TRUE(DeleteFileW(planted.c_str()));
+    ASSERT_TRUE(DeleteFileW((program + L".env").c_str()));
+
+    HANDLE process = nullptr;
+    ASSERT_EQ(startVendorProgram(program, L"-uninstall", &process), WinProgramStart::Started);
+    EXPECT_TRUE(endsWell(process));
+    EXPECT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES) << "the DLL on the user's PATH ran";
+    const std::vector<std::wstring> given = probeEnvironment(program);
+    ASSERT_FALSE(given.empty());
+    EXPECT_EQ(valueIn(given, L"ZV_USER_VARIABLE"), L"<unset>");
+    // Every folder on PATH is the system's own.
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(GetSystemWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::wstring searched = valueIn(given, L"PATH");
+    ASSERT_NE(searched, L"<unset>");
+    size_t entries = 0;
+    for (size_t at = 0; at <= searched.size(); ++entries) {
+        const size_t end = std::min(searched.find(L';', at), searched.size());
+        const std::wstring entry = searched.substr(at, end - at);
+        const std::wstring windowsFolder = windows;
+        EXPECT_EQ(CompareStringOrdinal(entry.c_str(), static_cast<int>(std::min(entry.size(), windowsFolder.size())),
+                                       windowsFolder.c_str(), static_cast<int>(windowsFolder.size()), TRUE),
+                  CSTR_EQUAL)
+            << narrow(entry);
+        at = end + 1;
+    }
+    EXPECT_EQ(entries, 4u) << narrow(searched);
+    // The profile's folders, as this process's known folders name them.
+    EXPECT_EQ(narrow(valueIn(given, L"APPDATA")), narrow(knownFolder(FOLDERID_RoamingAppData)));
+    EXPECT_EQ(narrow(valueIn(given, L"LOCALAPPDATA")), narrow(knownFolder(FOLDERID_LocalAppData)));
+    EXPECT_EQ(narrow(valueIn(given, L"USERPROFILE")), narrow(knownFolder(FOLDERID_Profile)));
+}
+
+// installer.exe from the user's data folder is never started here, elevated, nor copied: it is
+// checked through a handle and handed by its own path to the user's shell, or, where none
+// answers, to nothing. The common application-data folder gets no copy's folder.
+TEST(WinCheckedProgram, AProgramInAUsersFolderIsOnlyHandedToTheUsersShell)
 {
     wchar_t common[MAX_PATH] = {};
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common), S_OK);
@@ -241,42 +384,57 @@ TEST(WinCheckedProgram, AProgramInAUsersFolderStartsOnlyAsAFreshCopy)
         return count;
     };
     const int before = copies();
-    for (const wchar_t *standInName : {L"vendor", L"other"}) {
-        SCOPED_TRACE(narrow(standInName));
+    const struct {
+        const wchar_t *standIn; // null: no file
+        bool shellTakes;
+        WinProgramStart result;
+        bool handed;
+    } cases[] = {
+        {L"vendor", true, WinProgramStart::Started, true},
+        {L"vendor", false, WinProgramStart::NoUserShell, true},
+        {L"other", true, WinProgramStart::Refused, false},
+        {L"unsigned", true, WinProgramStart::Refused, false},
+        {nullptr, true, WinProgramStart::Missing, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(narrow(c.standIn ? c.standIn : L"missing") + (c.shellTakes ? ", shell takes it" : ", no shell"));
         const StandInFolder data(Writers::Everyone);
-        const std::wstring installer = data.place(standInName, L"installer.exe");
+        const std::wstring installer = c.standIn ? data.place(c.standIn, L"installer.exe") : data.sub(L"installer.exe");
         const std::wstring planted = data.plant();
         ASSERT_FALSE(installer.empty());
         ASSERT_FALSE(planted.empty());
-        HANDLE process = nullptr;
-        const bool vendors = std::wstring(standInName) == L"vendor";
-        ASSERT_EQ(startVendorProgramCopy(installer, L"", &process),
-                  vendors ? WinProgramStart::Started : WinProgramStart::Refused);
+        std::vector<std::wstring> handed;
+        const WinShellOpener shell = [&](const std::wstring &path) {
+            handed.push_back(path);
+            return c.shellTakes;
+        };
+        EXPECT_EQ(handVendorProgramToUser(installer, shell), c.result);
+        EXPECT_EQ(handed, c.handed ? std::vector<std::wstring>{installer} : std::vector<std::wstring>());
         EXPECT_EQ(probeLog(installer), L"<not run>");
-        if (!vendors) {
-            EXPECT_EQ(process, nullptr);
-            EXPECT_EQ(copies(), before);
-            continue;
-        }
-        ASSERT_NE(process, nullptr);
-        wchar_t image[MAX_PATH] = {};
-        DWORD size = MAX_PATH;
-        const bool named = QueryFullProcessImageNameW(process, 0, image, &size);
-        EXPECT_TRUE(endsWell(process));
-        ASSERT_TRUE(named);
-        const std::wstring copy = image;
-        const std::wstring copyFolder = copy.substr(0, copy.find_last_of(L'\\'));
-        EXPECT_EQ(copy.substr(copyFolder.size()), L"\\installer.exe");
-        EXPECT_EQ(CompareStringOrdinal(copyFolder.c_str(), static_cast<int>(fresh.size()), fresh.c_str(),
-                                       static_cast<int>(fresh.size()), TRUE),
-                  CSTR_EQUAL)
-            << narrow(copyFolder);
-        EXPECT_EQ(copyFolder.size(), fresh.size() + 32);
-        EXPECT_EQ(narrow(probeLog(copy)), narrow(L"\"" + copy + L"\"\n" + copyFolder + L"\n"));
         EXPECT_EQ(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES) << "the planted DLL ran";
-        EXPECT_EQ(copies(), before + 1);
-        DeleteFileW((copy + L".log").c_str());
-        DeleteFileW(copy.c_str());
-        RemoveDirectoryW(copyFolder.c_str());
+        EXPECT_EQ(copies(), before);
     }
+
+    // The real shell: where Wine's desktop process answers, the program runs there, with the
+    // shell's environment, not this process's; where none answers, nothing runs.
+    const StandInFolder data(Writers::Everyone);
+    const std::wstring installer = data.place(L"vendor", L"installer.exe");
+    ASSERT_FALSE(installer.empty());
+    const ProcessVariable ours(L"ZV_UNINSTALLER_ONLY", L"1");
+    const WinProgramStart handed = handVendorProgramToUser(installer, openInDesktopShell);
+    ASSERT_TRUE(handed == WinProgramStart::Started || handed == WinProgramStart::NoUserShell);
+    EXPECT_EQ(copies(), before);
+    if (handed == WinProgramStart::NoUserShell) {
+        EXPECT_EQ(probeLog(installer), L"<not run>");
+        return;
+    }
+    const ULONGLONG start = GetTickCount64();
+    // Hang guards only: the shell starts it in a fraction of a second, and it ends at once.
+    while (probeLog(installer) == L"<not run>" && GetTickCount64() - start < 60000)
+        Sleep(20);
+    const std::vector<std::wstring> given = probeEnvironment(installer);
+    EXPECT_FALSE(given.empty());
+    EXPECT_EQ(valueIn(given, L"ZV_UNINSTALLER_ONLY"), L"<unset>");
+    while (!DeleteFileW(installer.c_str()) && GetTickCount64() - start < 60000)
+        Sleep(20);
 }
