@@ -197,7 +197,7 @@ void MainWindow::tellRemoverNotStarted(RemoverStart why)
         tip = QStringLiteral("卸载程序正在运行，请等待其完成");
         break;
     case RemoverStart::NoLock:
-        tip = QStringLiteral("无法在用户数据目录中创建锁文件");
+        tip = QStringLiteral("无法确认是否有其他卸载正在进行");
         break;
     case RemoverStart::Refused:
         tip = QStringLiteral("nuninst.exe 没有 Velmora 的有效数字签名");
