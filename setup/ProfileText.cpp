@@ -188,45 +188,27 @@ Place Locate(const CUnits& units, const std::wstring& section, const std::wstrin
     return place;
 }
 
-// The flags WideCharToMultiByte takes for codePage; whether it reports a default character.
-bool EncoderFlags(UINT codePage, DWORD* flags)
-{
-    // UTF-8 and UTF-7 refuse the used-default flag; these take no flags at all.
-    if (codePage == CP_UTF8) {
-        *flags = WC_ERR_INVALID_CHARS;
-        return false;
-    }
-    if (codePage == CP_UTF7) {
-        *flags = 0;
-        return false;
-    }
-    if (codePage == 42 || (codePage >= 50220 && codePage <= 50229) || (codePage >= 57002 && codePage <= 57011)) {
-        *flags = 0;
-        return true;
-    }
-    *flags = WC_NO_BEST_FIT_CHARS;
-    return true;
-}
-
-// text in codePage; false when it cannot hold every character.
+// text in codePage; false when it cannot hold every character. Told by reading the bytes back,
+// not by the encoder's flags: UTF-8 (a system's ANSI code page can be 65001) and several other
+// code pages refuse the best-fit and used-default flags.
 bool Encode(const std::wstring& text, UINT codePage, std::string* bytes)
 {
     bytes->clear();
     if (text.empty())
         return true;
-    if (text.size() > INT_MAX)
+    if (text.size() > INT_MAX / 4)
         return false;
-    DWORD flags = 0;
-    BOOL usedDefault = FALSE;
-    BOOL* reported = EncoderFlags(codePage, &flags) ? &usedDefault : nullptr;
-    const int size = WideCharToMultiByte(codePage, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, reported);
-    if (size <= 0 || usedDefault)
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(codePage, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
         return false;
     bytes->resize(static_cast<size_t>(size));
-    return WideCharToMultiByte(codePage, flags, text.c_str(), static_cast<int>(text.size()), bytes->data(), size,
-                               nullptr, reported) == size &&
-           !usedDefault;
+    if (WideCharToMultiByte(codePage, 0, text.c_str(), length, bytes->data(), size, nullptr, nullptr) != size)
+        return false;
+    const int back = MultiByteToWideChar(codePage, 0, bytes->data(), size, nullptr, 0);
+    std::wstring read(back > 0 ? static_cast<size_t>(back) : 0, L'\0');
+    return back == length && MultiByteToWideChar(codePage, 0, bytes->data(), size, read.data(), back) == back &&
+           read == text;
 }
 
 // Whether the profile functions' decoder takes the line break after the line that ends at end

@@ -271,7 +271,8 @@ TEST(AppIni, AFileOverOneMebibyteIsNeitherReadNorWritten)
     EXPECT_FALSE(ini.PrepareInstall()) << "adds a channel";
     std::string inPlace = huge;
     inPlace[inPlace.find("active=1") + 7] = '0';
-    EXPECT_EQ(ReadBytes(ini.GetPath()), inPlace);
+    const std::string after = ReadBytes(ini.GetPath());
+    EXPECT_TRUE(after == inPlace) << after.size() << " bytes, not the value changed in place";
 }
 
 namespace {

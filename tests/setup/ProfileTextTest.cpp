@@ -29,6 +29,16 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
+std::string Utf16(const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 } // namespace
 
 // The value set changes its own bytes and no other, on any ANSI code page; what is added stands
@@ -81,7 +91,10 @@ TEST(ProfileText, EveryByteButTheValueSetStays)
          L"active", L"0", "[Install]x\x81]\r\nactive=0\r\n"},
         {"a header whose last bracket ends it", {1252, 65001}, "[Install]x\x81]\r\nactive=1\r\n", L"Install", L"active",
          L"0", "[Install]x\x81]\r\nactive=1\r\n[Install]\r\nactive=0\r\n"},
-        // The encoder refuses the used-default flag for UTF-8: no ANSI file turns into UTF-16.
+        // No ANSI file under UTF-8 turns into UTF-16; one whose code page lacks a character of
+        // the value does, as the profile functions make it (never a best-fit stand-in).
+        {"a value the code page lacks", {1252}, "[Install]\r\nactive=1\r\n", L"Install", L"channel", L"\x0101",
+         Utf16(L"[Install]\r\nactive=1\r\nchannel=\x0101\r\n")},
         {"an ANSI file under UTF-8", {65001}, "[Install]\r\nactive=1\r\n", L"Install", L"channel", L"\x4E2D",
          "[Install]\r\nactive=1\r\nchannel=\xE4\xB8\xAD\r\n"},
         {"UTF-16 with an odd last byte", all, std::string("\xFF\xFE[\0I\0]\0\n\0a\0=\0\x31\0\n\0\x7A", 19), L"I", L"a",
