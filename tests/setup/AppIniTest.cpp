@@ -125,6 +125,48 @@ TEST(AppIni, AHardLinkToAnotherFileIsNeitherWrittenNorRead)
     EXPECT_EQ(ReadBytes(other), kOtherFile);
 }
 
+namespace {
+
+using SystemOpen = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
+                                    ULONG, ULONG, ULONG, PVOID, ULONG);
+
+SystemOpen SystemFolderOpen()
+{
+    return reinterpret_cast<SystemOpen>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+}
+
+bool IsAppIni(POBJECT_ATTRIBUTES attributes)
+{
+    const std::wstring name(attributes->ObjectName->Buffer, attributes->ObjectName->Length / sizeof(wchar_t));
+    return _wcsicmp(name.c_str(), L"APP.ini") == 0;
+}
+
+// A link planted at APP.ini's name just after each look finds nothing there: the make that
+// follows is all that stands between it and its target. (Wine reports a link that leads nowhere
+// as no such file, which the hold refuses before any make.)
+NTSTATUS NTAPI PlantedAfterEachLook(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                    PIO_STATUS_BLOCK status, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
+                                    ULONG disposition, ULONG options, PVOID ea, ULONG eaSize)
+{
+    constexpr ULONG kFileOpen = 1;
+    if (disposition == kFileOpen && IsAppIni(attributes))
+        return static_cast<NTSTATUS>(0xC0000034); // not found
+    return SystemFolderOpen()(handle, access, attributes, status, size, fileAttributes, share, disposition, options,
+                              ea, eaSize);
+}
+
+// Puts the system's call back when the row ends, however it ends.
+class CFolderOpenStandIn {
+public:
+    explicit CFolderOpenStandIn(FolderOpenCall call) { SetFolderOpenCall(call); }
+    ~CFolderOpenStandIn() { SetFolderOpenCall(nullptr); }
+    CFolderOpenStandIn(const CFolderOpenStandIn&) = delete;
+    CFolderOpenStandIn& operator=(const CFolderOpenStandIn&) = delete;
+};
+
+} // namespace
+
 // Unix links made by the build stand in for junctions and symbolic links.
 TEST(AppIni, ALinkedDataFolderOrAppIniIsNeitherWrittenNorRead)
 {
@@ -156,6 +198,7 @@ TEST(AppIni, ALinkedDataFolderOrAppIniIsNeitherWrittenNorRead)
         } else {
             WriteBytes(c.reached, kOtherFile);
         }
+        const CFolderOpenStandIn planted(c.dangling ? PlantedAfterEachLook : nullptr);
         const CAppIni ini(c.dataFolder);
         EXPECT_FALSE(ini.PrepareInstall());
         EXPECT_FALSE(ini.WriteInstallValue(L"channel", L"darozeved"));
@@ -393,8 +436,6 @@ namespace {
 
 // Windows' answer for a name that is a symbolic link, which Wine cannot give: an open that does
 // not ask for the link itself follows it to its target.
-NTSTATUS (NTAPI* g_systemOpen)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG,
-                               ULONG, ULONG, PVOID, ULONG) = nullptr;
 int g_followed = 0;
 std::wstring g_linkTarget;
 
@@ -402,9 +443,8 @@ NTSTATUS NTAPI OpenWithALinkAtAppIni(PHANDLE handle, ACCESS_MASK access, POBJECT
                                      PIO_STATUS_BLOCK status, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
                                      ULONG disposition, ULONG options, PVOID ea, ULONG eaSize)
 {
-    const std::wstring name(attributes->ObjectName->Buffer, attributes->ObjectName->Length / sizeof(wchar_t));
     constexpr ULONG kOpenReparsePoint = 0x00200000;
-    if (_wcsicmp(name.c_str(), L"APP.ini") == 0 && !(options & kOpenReparsePoint)) {
+    if (IsAppIni(attributes) && !(options & kOpenReparsePoint)) {
         ++g_followed;
         UNICODE_STRING target = {};
         target.Buffer = g_linkTarget.data();
@@ -412,11 +452,11 @@ NTSTATUS NTAPI OpenWithALinkAtAppIni(PHANDLE handle, ACCESS_MASK access, POBJECT
         target.MaximumLength = target.Length;
         OBJECT_ATTRIBUTES followed = {};
         InitializeObjectAttributes(&followed, &target, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-        return g_systemOpen(handle, access, &followed, status, size, fileAttributes, share, disposition, options, ea,
-                            eaSize);
+        return SystemFolderOpen()(handle, access, &followed, status, size, fileAttributes, share, disposition, options,
+                                  ea, eaSize);
     }
-    return g_systemOpen(handle, access, attributes, status, size, fileAttributes, share, disposition, options, ea,
-                        eaSize);
+    return SystemFolderOpen()(handle, access, attributes, status, size, fileAttributes, share, disposition, options,
+                              ea, eaSize);
 }
 
 } // namespace
@@ -430,16 +470,16 @@ TEST(AppIni, ALinkAtTheNameIsNeverFollowed)
     const std::wstring victim = data.Sub(L"victim.ini");
     WriteBytes(victim, kOtherFile);
     WriteBytes(data.Sub(L"APP.ini"), "[Install]\r\nchannel=x\r\n");
-    g_systemOpen = reinterpret_cast<decltype(g_systemOpen)>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-    ASSERT_NE(g_systemOpen, nullptr);
     g_linkTarget = L"\\??\\" + victim;
     g_followed = 0;
-    SetFolderOpenCall(OpenWithALinkAtAppIni);
-    const CAppIni ini(data.Path());
-    const std::wstring read = ini.ReadInstallValue(L"active");
-    const bool prepared = ini.PrepareInstall();
-    SetFolderOpenCall(nullptr);
+    std::wstring read;
+    bool prepared = false;
+    {
+        const CFolderOpenStandIn linked(OpenWithALinkAtAppIni);
+        const CAppIni ini(data.Path());
+        read = ini.ReadInstallValue(L"active");
+        prepared = ini.PrepareInstall();
+    }
     EXPECT_EQ(g_followed, 0) << "read " << Shown(read) << ", prepared " << prepared;
     EXPECT_EQ(ReadBytes(victim), kOtherFile);
 }
