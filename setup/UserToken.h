@@ -19,9 +19,10 @@ using UserTokenSource = std::function<bool(HANDLE* token)>;
 // unelevated: an elevated shell's token carries the administrators' rights.
 [[nodiscard]] HANDLE UnelevatedShellToken(HANDLE shell, HANDLE own);
 
-// Makes things in the user's folders as the signed-in user: the thread impersonates the token
-// for the life of this object, so that the system applies the user's rights; a token good for
-// identification only is asked instead, through AccessCheck, before each thing is made.
+// Makes and writes things in the user's folders as the signed-in user: the thread impersonates
+// the token for the life of this object, so that the system applies the user's rights; a token
+// good for identification only is asked instead, through AccessCheck, before each thing is made
+// or written.
 class CAsSignedInUser {
 public:
     explicit CAsSignedInUser(const UserTokenSource& source);
