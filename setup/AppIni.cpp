@@ -21,15 +21,27 @@ constexpr LONGLONG kMaxFileSize = 1 << 20;
 // bytes read and written are the checked file's, whatever happens to the folders above.
 class CIniHold {
 public:
-    CIniHold(const std::wstring& folder, bool write, const CAsSignedInUser* maker)
+    // write: held for writing as user, who must be active: with no token for the user nothing
+    // is written. A missing file is made only where the user may make it, and an existing one
+    // written only where the user may write it.
+    CIniHold(const std::wstring& folder, const CAsSignedInUser* user, const HeldHook& onHeld)
     {
         // The product reads its settings expecting this locale.
         _wsetlocale(LC_ALL, L"en_GB.UTF-8");
-        if (folder.empty() || m_folder.HoldFolder(folder) != CPlainPathHold::Result::kHeld)
+        const bool write = user != nullptr;
+        if (folder.empty() || (write && !user->IsActive()) ||
+            m_folder.HoldFolder(folder) != CPlainPathHold::Result::kHeld)
             return;
         m_result = m_file.HoldFileIn(m_folder, kFileName, false, write);
-        if (m_result == CPlainPathHold::Result::kMissing && maker != nullptr && maker->MayMakeIn(m_folder.Handle(), true))
+        if (m_result == CPlainPathHold::Result::kMissing && write && user->MayMakeIn(m_folder.Handle(), true))
             m_result = m_file.HoldFileIn(m_folder, kFileName, true, write);
+        // Asked through the handle held: the file checked is the file written.
+        if (IsHeld() && write && !user->MayWrite(m_file.Handle())) {
+            m_file.Release();
+            m_result = CPlainPathHold::Result::kRefused;
+        }
+        if (IsHeld() && onHeld)
+            onHeld();
     }
     [[nodiscard]] bool IsHeld() const { return m_result == CPlainPathHold::Result::kHeld; }
 
@@ -50,12 +62,13 @@ public:
         return true;
     }
 
-    // Replaces the whole content.
+    // Replaces the whole content; never past what Read reads back, or the poll would never
+    // see the full setup's answer.
     [[nodiscard]] bool Write(const std::string& bytes) const
     {
         LARGE_INTEGER start = {};
         DWORD written = 0;
-        return IsHeld() && bytes.size() <= static_cast<size_t>(kMaxFileSize) * 2 &&
+        return IsHeld() && bytes.size() <= static_cast<size_t>(kMaxFileSize) &&
                SetFilePointerEx(m_file.Handle(), start, nullptr, FILE_BEGIN) &&
                (bytes.empty() ||
                 (WriteFile(m_file.Handle(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -81,9 +94,9 @@ std::wstring ValueIn(const CProfileText& text, const std::wstring& key)
 
 } // namespace
 
-CAppIni::CAppIni(const std::wstring& dataFolder, UserTokenSource user)
+CAppIni::CAppIni(const std::wstring& dataFolder, UserTokenSource user, HeldHook onHeld)
     : m_folder(dataFolder), m_path(dataFolder.empty() ? std::wstring() : dataFolder + L"\\" + kFileName),
-      m_user(std::move(user))
+      m_user(std::move(user)), m_onHeld(std::move(onHeld))
 {
 }
 
@@ -91,7 +104,7 @@ bool CAppIni::PrepareInstall() const
 {
     // A missing APP.ini is made, empty, as the signed-in user: the data folder is the user's.
     const CAsSignedInUser asUser(m_user);
-    const CIniHold hold(m_folder, true, asUser.IsActive() ? &asUser : nullptr);
+    const CIniHold hold(m_folder, &asUser, m_onHeld);
     std::string bytes;
     if (!hold.Read(&bytes))
         return false;
@@ -110,7 +123,7 @@ bool CAppIni::IsSetupActive() const
 
 std::wstring CAppIni::ReadInstallValue(const std::wstring& key) const
 {
-    const CIniHold hold(m_folder, false, nullptr);
+    const CIniHold hold(m_folder, nullptr, m_onHeld);
     std::string bytes;
     if (!hold.Read(&bytes))
         return kMissing;
@@ -120,7 +133,7 @@ std::wstring CAppIni::ReadInstallValue(const std::wstring& key) const
 bool CAppIni::WriteInstallValue(const std::wstring& key, const std::wstring& value) const
 {
     const CAsSignedInUser asUser(m_user);
-    const CIniHold hold(m_folder, true, asUser.IsActive() ? &asUser : nullptr);
+    const CIniHold hold(m_folder, &asUser, m_onHeld);
     std::string bytes;
     if (!hold.Read(&bytes))
         return false;

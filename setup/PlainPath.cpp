@@ -90,9 +90,6 @@ constexpr ULONG kOpenReparsePoint = 0x00200000;
 constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 
-using NtCreateFileFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                              PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
-
 template <typename Function> Function NtdllEntry(const char* name)
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -109,12 +106,16 @@ UNICODE_STRING Counted(const std::wstring& name)
     return counted;
 }
 
+// A test's stand-in for NtCreateFile, or null.
+FolderOpenCall g_folderOpen = nullptr;
+
 // Opens name inside folder through the folder's handle, never by a path from the root; the
 // disposition as NtCreateFile takes it. A status, the handle in *opened on success.
 NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
                       HANDLE* opened, ULONG kind = kNonDirectoryFile)
 {
-    static const auto create = NtdllEntry<NtCreateFileFunction>("NtCreateFile");
+    static const auto system = NtdllEntry<FolderOpenCall>("NtCreateFile");
+    const FolderOpenCall create = g_folderOpen != nullptr ? g_folderOpen : system;
     if (create == nullptr || name.size() > MAX_PATH)
         return static_cast<NTSTATUS>(0xC0000001);
     UNICODE_STRING relative = Counted(name);
@@ -256,6 +257,11 @@ bool MakeFolderIn(HANDLE folder, const std::wstring& name)
         return false;
     CloseHandle(made);
     return true;
+}
+
+void SetFolderOpenCall(FolderOpenCall call)
+{
+    g_folderOpen = call;
 }
 
 void CPlainPathHold::Release()

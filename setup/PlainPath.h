@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <string>
 
@@ -46,6 +47,13 @@ private:
 // Makes the folder name inside the folder held by folder, through that handle; false when it
 // cannot be made or something is at the name already.
 bool MakeFolderIn(HANDLE folder, const std::wstring& name);
+
+// NtCreateFile's shape: the call through which names inside a held folder are opened and made.
+using FolderOpenCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                        ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+// Tests stand a call in for a file system Wine cannot give (a reparse point at a name, which
+// Wine's own call follows whatever it is asked); null puts the system's back.
+void SetFolderOpenCall(FolderOpenCall call);
 
 // Whether the folder at path is a folder that is no link itself.
 [[nodiscard]] bool IsPlainFolder(const std::wstring& path);

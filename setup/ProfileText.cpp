@@ -1,26 +1,103 @@
 #include "ProfileText.h"
 
-#include <windows.h>
-
-#include <vector>
+#include <atomic>
+#include <climits>
 
 namespace {
 
+std::atomic<unsigned long long> g_steps{0};
+
 // What the profile functions drop at the ends of lines, names and values: tab to carriage
-// return, the space and the DOS end-of-file mark.
-bool IsBlank(wchar_t c)
+// return, the space and the DOS end-of-file mark. None of them, nor CR, LF, "=", is ever the
+// second byte of a character: DBCS trail bytes are 0x40 and up, UTF-8 continuations 0x80 and up.
+// So lines, blanks and "=" are found on the bytes themselves, and only names and values decoded.
+bool IsBlank(unsigned c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == L' ' || c == 0x1A;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A;
 }
 
-bool SameName(const std::wstring& text, size_t start, size_t end, const std::wstring& name)
+bool IsBreak(unsigned c)
 {
-    return CompareStringOrdinal(text.c_str() + start, static_cast<int>(end - start), name.c_str(),
+    return c == '\r' || c == '\n';
+}
+
+bool SameName(const std::wstring& found, const std::wstring& name)
+{
+    return found.size() <= INT_MAX && name.size() <= INT_MAX &&
+           CompareStringOrdinal(found.c_str(), static_cast<int>(found.size()), name.c_str(),
                                 static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
 }
 
-// One line: [start, end) without its line break, next where the following one starts; the
-// trimmed content [first, last).
+std::wstring Trimmed(const std::wstring& text, size_t start, size_t end)
+{
+    while (start < end && IsBlank(text[start]))
+        ++start;
+    while (end > start && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
+// The file's units (its bytes, or after a UTF-16LE mark its 16-bit units) from after the mark;
+// an odd last byte of a UTF-16 file is no unit and stays where it is.
+class CUnits {
+public:
+    CUnits(const std::string& bytes, CProfileText::Encoding encoding, UINT codePage)
+        : m_bytes(bytes), m_wide(encoding == CProfileText::Encoding::kUtf16Mark),
+          m_start(encoding == CProfileText::Encoding::kUtf16Mark ? 2
+                  : encoding == CProfileText::Encoding::kUtf8Mark ? 3
+                                                                   : 0),
+          m_size(m_wide ? (bytes.size() - m_start) / 2 : bytes.size() - m_start),
+          m_codePage(encoding == CProfileText::Encoding::kUtf8Mark ? CP_UTF8 : codePage)
+    {
+    }
+
+    [[nodiscard]] size_t Size() const { return m_size; }
+    [[nodiscard]] unsigned At(size_t i) const
+    {
+        const auto byte = [this](size_t at) { return static_cast<unsigned char>(m_bytes[at]); };
+        return m_wide ? byte(m_start + 2 * i) | (byte(m_start + 2 * i + 1) << 8) : byte(m_start + i);
+    }
+    // The byte offset of unit i.
+    [[nodiscard]] size_t Offset(size_t i) const { return m_start + (m_wide ? 2 * i : i); }
+    [[nodiscard]] bool IsWide() const { return m_wide; }
+    [[nodiscard]] UINT CodePage() const { return m_codePage; }
+
+    // Units [start, end) as text; a byte no encoding holds comes out as a stand-in character.
+    [[nodiscard]] std::wstring Decode(size_t start, size_t end, unsigned long long* steps) const
+    {
+        std::wstring text;
+        if (end <= start)
+            return text;
+        *steps += end - start;
+        if (m_wide) {
+            text.resize(end - start);
+            for (size_t i = start; i < end; ++i)
+                text[i - start] = static_cast<wchar_t>(At(i));
+            return text;
+        }
+        if (end - start > INT_MAX)
+            return text;
+        const char* bytes = m_bytes.data() + m_start + start;
+        const int size = static_cast<int>(end - start);
+        const int length = MultiByteToWideChar(m_codePage, 0, bytes, size, nullptr, 0);
+        if (length <= 0)
+            return text;
+        text.resize(static_cast<size_t>(length));
+        if (MultiByteToWideChar(m_codePage, 0, bytes, size, text.data(), length) != length)
+            text.clear();
+        return text;
+    }
+
+private:
+    const std::string& m_bytes;
+    bool m_wide;
+    size_t m_start;
+    size_t m_size;
+    UINT m_codePage;
+};
+
+// One line in units: [start, end) without its line break, next where the following one starts;
+// the content without blanks at its ends [first, last).
 struct Line {
     size_t start = 0;
     size_t end = 0;
@@ -29,213 +106,229 @@ struct Line {
     size_t last = 0;
 };
 
-std::vector<Line> SplitLines(const std::wstring& text)
-{
-    std::vector<Line> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        Line line;
-        line.start = at;
-        while (at < text.size() && text[at] != L'\r' && text[at] != L'\n')
-            ++at;
-        line.end = at;
-        if (at < text.size() && text[at] == L'\r')
-            ++at;
-        if (at < text.size() && text[at] == L'\n')
-            ++at;
-        line.next = at;
-        line.first = line.start;
-        line.last = line.end;
-        while (line.first < line.last && IsBlank(text[line.first]))
-            ++line.first;
-        while (line.last > line.first && IsBlank(text[line.last - 1]))
-            --line.last;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// A section's header: the name between "[" and the last "]", trimmed.
-bool IsHeader(const std::wstring& text, const Line& line, size_t* nameStart, size_t* nameEnd)
-{
-    if (line.first == line.last || text[line.first] != L'[')
-        return false;
-    size_t close = line.last;
-    while (close > line.first + 1 && text[close - 1] != L']')
-        --close;
-    if (close == line.first + 1)
-        return false; // no "]": the profile functions read the line as an entry
-    *nameStart = line.first + 1;
-    *nameEnd = close - 1;
-    while (*nameStart < *nameEnd && IsBlank(text[*nameStart]))
-        ++*nameStart;
-    while (*nameEnd > *nameStart && IsBlank(text[*nameEnd - 1]))
-        --*nameEnd;
-    return true;
-}
-
 // Where key's line and the section's end are within the first section of that name.
 struct Place {
     bool section = false;
-    size_t keyLine = SIZE_MAX;    // index into the lines
-    size_t lastEntry = SIZE_MAX;  // the section's last non-blank line (its header when empty)
-    size_t equals = 0;            // the key line's "=", or its end when it has none
+    bool keyFound = false;
+    Line keyLine;
+    size_t equals = 0; // the key line's "=", or its last when it has none
+    Line lastEntry;    // the section's last line that holds anything (its header when empty)
+    bool bareFeed = false; // the file's first line break is a lone LF
 };
 
-Place Locate(const std::wstring& text, const std::vector<Line>& lines, const std::wstring& section,
-             const std::wstring& key)
+// One pass over the units, each looked at a bounded number of times.
+Place Locate(const CUnits& units, const std::wstring& section, const std::wstring& key)
 {
+    unsigned long long steps = 0;
     Place place;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        size_t nameStart = 0;
-        size_t nameEnd = 0;
-        if (IsHeader(text, line, &nameStart, &nameEnd)) {
-            if (place.section)
-                break; // a later section of the same name is never read
-            if (SameName(text, nameStart, nameEnd, section)) {
-                place.section = true;
-                place.lastEntry = i;
-            }
-            continue;
+    bool firstBreak = true;
+    size_t at = 0;
+    while (at < units.Size()) {
+        Line line;
+        line.start = at;
+        while (at < units.Size() && !IsBreak(units.At(at)))
+            ++at;
+        line.end = at;
+        if (at < units.Size() && firstBreak) {
+            firstBreak = false;
+            place.bareFeed = units.At(at) == '\n';
         }
-        if (!place.section || line.first == line.last)
+        if (at < units.Size() && units.At(at) == '\r')
+            ++at;
+        if (at < units.Size() && units.At(at) == '\n')
+            ++at;
+        line.next = at;
+        steps += line.next - line.start;
+        line.first = line.start;
+        line.last = line.end;
+        while (line.first < line.last && IsBlank(units.At(line.first)))
+            ++line.first;
+        while (line.last > line.first && IsBlank(units.At(line.last - 1)))
+            --line.last;
+        steps += (line.first - line.start) + (line.end - line.last);
+        if (line.first == line.last)
             continue;
-        place.lastEntry = i;
-        if (place.keyLine != SIZE_MAX)
+
+        if (units.At(line.first) == '[') {
+            // A header: the name between "[" and the last "]", found in the decoded text since
+            // "]" can be a DBCS trail byte. Without "]" the profile functions read an entry.
+            const std::wstring text = units.Decode(line.first, line.last, &steps);
+            const size_t close = text.rfind(L']');
+            steps += text.size();
+            if (close != std::wstring::npos && close > 0) {
+                if (place.section)
+                    break; // a later section of the same name is never read
+                if (SameName(Trimmed(text, 1, close), section)) {
+                    place.section = true;
+                    place.lastEntry = line;
+                }
+                continue;
+            }
+        }
+        if (!place.section)
+            continue;
+        place.lastEntry = line;
+        if (place.keyFound)
             continue;
         // An entry without "=" is a key without a value: read as missing, set in place.
-        size_t equals = text.find(L'=', line.first);
-        if (equals == std::wstring::npos || equals >= line.last)
-            equals = line.last;
+        size_t equals = line.first;
+        while (equals < line.last && units.At(equals) != '=')
+            ++equals;
         size_t keyEnd = equals;
-        while (keyEnd > line.first && IsBlank(text[keyEnd - 1]))
+        while (keyEnd > line.first && IsBlank(units.At(keyEnd - 1)))
             --keyEnd;
-        if (SameName(text, line.first, keyEnd, key)) {
-            place.keyLine = i;
+        steps += (equals - line.first) + (equals - keyEnd);
+        if (SameName(units.Decode(line.first, keyEnd, &steps), key)) {
+            place.keyFound = true;
+            place.keyLine = line;
             place.equals = equals;
         }
     }
+    g_steps.fetch_add(steps, std::memory_order_relaxed);
     return place;
 }
 
-std::wstring Decode(const char* bytes, size_t size, UINT codePage)
-{
-    if (size == 0 || size > INT_MAX)
-        return {};
-    const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), text.data(), length);
-    return text;
-}
-
-// The text in codePage; false when it cannot hold every character.
+// text in codePage; false when it cannot hold every character. Told by reading the bytes back,
+// not by the encoder's flags: UTF-8 (a system's ANSI code page can be 65001) and several other
+// code pages refuse the best-fit and used-default flags.
 bool Encode(const std::wstring& text, UINT codePage, std::string* bytes)
 {
     bytes->clear();
     if (text.empty())
         return true;
-    if (text.size() > INT_MAX)
+    if (text.size() > INT_MAX / 4)
         return false;
-    // UTF-8 takes neither best-fit flags nor a default character to report.
-    const bool utf8 = codePage == CP_UTF8;
-    BOOL usedDefault = FALSE;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    const int size = WideCharToMultiByte(codePage, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, utf8 ? nullptr : &usedDefault);
-    if (size <= 0 || usedDefault)
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(codePage, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
         return false;
     bytes->resize(static_cast<size_t>(size));
-    return WideCharToMultiByte(codePage, flags, text.c_str(), static_cast<int>(text.size()), bytes->data(), size,
-                               nullptr, utf8 ? nullptr : &usedDefault) == size &&
-           !usedDefault;
+    if (WideCharToMultiByte(codePage, 0, text.c_str(), length, bytes->data(), size, nullptr, nullptr) != size)
+        return false;
+    const int back = MultiByteToWideChar(codePage, 0, bytes->data(), size, nullptr, 0);
+    std::wstring read(back > 0 ? static_cast<size_t>(back) : 0, L'\0');
+    return back == length && MultiByteToWideChar(codePage, 0, bytes->data(), size, read.data(), back) == back &&
+           read == text;
+}
+
+// Whether the profile functions' decoder takes the line break after the line that ends at end
+// as the second byte of a character: a line whose text ends on an unpaired lead byte (UTF-8 read
+// as code page 936) runs on into the next line for them. A lead byte takes whatever follows it,
+// so pairs are counted from the line's start.
+bool LeadsIntoBreak(const CUnits& units, size_t end)
+{
+    if (units.IsWide() || end == 0 || !IsDBCSLeadByteEx(units.CodePage(), static_cast<BYTE>(units.At(end - 1))))
+        return false;
+    size_t start = end;
+    while (start > 0 && !IsBreak(units.At(start - 1)))
+        --start;
+    size_t at = start;
+    while (at < end)
+        at += IsDBCSLeadByteEx(units.CodePage(), static_cast<BYTE>(units.At(at))) ? 2 : 1;
+    g_steps.fetch_add(2 * (end - start), std::memory_order_relaxed);
+    return at > end;
 }
 
 } // namespace
 
-CProfileText CProfileText::FromBytes(const std::string& bytes)
+CProfileText CProfileText::FromBytes(std::string bytes, UINT codePage)
 {
     CProfileText profile;
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+    profile.m_bytes = std::move(bytes);
+    const std::string& b = profile.m_bytes;
+    if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE')
         profile.m_encoding = Encoding::kUtf16Mark;
-        const size_t count = (bytes.size() - 2) / 2;
-        profile.m_text.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            profile.m_text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
-                                                     (static_cast<unsigned char>(bytes[3 + 2 * i]) << 8));
-        }
-    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    else if (b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0)
         profile.m_encoding = Encoding::kUtf8Mark;
-        profile.m_text = Decode(bytes.data() + 3, bytes.size() - 3, CP_UTF8);
-    } else {
-        profile.m_text = Decode(bytes.data(), bytes.size(), CP_ACP);
-    }
+    profile.m_codePage = codePage == CP_ACP ? GetACP() : codePage;
     return profile;
 }
 
-std::string CProfileText::ToBytes() const
+unsigned long long CProfileText::GetSteps()
 {
-    std::string bytes;
-    if (m_encoding == Encoding::kUtf8Mark && Encode(m_text, CP_UTF8, &bytes))
-        return "\xEF\xBB\xBF" + bytes;
-    if (m_encoding == Encoding::kAnsi && Encode(m_text, CP_ACP, &bytes))
-        return bytes;
-    bytes = "\xFF\xFE";
-    for (wchar_t c : m_text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
+    return g_steps.load(std::memory_order_relaxed);
 }
 
 bool CProfileText::Find(const std::wstring& section, const std::wstring& key, std::wstring* value) const
 {
-    const std::vector<Line> lines = SplitLines(m_text);
-    const Place place = Locate(m_text, lines, section, key);
-    if (place.keyLine == SIZE_MAX || place.equals == lines[place.keyLine].last)
+    const CUnits units(m_bytes, m_encoding, m_codePage);
+    const Place place = Locate(units, section, key);
+    if (!place.keyFound || place.equals == place.keyLine.last)
         return false;
-    const Line& line = lines[place.keyLine];
     size_t start = place.equals + 1;
-    while (start < line.last && IsBlank(m_text[start]))
+    while (start < place.keyLine.last && IsBlank(units.At(start)))
         ++start;
-    size_t end = line.last;
+    unsigned long long steps = 0;
+    std::wstring found = units.Decode(start, place.keyLine.last, &steps);
+    g_steps.fetch_add(steps, std::memory_order_relaxed);
     // One pair of quotes around the value is dropped.
-    if (end - start >= 2 && (m_text[start] == L'"' || m_text[start] == L'\'') && m_text[end - 1] == m_text[start]) {
-        ++start;
-        --end;
-    }
-    *value = m_text.substr(start, end - start);
+    if (found.size() >= 2 && (found.front() == L'"' || found.front() == L'\'') && found.back() == found.front())
+        found = found.substr(1, found.size() - 2);
+    *value = found;
     return true;
 }
 
 void CProfileText::Set(const std::wstring& section, const std::wstring& key, const std::wstring& value)
 {
-    const std::vector<Line> lines = SplitLines(m_text);
-    // New lines end as the file's first line does.
-    const bool bareFeed = !lines.empty() && lines[0].end < m_text.size() && m_text[lines[0].end] == L'\n';
-    const std::wstring newLine = bareFeed ? L"\n" : L"\r\n";
-    const Place place = Locate(m_text, lines, section, key);
-    if (place.keyLine != SIZE_MAX) {
+    const CUnits units(m_bytes, m_encoding, m_codePage);
+    const Place place = Locate(units, section, key);
+    const std::wstring newLine = place.bareFeed ? L"\n" : L"\r\n";
+    // What replaces the units [from, to): only these bytes change.
+    size_t from = 0;
+    size_t to = 0;
+    std::wstring text;
+    if (place.keyFound) {
         // The key keeps its own spelling; the value is replaced to the end of the line.
-        const Line& line = lines[place.keyLine];
-        if (place.equals == line.last)
-            m_text.replace(line.last, line.end - line.last, L"=" + value);
-        else
-            m_text.replace(place.equals + 1, line.end - place.equals - 1, value);
+        const Line& line = place.keyLine;
+        from = place.equals == line.last ? line.last : place.equals + 1;
+        to = line.end;
+        text = (place.equals == line.last ? L"=" : L"") + value;
+    } else if (place.section) {
+        const std::wstring entry = key + L"=" + value;
+        const Line& after = place.lastEntry;
+        // A line the profile functions run on into the next one gets a break of its own first.
+        const std::wstring runOn = LeadsIntoBreak(units, after.end) ? newLine : L"";
+        if (after.next == after.end) { // the file's last line, without a line break
+            from = to = after.end;
+            text = newLine + runOn + entry;
+        } else {
+            from = to = after.next;
+            text = runOn + entry + newLine;
+        }
+    } else {
+        from = to = units.Size();
+        size_t end = units.Size();
+        if (end > 0 && units.At(end - 1) == '\n')
+            --end;
+        if (end > 0 && units.At(end - 1) == '\r')
+            --end;
+        if (end == units.Size() && end > 0)
+            text = newLine;
+        if (LeadsIntoBreak(units, end))
+            text += newLine;
+        text += L"[" + section + L"]" + newLine + key + L"=" + value + newLine;
+    }
+
+    std::string bytes;
+    if (m_encoding == Encoding::kUtf16Mark) {
+        for (wchar_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>((c >> 8) & 0xFF);
+        }
+    } else if (!Encode(text, units.CodePage(), &bytes)) {
+        // The code page cannot hold the text: the whole file becomes UTF-16LE with a mark, read
+        // as the profile functions read it, and is set again.
+        unsigned long long steps = 0;
+        const std::wstring whole = units.Decode(0, units.Size(), &steps);
+        std::string wide = "\xFF\xFE";
+        for (wchar_t c : whole) {
+            wide += static_cast<char>(c & 0xFF);
+            wide += static_cast<char>((c >> 8) & 0xFF);
+        }
+        m_bytes = std::move(wide);
+        m_encoding = Encoding::kUtf16Mark;
+        Set(section, key, value);
         return;
     }
-    const std::wstring entry = key + L"=" + value;
-    if (place.section) {
-        const Line& after = lines[place.lastEntry];
-        if (after.next == after.end) // the file's last line, without a line break
-            m_text.insert(after.end, newLine + entry);
-        else
-            m_text.insert(after.next, entry + newLine);
-        return;
-    }
-    if (!m_text.empty() && m_text.back() != L'\n' && m_text.back() != L'\r')
-        m_text += newLine;
-    m_text += L"[" + section + L"]" + newLine + entry + newLine;
+    m_bytes.replace(units.Offset(from), units.Offset(to) - units.Offset(from), bytes);
 }

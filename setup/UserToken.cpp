@@ -60,10 +60,7 @@ HANDLE ShellToken(HANDLE own)
     if (!process || !OpenProcessToken(process.get(), TOKEN_DUPLICATE | TOKEN_QUERY, &token))
         return nullptr;
     const UniqueHandle shellToken(token);
-    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
-    if (!ReadToken(token, TokenElevationType, &type) || type == TokenElevationTypeFull || !SameUser(token, own))
-        return nullptr;
-    return ForImpersonation(token);
+    return UnelevatedShellToken(token, own);
 }
 
 bool CanImpersonate(HANDLE token)
@@ -75,6 +72,14 @@ bool CanImpersonate(HANDLE token)
 }
 
 } // namespace
+
+HANDLE UnelevatedShellToken(HANDLE shell, HANDLE own)
+{
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    if (!ReadToken(shell, TokenElevationType, &type) || type == TokenElevationTypeFull || !SameUser(shell, own))
+        return nullptr;
+    return ForImpersonation(shell);
+}
 
 bool GetSignedInUserToken(HANDLE* token)
 {
@@ -135,22 +140,34 @@ CAsSignedInUser::~CAsSignedInUser()
 
 bool CAsSignedInUser::MayMakeIn(HANDLE folder, bool file) const
 {
+    return Allows(folder, file ? FILE_ADD_FILE : FILE_ADD_SUBDIRECTORY);
+}
+
+bool CAsSignedInUser::MayWrite(HANDLE file) const
+{
+    return Allows(file, GENERIC_WRITE);
+}
+
+bool CAsSignedInUser::Allows(HANDLE object, ACCESS_MASK access) const
+{
     if (!m_active)
         return false;
     if (m_checkToken == nullptr)
         return true;
     PSECURITY_DESCRIPTOR security = nullptr;
-    if (GetSecurityInfo(folder, SE_FILE_OBJECT,
+    if (GetSecurityInfo(object, SE_FILE_OBJECT,
                         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
                         nullptr, nullptr, nullptr, &security) != ERROR_SUCCESS)
         return false;
     GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    // AccessCheck takes specific rights only.
+    MapGenericMask(&access, &mapping);
     PRIVILEGE_SET privileges = {};
     DWORD privilegesSize = sizeof(privileges);
     DWORD granted = 0;
     BOOL allowed = FALSE;
-    const BOOL checked = AccessCheck(security, m_checkToken, file ? FILE_ADD_FILE : FILE_ADD_SUBDIRECTORY, &mapping,
-                                     &privileges, &privilegesSize, &granted, &allowed);
+    const BOOL checked =
+        AccessCheck(security, m_checkToken, access, &mapping, &privileges, &privilegesSize, &granted, &allowed);
     LocalFree(security);
     return checked && allowed;
 }

@@ -66,12 +66,16 @@ TEST(PlainPathHold, AHeldNameIsNeitherRenamedNorReplacedNorDeletedByAnotherProgr
         bool folder;
         const wchar_t* name;   // below the row's own folder; empty: the download folder made there
         const wchar_t* action; // "rename" or "replace" (from the row's other file or folder), "delete", "rmdir"
+        bool inFolder = false; // held through the held data folder's handle, as APP.ini's writes hold it
     } cases[] = {
         {"data folder renamed", true, L"Velmora", L"rename"},
         {"data folder deleted", true, L"Velmora", L"rmdir"},
         {"APP.ini renamed", false, L"Velmora\\APP.ini", L"rename"},
         {"APP.ini replaced", false, L"Velmora\\APP.ini", L"replace"},
         {"APP.ini deleted", false, L"Velmora\\APP.ini", L"delete"},
+        {"APP.ini held through its folder renamed", false, L"Velmora\\APP.ini", L"rename", true},
+        {"APP.ini held through its folder replaced", false, L"Velmora\\APP.ini", L"replace", true},
+        {"APP.ini held through its folder deleted", false, L"Velmora\\APP.ini", L"delete", true},
         {"download folder renamed", true, L"", L"rename"},
         {"download folder deleted", true, L"", L"rmdir"},
     };
@@ -82,6 +86,7 @@ TEST(PlainPathHold, AHeldNameIsNeitherRenamedNorReplacedNorDeletedByAnotherProgr
         ASSERT_TRUE(CreateDirectoryW(own.c_str(), nullptr));
         const std::wstring other = own + L"\\other";
         std::wstring path;
+        CPlainPathHold folderHold;
         CPlainPathHold hold;
         if (*c.name == L'\0') {
             path = MakeDownloadFolderIn(own, hold);
@@ -91,7 +96,12 @@ TEST(PlainPathHold, AHeldNameIsNeitherRenamedNorReplacedNorDeletedByAnotherProgr
             path = own + L"\\" + c.name;
             if (!c.folder)
                 ASSERT_TRUE(MakeFile(path));
-            ASSERT_EQ(c.folder ? hold.HoldFolder(path) : hold.HoldFile(path, false), Result::kHeld);
+            if (c.inFolder) {
+                ASSERT_EQ(folderHold.HoldFolder(own + L"\\Velmora"), Result::kHeld);
+                ASSERT_EQ(hold.HoldFileIn(folderHold, L"APP.ini", false, true), Result::kHeld);
+            } else {
+                ASSERT_EQ(c.folder ? hold.HoldFolder(path) : hold.HoldFile(path, false), Result::kHeld);
+            }
         }
         if (!c.folder)
             ASSERT_TRUE(MakeFile(other));
@@ -105,6 +115,7 @@ TEST(PlainPathHold, AHeldNameIsNeitherRenamedNorReplacedNorDeletedByAnotherProgr
         if (action == L"replace")
             EXPECT_TRUE(Exists(other)) << "moved over the held file";
         hold.Release();
+        folderHold.Release();
         EXPECT_TRUE(OtherProgramDoes(arguments)) << "not even once let go";
     }
 }

@@ -8,6 +8,8 @@
 #include <QTextCodec>
 #include <QVector>
 
+#include <atomic>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -16,6 +18,14 @@ namespace {
 
 // APP.ini holds a few short lines; anything far larger is not it.
 constexpr qint64 kMaxProfileBytes = 1 << 20;
+
+// Units looked at or decoded, and characters handed to each linear text operation.
+std::atomic<quint64> g_steps{0};
+
+void countSteps(qint64 steps)
+{
+    g_steps.fetch_add(static_cast<quint64>(steps), std::memory_order_relaxed);
+}
 
 // --- code pages ---
 
@@ -124,6 +134,7 @@ bool isLineBreak(ushort unit)
 
 QString decode(const Profile &profile, int begin, int end)
 {
+    countSteps(end - begin);
     if (!isUtf16(profile.encoding))
         return fromUtf8OrCodePage(profile.bytes.mid(begin, end - begin));
     QString text;
@@ -171,6 +182,7 @@ Profile parseProfile(const QByteArray &bytes)
     }
     profile.bodyEnd = profile.bytes.size();
 
+    countSteps(profile.bodyEnd - profile.bodyBegin);
     bool breakSeen = false;
     int begin = profile.bodyBegin;
     for (int at = profile.bodyBegin; at <= profile.bodyEnd; at += unit) {
@@ -246,6 +258,8 @@ Location locate(const Profile &profile, const QString &section, const QString &n
     Location location;
     for (int i = 0; i < profile.lines.size(); ++i) {
         const QString entry = withoutBlankEnds(profile.lines.at(i).text);
+        // Trimmed, then searched for "]" and for "=" at most.
+        countSteps(profile.lines.at(i).text.size() + 2 * entry.size());
         if (entry.isEmpty())
             continue;
         QString header;
@@ -416,6 +430,11 @@ QString readProfileString(const QString &path, const QString &section, const QSt
     return location.entry < 0 ? QString() : entryValue(profile.lines.at(location.entry).text);
 }
 
+quint64 profileSteps()
+{
+    return g_steps.load(std::memory_order_relaxed);
+}
+
 int profileInt(const QString &value)
 {
     int i = 0;
@@ -478,7 +497,8 @@ bool writeProfileString(const QString &path, const QString &section, const QStri
         edit = planEdit(profile, sectionName, entryKey, stored);
         bytes = applied(profile, edit);
     }
-    if (!readsBack(bytes, sectionName, entryKey, value))
+    // Past the bound neither the setup nor the readers here would read the file again.
+    if (bytes.size() > kMaxProfileBytes || !readsBack(bytes, sectionName, entryKey, value))
         return false;
     return replaceFileContents(file, bytes);
 }

@@ -29,6 +29,11 @@
 // Files over 1 MiB are not APP.ini files and read as missing.
 QString readProfileString(const QString &path, const QString &section, const QString &name);
 
+// The work of the readers and writers here in this process so far: units of a file looked at or
+// decoded, and characters of its lines handed to each linear text operation. A read costs what
+// the file's size does.
+[[nodiscard]] quint64 profileSteps();
+
 // A value as GetPrivateProfileInt turns it into a number: leading blanks, then an optional sign,
 // then an optional base prefix (0x, 0o, 0b; lower case), then the leading digits of that base,
 // wrapping at 32 bits. Text without leading digits, and empty text, is 0.
@@ -54,7 +59,8 @@ int profileInt(const QString &value);
 // where no file can be made beside it refuses the write. False, and the file as it was byte for
 // byte, when the lock is not had within a few seconds, when the file cannot be read or replaced
 // as it was (a full volume, a size limit, no right to write it, an owner that cannot be kept, a
-// chain of more than 40 links), or when the text cannot stand in an INI line: an empty section
+// chain of more than 40 links), when the file would grow past 1 MiB (it would no longer be
+// read), or when the text cannot stand in an INI line: an empty section
 // or name, a line break anywhere, a NUL, or a name that holds "=" or starts with "[".
 [[nodiscard]] bool writeProfileString(const QString &path, const QString &section, const QString &name,
                                       const QString &value);

@@ -115,6 +115,25 @@ private slots:
             << QByteArray("GBK") << mixed << "Install/exepath" << QStringLiteral("D:\\\U0001F600")
             << utf16le(mixedText + QStringLiteral("D:\\\U0001F600\r\n"));
         // C3 A9 would read as UTF-8 "é". The GBK line reads as "Zo¨¦" in this code page, and stays so.
+        // As the application writes APP.ini: UTF-8 without a mark. "张三丰" ends on a byte GBK
+        // would pair with the line break; every byte but the value's stays, on either code page.
+        const QByteArray odd = "\xE5\xBC\xA0\xE4\xB8\x89\xE4\xB8\xB0";
+        const QByteArray even = "\xE8\xBD\xAF\xE4\xBB\xB6";
+        for (const QByteArray &page : {none, QByteArray("GBK")}) {
+            const QByteArray on = page.isEmpty() ? QByteArray(", this code page") : ", " + page;
+            QTest::newRow("UTF-8 lines of odd and even length" + on)
+                << page << crlf("[Install]|name=" + odd + "|other=" + even + "|active=1|") << "Install/active" << "0"
+                << crlf("[Install]|name=" + odd + "|other=" + even + "|active=0|");
+            QTest::newRow("UTF-8 lines, LF only" + on)
+                << page << "[Install]\nname=" + odd + "\nactive=1\nother=" + even + "\n" << "Install/active" << "0"
+                << "[Install]\nname=" + odd + "\nactive=0\nother=" + even + "\n";
+            QTest::newRow("UTF-8 lines, mixed line ends" + on)
+                << page << "[Install]\r\nname=" + odd + "\nactive=1\rother=" + even + "\r\n" << "Install/active" << "0"
+                << "[Install]\r\nname=" + odd + "\nactive=0\rother=" + even + "\r\n";
+            QTest::newRow("a byte no encoding holds" + on)
+                << page << crlf("[Install]|bad=\xFF\xC0\x80|active=1|") << "Install/active" << "0"
+                << crlf("[Install]|bad=\xFF\xC0\x80|active=0|");
+        }
         QTest::newRow("code-page bytes that pass as UTF-8: the file becomes UTF-16LE")
             << QByteArray("ISO-8859-1") << mixed << "Install/exepath" << QStringLiteral("D:\\Ã©")
             << utf16le(QStringLiteral("[Install]\r\nname=Zo¨¦\r\nexe=Zoé\r\nexepath=D:\\Ã©\r\n"));
@@ -151,6 +170,46 @@ private slots:
         writeBytes(file + QByteArray(1 << 20, ' '));
         QVERIFY(readProfileString(path(), QStringLiteral("s"), QStringLiteral("k")).isNull());
         QVERIFY(!writeProfileString(path(), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v")));
+        // At the bound: changed in place, but never grown past what is read back.
+        QByteArray full = file + "; ";
+        full += QByteArray((1 << 20) - full.size(), 'x');
+        writeBytes(full);
+        QVERIFY(writeProfileString(path(), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new")));
+        full.replace("k=old", "k=new");
+        QVERIFY(!writeProfileString(path(), QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("newer")));
+        QVERIFY(!writeProfileString(path(), QStringLiteral("s"), QStringLiteral("added"), QStringLiteral("1")));
+        QVERIFY2(bytes() == full, qPrintable(QStringLiteral("%1 bytes").arg(bytes().size())));
+    }
+
+    // The worst shapes of a 1 MiB file for a reader that looks past a line's end: every byte is
+    // looked at once at least and a few times at most, for a read and for a write.
+    void costsWhatTheFileSizeDoes_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("lines without \"=\"") << QByteArray("x\r\n");
+        QTest::newRow("long lines without \"=\"") << QByteArray(1000, 'x') + "\r\n";
+        QTest::newRow("lines of \"[\"") << QByteArray("[\r\n");
+        QTest::newRow("one line of \"[\"") << QByteArray("[");
+        QTest::newRow("carriage returns") << QByteArray("\r");
+        QTest::newRow("lines of \"=\"") << QByteArray("=\n");
+    }
+
+    void costsWhatTheFileSizeDoes()
+    {
+        QFETCH(QByteArray, line);
+        QByteArray file = "[Install]\r\n";
+        while (file.size() + line.size() + 16 <= (1 << 20))
+            file += line;
+        writeBytes(file);
+        quint64 before = profileSteps();
+        QVERIFY(readProfileString(path(), QStringLiteral("Install"), QStringLiteral("active")).isNull());
+        quint64 steps = profileSteps() - before;
+        const auto size = static_cast<quint64>(file.size());
+        QVERIFY2(steps >= size && steps <= 6 * size, qPrintable(QStringLiteral("read: %1 steps").arg(steps)));
+        before = profileSteps();
+        QVERIFY(writeProfileString(path(), QStringLiteral("Install"), QStringLiteral("a"), QStringLiteral("1")));
+        steps = profileSteps() - before;
+        QVERIFY2(steps >= size && steps <= 20 * size, qPrintable(QStringLiteral("write: %1 steps").arg(steps)));
     }
 
     // A write that cannot be completed says so and leaves the file byte for byte, with nothing
