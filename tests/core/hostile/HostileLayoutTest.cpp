@@ -370,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Repetition, SkinCost, ::testing::ValuesIn(skincost::Rep
 INSTANTIATE_TEST_SUITE_P(CostliestAccepted, SkinCost, ::testing::ValuesIn(skincost::CostliestAccepted()), CaseName);
 
 // A page removed while a search still lists its controls is torn down, queued or at once, in
-// one walk of the manager's lists, not one walk per control.
+// one walk of the manager's lists, not one walk per control; that walk passes every control the
+// search listed.
 TEST(SkinCostTeardown, ARemovedPageIsForgottenInOneWalk)
 {
     const ScratchSkin skin;
@@ -379,17 +380,21 @@ TEST(SkinCostTeardown, ARemovedPageIsForgottenInOneWalk)
         skin.WriteText(file.name, file.text);
     for (bool delayed : {true, false}) {
         std::unique_ptr<WorkSince> work;
+        int listed = 0;
         {
             Built built(page.files.front().name.c_str());
             ASSERT_NE(built.Root(), nullptr);
             auto* root = static_cast<CContainerUI*>(built.Root()->GetInterface(L"Container"));
             ASSERT_NE(root, nullptr);
-            ASSERT_GT(built.Count(L"LabelUI"), 20000);
+            listed = built.Count(L"LabelUI");
+            ASSERT_GT(listed, 20000);
             root->SetDelayedDestroy(delayed);
             work = std::make_unique<WorkSince>();
             root->RemoveAll();
         } // a queued page goes with its window
         EXPECT_LE(work->Of(ZvUI::work_count::kListSteps), 200000u) << (delayed ? "queued" : "at once");
+        EXPECT_GE(work->Of(ZvUI::work_count::kListSteps), static_cast<unsigned long long>(listed))
+            << (delayed ? "queued" : "at once");
     }
 }
 
