@@ -13,6 +13,7 @@
 #include "SkinCostInputs.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
+#include "control/LayoutCost.h"
 #include "layout/ContainerUI.h"
 #include "manager/DpiHelper.h"
 #include "resource/UIResourceTable.h"
@@ -33,7 +34,9 @@ public:
     {
         m_window.Manager().GetDpiHelper()->SetScale(scale * 96 / 100);
         CLayoutBuilder builder;
+        const WorkSince reading;
         m_root = builder.Create(file, nullptr, nullptr, &m_window.Manager(), nullptr);
+        m_fontsRead = reading.Of(work_count::kFontsMade);
         if (m_root != nullptr)
             m_window.SetRoot(m_root, kArea);
     }
@@ -41,6 +44,25 @@ public:
     CControlUI* Root() const { return m_root; }
     HostWindow& Window() { return m_window; }
     int Count(LPCWSTR name) { return m_window.Manager().FindSubControlsByClass(m_root, name)->GetSize(); }
+    // The controls a paint may show, the root among them, and how many of them are containers.
+    struct Shown {
+        unsigned long long controls = 0;
+        unsigned long long containers = 0;
+    };
+    Shown Visible() const
+    {
+        Shown shown;
+        m_root->FindControl([](CControlUI* control, LPVOID data) -> CControlUI* {
+            auto* counted = static_cast<Shown*>(data);
+            ++counted->controls;
+            if (control->GetInterface(L"Container") != nullptr)
+                ++counted->containers;
+            return nullptr;
+        }, &shown, FindVisible);
+        return shown;
+    }
+    // Fonts made while the file was read, before the window applied its scale to them.
+    unsigned long long FontsMadeReading() const { return m_fontsRead; }
 
     void Paint()
     {
@@ -58,6 +80,7 @@ public:
 private:
     HostWindow m_window;
     CControlUI* m_root = nullptr;
+    unsigned long long m_fontsRead = 0;
 };
 
 std::string Window(const std::string& body)
@@ -320,10 +343,25 @@ void RunSkinCost(const skincost::SkinCase& c)
                 // Whatever is built stays within what a window may build.
                 EXPECT_LE(built.Count(L"LabelUI"), 40000) << c.name;
                 built.Paint();
+                // And no less than it is known to cost: each control it shows charged and placed,
+                // each container but the root asked its size by the layout around it, each font
+                // it holds, and a default of its own, made as the file was read.
+                const Built::Shown shown = built.Visible();
+                CPaintManagerUI& manager = built.Window().Manager();
+                const auto fonts = static_cast<unsigned long long>(manager.GetFontCount());
+                const bool ownDefault =
+                    manager.GetDefaultFontInfo() != &CPaintManagerUI::GetSharedResources().defaultFont;
+                EXPECT_GE(work.Of(work_count::kCharged), shown.controls * layout_cost::kControl) << c.name;
+                EXPECT_GE(work.Of(work_count::kPlaced), shown.controls) << c.name;
+                EXPECT_GE(work.Of(work_count::kMeasured), shown.containers - 1) << c.name;
+                EXPECT_GE(built.FontsMadeReading(), fonts + (ownDefault ? 1 : 0)) << c.name;
                 if (c.then == skincost::Then::ChangeDpi) {
+                    const WorkSince change;
                     built.Window().Manager().ApplyDpi(scale == 100 ? 192 : 96);
                     built.Paint();
                     built.Window().Manager().ApplyDpi(scale * 96 / 100);
+                    // Every font is made again for each of the two scales.
+                    EXPECT_GE(change.Of(work_count::kFontsMade), 2 * fonts) << c.name;
                 }
             }
         }
