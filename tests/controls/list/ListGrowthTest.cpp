@@ -74,7 +74,7 @@ constexpr int kRows = 3000;
 constexpr int kNodesPerFolder = 100;
 // Steps a row may cost in any one operation: a few for its own bookkeeping, never a walk.
 constexpr unsigned long long kStepsPerRow = 8;
-// Halvings of the rows that find one of them by its place: 3,000 rows take eleven (2^11 < 3,000).
+// Steps of a halving search for a row by its place: eleven at least among 3,000 rows (2^11 = 2,048).
 constexpr unsigned long long kHalvings = 11;
 
 // Rows and nodes that count the layouts and hit tests they get.

@@ -353,7 +353,7 @@ void RunSkinCost(const skincost::SkinCase& c)
                     manager.GetDefaultFontInfo() != &CPaintManagerUI::GetSharedResources().defaultFont;
                 EXPECT_GE(work.Of(work_count::kCharged), shown.controls * layout_cost::kControl) << c.name;
                 EXPECT_GE(work.Of(work_count::kPlaced), shown.controls) << c.name;
-                EXPECT_GE(work.Of(work_count::kMeasured), shown.containers - 1) << c.name;
+                EXPECT_GE(work.Of(work_count::kMeasured), shown.containers > 0 ? shown.containers - 1 : 0) << c.name;
                 EXPECT_GE(built.FontsMadeReading(), fonts + (ownDefault ? 1 : 0)) << c.name;
                 if (c.then == skincost::Then::ChangeDpi) {
                     const WorkSince change;
