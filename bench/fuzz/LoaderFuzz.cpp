@@ -535,6 +535,41 @@ const char* OverCountedWork(const UIImageWork& work)
     return nullptr;
 }
 
+// What an image input's loaders are known to have done, by the pictures they gave back.
+struct KnownImageWork {
+    long long checkedBytes = 0;
+    long long inflatedBytes = 0;
+    long long decodes = 0;
+    long long decodedPixels = 0;
+
+    // A loader gave a width x height picture of size encoded bytes: it checked them all; our
+    // decoder decoded it (first, on the GDI+ path, which then decodes it again); a PNG's data were
+    // inflated by the check, a filter byte a row and a bit a pixel at least.
+    void Gave(long long size, bool png, long long width, long long height, bool gdiplus)
+    {
+        checkedBytes += size;
+        if (png)
+            inflatedBytes += height + width * height / 8;
+        decodes += gdiplus ? 2 : 1;
+        decodedPixels += width * height;
+    }
+};
+
+// Under what is known to have been done, the name of what counted less: a count gone quiet leaves
+// the bounds above judging nothing.
+const char* UnderCountedWork(const UIImageWork& work, const KnownImageWork& known)
+{
+    if (work.checkedBytes < known.checkedBytes)
+        return "bytes checked";
+    if (work.inflatedBytes < known.inflatedBytes)
+        return "bytes inflated";
+    if (work.decodes < known.decodes)
+        return "decoder calls";
+    if (work.decodedPixels < known.decodedPixels)
+        return "pixels decoded";
+    return nullptr;
+}
+
 // Feeds one kept image through each path in turn, saying which accepts it and what it cost;
 // exit 4 when one takes more than 1 s or 256 MiB. The commit-peak field is what the fuzzer once
 // read as the peak: under Wine it is the commit after the work.
@@ -747,6 +782,7 @@ int main(int argc, char** argv)
         Stats& s = stats[kind];
         bool accepted = false;
         Bytes input;
+        KnownImageWork known;
         if (kind == 0) {
             input = Mutate(layouts[rng() % layouts.size()], rng, true);
             if (iteration <= skip)
@@ -842,11 +878,17 @@ int main(int argc, char** argv)
             Started();
             UIImageInfo* image = CUIRender::LoadImage(L"current.img", nullptr, 0, nullptr);
             accepted = image != nullptr;
-            if (image != nullptr)
+            const long long size = static_cast<long long>(input.size());
+            const bool png = input.size() >= 4 && std::memcmp(input.data(), "\x89PNG", 4) == 0;
+            if (image != nullptr) {
+                known.Gave(size, png, image->width, image->height, false);
                 DrawOnce(image);
+            }
             CUIRender::FreeImage(image, true);
             Gdiplus::Image* gdip = CUIRender::GdiplusImageFromMemory(input.data(), static_cast<DWORD>(input.size()));
             accepted = accepted || gdip != nullptr;
+            if (gdip != nullptr)
+                known.Gave(size, png, gdip->GetWidth(), gdip->GetHeight(), true);
             delete gdip;
         }
         const ULONGLONG took = ThreadCpuMs() - g_cpuStarted;
@@ -857,6 +899,17 @@ int main(int argc, char** argv)
         // what it refuses is refused sooner.
         // A layout too: what the builder accepts is built, laid out and painted in that budget.
         const char* over = kind == 3 || kind == 1 ? OverCountedWork(work) : nullptr;
+        // And what it gave back was counted as it was done.
+        const char* under = UnderCountedWork(work, known);
+        if (under != nullptr) {
+            std::printf("UNDER-COUNTED: an image gave back pictures of %lld pixels in %lld decodes, counted %lld "
+                        "decodes, %lld pixels decoded, %lld of %lld bytes checked, %lld of %lld bytes inflated: "
+                        "%s (left in %s)\n",
+                        known.decodedPixels, known.decodes, work.decodes, work.decodedPixels, work.checkedBytes,
+                        known.checkedBytes, work.inflatedBytes, known.inflatedBytes, under, g_input);
+            std::fflush(stdout);
+            ::TerminateProcess(::GetCurrentProcess(), 4);
+        }
         if ((kind == 3 || kind == 1) && ((timed && took > kAcceptedMs) || grew > kAcceptedBytes || over != nullptr)) {
             std::printf("OVER BUDGET: %s (%s) took %llu ms of CPU and %zu MiB; counted %lld decodes, %lld pixels "
                         "decoded, %lld bytes inflated, %lld pixels blitted%s%s (left in %s)\n",

@@ -74,6 +74,8 @@ constexpr int kRows = 3000;
 constexpr int kNodesPerFolder = 100;
 // Steps a row may cost in any one operation: a few for its own bookkeeping, never a walk.
 constexpr unsigned long long kStepsPerRow = 8;
+// Steps of a halving search for a row by its place: eleven at least among 3,000 rows (2^11 = 2,048).
+constexpr unsigned long long kHalvings = 11;
 
 // Rows and nodes that count the layouts and hit tests they get.
 struct Counts {
@@ -257,6 +259,8 @@ TEST_P(Growth, BuildingTheRowsAndTheNodesCostsAFewStepsEach)
     Host treeHost(GetParam(), tree);
     const unsigned long long treeSteps = StepsOf([&] { FillTree(tree, kRows); });
     EXPECT_LE(treeSteps, kStepsPerRow * kRows);
+    // Each node that joins a folder holding a node already steps to the folder's last one.
+    EXPECT_GE(treeSteps, static_cast<unsigned long long>(kRows / kNodesPerFolder * (kNodesPerFolder - 2)));
     EXPECT_LE(tree->lookups, 4LL * kRows) << "every node's row looked for among the view's rows";
     ASSERT_EQ(tree->GetCount(), kRows);
     // In depth-first order, each node knowing its row.
@@ -279,6 +283,8 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     g_counts = Counts();
     const unsigned long long selectSteps = StepsOf([&] { host.Key('A', true); });
     EXPECT_LE(selectSteps, kStepsPerRow * kRows);
+    // The repaint finds the rows in view by halving the rows' places, a step a halving.
+    EXPECT_GE(selectSteps, kHalvings);
     ASSERT_EQ(list->GetSelectItemCount(), kRows);
     // Each row repaints where it lies; none out of view is placed for it.
     EXPECT_LE(g_counts.placed, 60);
@@ -307,6 +313,7 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     g_counts = Counts();
     const unsigned long long treeSelectSteps = StepsOf([&] { treeHost.Key('A', true); });
     EXPECT_LE(treeSelectSteps, kStepsPerRow * kRows);
+    EXPECT_GE(treeSelectSteps, kHalvings);
     EXPECT_EQ(tree->GetSelectItemCount(), kRows);
     EXPECT_LE(g_counts.placed, 60);
     // A node is six controls, all forgotten and deleted.

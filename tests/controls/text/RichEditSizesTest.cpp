@@ -308,6 +308,8 @@ TEST_F(RichEditSizes, FourThousandSizeRunsRescaleInOnePass)
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(192, 192), 0);
     m_host->Settle();
     EXPECT_LT(work_count::Read(work_count::kTextCalls) - calls, 1000u) << "calls for 4,000 runs";
+    // At least the pass itself: the text streamed out as RTF and in again.
+    EXPECT_GE(work_count::Read(work_count::kTextCalls) - calls, 2u) << "the text out and in";
     for (const int run : {0, 1, 2, 1999, 2000, 3998, 3999})
         EXPECT_EQ(FormatOf(edit, starts[run], starts[run + 1]).yHeight, run % 2 == 0 ? 400 : 560) << "run " << run;
     ::SendMessageW(m_host->Get(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);

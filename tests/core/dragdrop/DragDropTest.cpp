@@ -20,6 +20,7 @@
 #include "control/ButtonUI.h"
 #include "dragdrop/DataObject.h"
 #include "dragdrop/DropTarget.h"
+#include "render/UIImageWork.h"
 
 using namespace ZvUI;
 using zvtest::Pump;
@@ -331,6 +332,7 @@ TEST(ManagerDropTarget, DroppedDibBecomesTheWindowsBitmap)
     SetGlobal(data.object, CF_DIB, MakeDib());
     POINT at = {30, 20};
     ::ClientToScreen(window.hwnd(), &at);
+    const UIImageWork before = ImageWorkSoFar();
     EXPECT_EQ(DropOn(window, data.object, 0, DROPEFFECT_COPY, POINTL{at.x, at.y}),
               static_cast<DWORD>(DROPEFFECT_NONE));
     ASSERT_EQ(record.messages, (std::vector<UINT>{WM_LBUTTONUP, STM_SETIMAGE}));
@@ -338,6 +340,10 @@ TEST(ManagerDropTarget, DroppedDibBecomesTheWindowsBitmap)
     const SIZE size = BitmapSize(record.images[0]);
     EXPECT_EQ(size.cx, 4);
     EXPECT_EQ(size.cy, 2);
+    // GDI's decode of the dropped pixels is counted with the image work.
+    const UIImageWork work = ImageWorkSoFar() - before;
+    EXPECT_EQ(work.decodes, 1);
+    EXPECT_EQ(work.decodedPixels, 4 * 2);
 }
 
 TEST(ManagerDropTarget, ATruncatedDibIsRefused)
@@ -442,6 +448,7 @@ TEST(ManagerDropTarget, ADroppedBmpFileIsMadeFromTheBytesItHolds)
     std::vector<BYTE> topDown(2 * 2 * 4, 0);
     topDown[0] = 0xFF; // the first pixel is the top left one: blue
     const std::wstring upright = WriteTempFile(L"zv_drop_down.bmp", BmpFileBytes(2, -2, 32, topDown));
+    const UIImageWork before = ImageWorkSoFar();
     for (const std::wstring* file : {&cut, &shortRows, &paletted, &upright}) {
         ASSERT_FALSE(file->empty());
         DataObjectRef data;
@@ -455,6 +462,10 @@ TEST(ManagerDropTarget, ADroppedBmpFileIsMadeFromTheBytesItHolds)
     EXPECT_EQ(BitmapSize(record.images[1]).cy, 2);
     EXPECT_EQ(PixelOf(record.images[1], 0, 0), RGB(0x00, 0x00, 0xFF));
     EXPECT_EQ(PixelOf(record.images[1], 1, 1), RGB(0, 0, 0));
+    // The two that were made were decoded, and counted, with their pixels.
+    const UIImageWork work = ImageWorkSoFar() - before;
+    EXPECT_GE(work.decodes, 2);
+    EXPECT_GE(work.decodedPixels, 3 * 2 + 2 * 2);
     for (const std::wstring* file : {&cut, &shortRows, &paletted, &upright})
         ::DeleteFileW(file->c_str());
 }
@@ -522,6 +533,7 @@ TEST(ManagerDropTarget, DibsAndMetafilesOverTheImageLimitsAreNotDecoded)
     EXPECT_FALSE(guard.Hung("two refusals"));
     EXPECT_TRUE(record.images.empty()) << "a bitmap over the limits was made";
 
+    const UIImageWork before = ImageWorkSoFar();
     {
         DataObjectRef data;
         SetGlobal(data.object, CF_DIB, MakeRleDib(16, 12));
@@ -537,6 +549,10 @@ TEST(ManagerDropTarget, DibsAndMetafilesOverTheImageLimitsAreNotDecoded)
     EXPECT_EQ(BitmapSize(record.images[0]).cy, 12);
     EXPECT_EQ(BitmapSize(record.images[1]).cx, 40);
     EXPECT_EQ(BitmapSize(record.images[1]).cy, 30);
+    // Both were decoded, the DIB and the metafile's playback, and counted.
+    const UIImageWork work = ImageWorkSoFar() - before;
+    EXPECT_EQ(work.decodes, 2);
+    EXPECT_GE(work.decodedPixels, 16 * 12);
 }
 
 // A metafile of `count` records that each cover width x height: filled rectangles, or a 1 x 1
@@ -594,6 +610,7 @@ TEST(ManagerDropTarget, WhatAMetafilesRecordsDrawIsBounded)
 
     // Within the budget: records of nearly full size (the play rectangle, rounded up from the
     // frame, must stay within the limits too), hundreds of small ones, a polygon of 100 points.
+    const UIImageWork before = ImageWorkSoFar();
     for (const SIZE size : {SIZE{3800, 2100}, SIZE{64, 48}}) {
         DataObjectRef data;
         SetCoveringMetafile(data.object, size.cx, size.cy, size.cx > 100 ? 4 : 500, true);
@@ -607,6 +624,10 @@ TEST(ManagerDropTarget, WhatAMetafilesRecordsDrawIsBounded)
     ASSERT_EQ(record.images.size(), 3u);
     EXPECT_EQ(PixelOf(record.images[0], 100, 100), RGB(0x20, 0x40, 0x80));
     EXPECT_EQ(PixelOf(record.images[1], 10, 10), RGB(0x20, 0x40, 0x80));
+    // Each playback was counted, with at least what its records cover.
+    const UIImageWork work = ImageWorkSoFar() - before;
+    EXPECT_EQ(work.decodes, 3);
+    EXPECT_GE(work.decodedPixels, 4LL * 3800 * 2100 + 500LL * 64 * 48);
 }
 
 // A metafile of one alpha blend of a width x 1 DIB section, its record handed to `patch` first.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "HostileTestSupport.h"
 #include "ImageBytesWork.h"
@@ -77,21 +78,51 @@ TEST_F(HostileImage, DamagedAndOversizedImagesAreRefused)
     ExpectRefused(skin, L"garbage.png", Bytes(64, 0xFF));
 }
 
+// Sound images load through both loaders, and each counts the work it did: the bytes checked, a
+// PNG's rows inflated, and one decode of the picture's pixels for each decoder it went through
+// (the GDI+ path decodes with ours first). A count gone quiet would let every bound above pass.
 TEST_F(HostileImage, SoundImagesStillLoad)
 {
     const ScratchSkin skin;
-    skin.Write(L"ok.png", MakePng(16, 8, true));
-    skin.Write(L"ok.bmp", MakeBmp(5, 3));
-    ImagePtr png(CUIRender::LoadImage(L"ok.png", nullptr, 0, nullptr));
-    ASSERT_NE(png, nullptr);
-    EXPECT_EQ(png->width, 16);
-    EXPECT_EQ(png->height, 8);
-    ImagePtr bmp(CUIRender::LoadImage(L"ok.bmp", nullptr, 0, nullptr));
-    ASSERT_NE(bmp, nullptr);
-    EXPECT_EQ(bmp->width, 5);
-    std::unique_ptr<Gdiplus::Image> gdip(CUIRender::LoadGdiplusImage(L"file='ok.png'"));
-    ASSERT_NE(gdip, nullptr);
-    EXPECT_EQ(gdip->GetWidth(), 16u);
+    const struct {
+        const wchar_t* name;
+        Bytes bytes;
+        int width;
+        int height;
+        // What a PNG's rows inflate to (a filter byte and four bytes a pixel); 0 for the others.
+        long long rows;
+    } images[] = {
+        {L"ok.png", MakePng(16, 8, true), 16, 8, 8 * (1 + 16 * 4)},
+        {L"ok.bmp", MakeBmp(5, 3), 5, 3, 0},
+        {L"ok.gif", MakeGifPixels(30, 20), 30, 20, 0},
+        {L"ok.jpg", MakeJpeg(24, 16, false), 24, 16, 0},
+    };
+    for (const auto& image : images) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(image.name)));
+        skin.Write(image.name, image.bytes);
+        const long long size = static_cast<long long>(image.bytes.size());
+        const long long pixels = static_cast<long long>(image.width) * image.height;
+
+        const ImageWorkSince ours;
+        ImagePtr loaded(CUIRender::LoadImage(image.name, nullptr, 0, nullptr));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->width, image.width);
+        EXPECT_EQ(loaded->height, image.height);
+        EXPECT_GE(ours.Get().checkedBytes, size);
+        EXPECT_GE(ours.Get().inflatedBytes, image.rows);
+        EXPECT_EQ(ours.Get().decodes, 1);
+        EXPECT_EQ(ours.Get().decodedPixels, pixels);
+
+        const ImageWorkSince both;
+        const std::wstring descriptor = L"file='" + std::wstring(image.name) + L"'";
+        std::unique_ptr<Gdiplus::Image> gdip(CUIRender::LoadGdiplusImage(descriptor.c_str()));
+        ASSERT_NE(gdip, nullptr);
+        EXPECT_EQ(gdip->GetWidth(), static_cast<UINT>(image.width));
+        EXPECT_GE(both.Get().checkedBytes, size);
+        EXPECT_GE(both.Get().inflatedBytes, image.rows);
+        EXPECT_EQ(both.Get().decodes, 2) << "ours, then GDI+ opening it";
+        EXPECT_EQ(both.Get().decodedPixels, 2 * pixels);
+    }
 }
 
 // A BMP file is held to what it holds, not to where its pixels start: the decoders read the rows
@@ -118,6 +149,9 @@ TEST_F(HostileImage, FlippedBytesNeverCrash)
                              MakeJpegHeader(16, 16)};
     const ImageWorkSince work;
     int inputs = 0;
+    // The pictures that came out, and their pixels: each was decoded and counted on its way.
+    long long pictures = 0;
+    long long pixels = 0;
     for (const Bytes& valid : sources) {
         for (unsigned seed = 1; seed <= 150; ++seed) {
             const Bytes bytes = FlipBits(valid, seed, 1 + static_cast<int>(seed % 6));
@@ -127,17 +161,26 @@ TEST_F(HostileImage, FlippedBytesNeverCrash)
             if (image != nullptr) {
                 EXPECT_GT(image->width, 0);
                 EXPECT_LE(image->width, kMaxImageSide);
+                ++pictures;
+                pixels += static_cast<long long>(image->width) * image->height;
             }
             std::unique_ptr<Gdiplus::Image> gdip(
                 CUIRender::GdiplusImageFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())));
-            if (gdip != nullptr)
+            if (gdip != nullptr) {
                 EXPECT_LE(gdip->GetWidth(), static_cast<UINT>(kMaxImageSide));
+                ++pictures;
+                pixels += static_cast<long long>(gdip->GetWidth()) * gdip->GetHeight();
+            }
         }
     }
     // Each input decoded at most three times (our decoder for each loader, then GDI+), each
     // decode no larger than the largest source.
     EXPECT_LE(work.Get().decodes, 3 * inputs);
     EXPECT_LE(work.Get().decodedPixels, 3LL * inputs * 16 * 16);
+    // And at least one decode of each picture that came out, with all its pixels.
+    ASSERT_GT(pictures, 0);
+    EXPECT_GE(work.Get().decodes, pictures);
+    EXPECT_GE(work.Get().decodedPixels, pixels);
 }
 
 // At 200 % the "@2x" twin is chosen only when its header is sound; a damaged or oversized
@@ -149,11 +192,12 @@ TEST_F(HostileImage, ScaledTwinIsCheckedWithoutDecoding)
     manager.GetDpiHelper()->SetScale(192);
     ASSERT_EQ(manager.GetDpiHelper()->GetScale(), 200);
     skin.Write(L"good.png", MakePng(4, 4, true));
-    skin.Write(L"good@2x.png", MakePng(8, 8, true));
+    const Bytes twins[] = {MakePng(8, 8, true), MakePng(20000, 20000, false), Bytes(40, 0x11)};
+    skin.Write(L"good@2x.png", twins[0]);
     skin.Write(L"big.png", MakePng(4, 4, true));
-    skin.Write(L"big@2x.png", MakePng(20000, 20000, false));
+    skin.Write(L"big@2x.png", twins[1]);
     skin.Write(L"bad.png", MakePng(4, 4, true));
-    skin.Write(L"bad@2x.png", Bytes(40, 0x11));
+    skin.Write(L"bad@2x.png", twins[2]);
 
     UIDrawInfo info;
     const ImageWorkSince work;
@@ -165,7 +209,13 @@ TEST_F(HostileImage, ScaledTwinIsCheckedWithoutDecoding)
     info.Parse(L"file='bad.png'", nullptr, &manager);
     EXPECT_EQ(info.imageName, L"bad.png");
     EXPECT_DOUBLE_EQ(info.imageFactor, 1.0);
-    // Three twins' starts read, none decoded.
+    // Three twins' starts read, none decoded. Each twin is shorter than a start: read whole.
     EXPECT_EQ(work.Get().decodes, 0);
     EXPECT_LE(work.Get().checkedBytes, 3 * 64 * 1024);
+    long long twinBytes = 0;
+    for (const Bytes& twin : twins) {
+        ASSERT_LT(twin.size(), 64u * 1024);
+        twinBytes += static_cast<long long>(twin.size());
+    }
+    EXPECT_GE(work.Get().checkedBytes, twinBytes);
 }

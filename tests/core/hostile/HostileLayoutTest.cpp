@@ -13,6 +13,7 @@
 #include "SkinCostInputs.h"
 #include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
+#include "control/LayoutCost.h"
 #include "layout/ContainerUI.h"
 #include "manager/DpiHelper.h"
 #include "resource/UIResourceTable.h"
@@ -33,7 +34,9 @@ public:
     {
         m_window.Manager().GetDpiHelper()->SetScale(scale * 96 / 100);
         CLayoutBuilder builder;
+        const WorkSince reading;
         m_root = builder.Create(file, nullptr, nullptr, &m_window.Manager(), nullptr);
+        m_fontsRead = reading.Of(work_count::kFontsMade);
         if (m_root != nullptr)
             m_window.SetRoot(m_root, kArea);
     }
@@ -41,6 +44,25 @@ public:
     CControlUI* Root() const { return m_root; }
     HostWindow& Window() { return m_window; }
     int Count(LPCWSTR name) { return m_window.Manager().FindSubControlsByClass(m_root, name)->GetSize(); }
+    // The controls a paint may show, the root among them, and how many of them are containers.
+    struct Shown {
+        unsigned long long controls = 0;
+        unsigned long long containers = 0;
+    };
+    Shown Visible() const
+    {
+        Shown shown;
+        m_root->FindControl([](CControlUI* control, LPVOID data) -> CControlUI* {
+            auto* counted = static_cast<Shown*>(data);
+            ++counted->controls;
+            if (control->GetInterface(L"Container") != nullptr)
+                ++counted->containers;
+            return nullptr;
+        }, &shown, FindVisible);
+        return shown;
+    }
+    // Fonts made while the file was read, before the window applied its scale to them.
+    unsigned long long FontsMadeReading() const { return m_fontsRead; }
 
     void Paint()
     {
@@ -58,6 +80,7 @@ public:
 private:
     HostWindow m_window;
     CControlUI* m_root = nullptr;
+    unsigned long long m_fontsRead = 0;
 };
 
 std::string Window(const std::string& body)
@@ -320,10 +343,25 @@ void RunSkinCost(const skincost::SkinCase& c)
                 // Whatever is built stays within what a window may build.
                 EXPECT_LE(built.Count(L"LabelUI"), 40000) << c.name;
                 built.Paint();
+                // And no less than it is known to cost: each control it shows charged and placed,
+                // each container but the root asked its size by the layout around it, each font
+                // it holds, and a default of its own, made as the file was read.
+                const Built::Shown shown = built.Visible();
+                CPaintManagerUI& manager = built.Window().Manager();
+                const auto fonts = static_cast<unsigned long long>(manager.GetFontCount());
+                const bool ownDefault =
+                    manager.GetDefaultFontInfo() != &CPaintManagerUI::GetSharedResources().defaultFont;
+                EXPECT_GE(work.Of(work_count::kCharged), shown.controls * layout_cost::kControl) << c.name;
+                EXPECT_GE(work.Of(work_count::kPlaced), shown.controls) << c.name;
+                EXPECT_GE(work.Of(work_count::kMeasured), shown.containers > 0 ? shown.containers - 1 : 0) << c.name;
+                EXPECT_GE(built.FontsMadeReading(), fonts + (ownDefault ? 1 : 0)) << c.name;
                 if (c.then == skincost::Then::ChangeDpi) {
+                    const WorkSince change;
                     built.Window().Manager().ApplyDpi(scale == 100 ? 192 : 96);
                     built.Paint();
                     built.Window().Manager().ApplyDpi(scale * 96 / 100);
+                    // Every font is made again for each of the two scales.
+                    EXPECT_GE(change.Of(work_count::kFontsMade), 2 * fonts) << c.name;
                 }
             }
         }
@@ -370,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(Repetition, SkinCost, ::testing::ValuesIn(skincost::Rep
 INSTANTIATE_TEST_SUITE_P(CostliestAccepted, SkinCost, ::testing::ValuesIn(skincost::CostliestAccepted()), CaseName);
 
 // A page removed while a search still lists its controls is torn down, queued or at once, in
-// one walk of the manager's lists, not one walk per control.
+// one walk of the manager's lists, not one walk per control; that walk passes every control the
+// search listed.
 TEST(SkinCostTeardown, ARemovedPageIsForgottenInOneWalk)
 {
     const ScratchSkin skin;
@@ -379,17 +418,21 @@ TEST(SkinCostTeardown, ARemovedPageIsForgottenInOneWalk)
         skin.WriteText(file.name, file.text);
     for (bool delayed : {true, false}) {
         std::unique_ptr<WorkSince> work;
+        int listed = 0;
         {
             Built built(page.files.front().name.c_str());
             ASSERT_NE(built.Root(), nullptr);
             auto* root = static_cast<CContainerUI*>(built.Root()->GetInterface(L"Container"));
             ASSERT_NE(root, nullptr);
-            ASSERT_GT(built.Count(L"LabelUI"), 20000);
+            listed = built.Count(L"LabelUI");
+            ASSERT_GT(listed, 20000);
             root->SetDelayedDestroy(delayed);
             work = std::make_unique<WorkSince>();
             root->RemoveAll();
         } // a queued page goes with its window
         EXPECT_LE(work->Of(ZvUI::work_count::kListSteps), 200000u) << (delayed ? "queued" : "at once");
+        EXPECT_GE(work->Of(ZvUI::work_count::kListSteps), static_cast<unsigned long long>(listed))
+            << (delayed ? "queued" : "at once");
     }
 }
 

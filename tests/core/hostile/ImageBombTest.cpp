@@ -105,9 +105,11 @@ TEST_F(ImageBomb, SmallPngOverHugeDataIsRefused)
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(gdip, nullptr);
     EXPECT_EQ(fromApple, nullptr);
-    // Three checks, each stopping a chunk past the 64 x 64 rows, not at the 256 MB behind them.
+    // Three checks, each stopping a chunk past the 64 x 64 rows, not at the 256 MB behind them;
+    // each inflated all the rows before it found the surplus.
     EXPECT_EQ(work.Get().decodes, 0);
     EXPECT_LE(work.Get().inflatedBytes, 3 * (kInflateChunk + 64 * (64 * 4 + 1)));
+    EXPECT_GT(work.Get().inflatedBytes, 3 * 64 * (64 * 4 + 1));
     EXPECT_TRUE(log.Has(L"small64.png"));
     EXPECT_TRUE(log.Has(L"apple64.png"));
 }

@@ -70,7 +70,8 @@ SkinCase ManyFonts(int count)
 {
     std::string fonts;
     for (int i = 0; i < count; ++i)
-        fonts += "<Font id=\"" + std::to_string(i) + "\" name=\"Tahoma\" size=\"" + std::to_string(9 + i % 7) + "\"/>";
+        fonts += "<Font id=\"" + std::to_string(i) + "\" name=\"Tahoma\" size=\"" + std::to_string(9 + i % 7) + "\"" +
+                 (i == 0 ? " default=\"true\"" : "") + "/>";
     SkinCase c;
     c.name = std::to_string(count) + " fonts, DPI changed";
     c.files = {{L"main.xml", Window(fonts, "<Label font=\"1\" text=\"x\"/>")}};

@@ -36,7 +36,7 @@ SkinCase StyleFanOut(int fan, int levels, bool throughDefault);
 SkinCase IncludeFanOut(int controls, int count);
 // `layouts` child layouts, each of a file that includes part.xml (`controls` labels) `count` times.
 SkinCase ChildLayoutFanOut(int layouts, int controls, int count);
-// `count` entries of one kind in the window's layout.
+// `count` entries of one kind in the window's layout; the first of the fonts is its default.
 SkinCase ManyFonts(int count);
 SkinCase ManyStyles(int count);
 SkinCase ManyDefaults(int count);

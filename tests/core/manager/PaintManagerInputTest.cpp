@@ -436,8 +436,12 @@ TEST_F(Input, ALeaveOutsideAfterARestComesOnce)
     window.manager().SetHoverTime(20);
     HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, count, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
+    const unsigned long long untracked = work_count::Read(work_count::kTrackRequests);
     MoveMouse(window, 20, 20);
     EXPECT_TRUE(PumpUntil([] { return hovers > 0; }, 10000)) << "the system's own hover";
+    // The move in asked the system to track the pointer: the requests below are counted as made,
+    // or the stand-in for Windows' answer would never answer one.
+    EXPECT_GE(work_count::Read(work_count::kTrackRequests) - untracked, 1u) << "the move in asked to track";
     // Requests from here on are made with the pointer outside.
     unsigned long long answered = work_count::Read(work_count::kTrackRequests);
     ::SetCursorPos(2, 2);

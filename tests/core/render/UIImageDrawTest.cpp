@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "layout/VerticalLayoutUI.h"
 #include "manager/DpiHelper.h"
 #include "render/UIDrawInfo.h"
+#include "render/UIImageWork.h"
 #include "utils/UIGeometry.h"
 #include "utils/UIWorkMeter.h"
 
@@ -414,7 +416,7 @@ std::vector<RECT> BlitsOf(const std::function<void(HDC)>& draw)
 // However large the item, GDI is handed only what the paint rectangle shows, in few blits:
 // stretched pieces of two million pixels are cut to it and small tiles go in bricks. The tiles
 // of an item reaching GDI's far corners are found from the paint rectangle, not walked to from
-// its corner.
+// its corner. What GDI was handed is counted: each blit and its pixels, the brick, each tile.
 TEST_F(ImageDraw, GdiIsHandedOnlyWhatThePaintRectangleShows)
 {
     m_manager->GetImageDrawCache().SetMemoryLimit(0);
@@ -436,23 +438,37 @@ TEST_F(ImageDraw, GdiIsHandedOnlyWhatThePaintRectangleShows)
          8},
         {"tiled from GDI's far corner", {-kFar, -kFar, kFar, kFar}, L"file='tile.png' xtiled='true' ytiled='true'",
          48},
+        // The image's own size, opaque: one plain copy.
+        {"copied as it is", {50, 60, 90, 100}, L"file='grid.png'", 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const unsigned long long before = work_meter::Read();
+        const UIImageWork workBefore = ImageWorkSoFar();
         const std::vector<RECT> blits = BlitsOf([&](HDC dc) {
             ASSERT_TRUE(CUIRender::DrawImageString(dc, m_manager, row.item, paint, row.descriptor, nullptr));
         });
+        const UIImageWork work = ImageWorkSoFar() - workBefore;
+        const unsigned long long tiles = work_meter::Read() - before;
         // Tiles visited, drawn or not: a walk from the item's edge hands GDI nothing outside the
         // paint rectangle but still takes its time.
-        EXPECT_LE(work_meter::Read() - before, row.most);
+        EXPECT_LE(tiles, row.most);
         EXPECT_FALSE(blits.empty());
         EXPECT_LE(blits.size(), row.most);
+        long long shown = 0;
         for (const RECT& blit : blits) {
             EXPECT_TRUE(blit.left >= paint.left && blit.top >= paint.top && blit.right <= paint.right &&
                         blit.bottom <= paint.bottom)
                 << blit.left << "," << blit.top << "," << blit.right << "," << blit.bottom;
+            shown += static_cast<long long>(blit.right - blit.left) * (blit.bottom - blit.top);
         }
+        // Each blit GDI was handed was counted with its pixels; a tiled item's blits are tiles
+        // visited, drawn from one brick made first (its blit counted too).
+        const bool tiled = std::wcsstr(row.descriptor, L"tiled='true'") != nullptr;
+        EXPECT_GE(work.blits, static_cast<long long>(blits.size()) + (tiled ? 1 : 0));
+        EXPECT_GE(work.blitPixels, shown);
+        if (tiled)
+            EXPECT_GE(tiles, blits.size());
     }
 }
 

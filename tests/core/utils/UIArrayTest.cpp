@@ -1,6 +1,7 @@
 // CUIPtrArray and CUIValArray against std::vector on generated operations, plus growth.
 
 #include "utils/UIArray.h"
+#include "utils/UIWorkMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -101,6 +103,38 @@ TEST(UIPtrArray, RemoveAndSetAtBounds)
     EXPECT_FALSE(a.SetAt(2, P(7)));
     EXPECT_TRUE(a.SetAt(1, P(7)));
     ExpectSame({P(2), P(7)}, a);
+}
+
+// A search counts the items it compares and an insert or a removal the items it shifts, in the
+// work the lists' bounds elsewhere are held to: a count gone quiet would let any of them pass.
+TEST(UIPtrArray, SearchesAndShiftsCountTheItemsTheyPass)
+{
+    constexpr int kItems = 40;
+    const struct {
+        const char* what;
+        std::function<bool(CUIPtrArray&)> act;
+        unsigned long long steps;
+    } rows[] = {
+        {"found first", [](CUIPtrArray& a) { return a.Find(P(1)) == 0; }, 1},
+        {"found at 29", [](CUIPtrArray& a) { return a.Find(P(30)) == 29; }, 30},
+        {"not found", [](CUIPtrArray& a) { return a.Find(P(999)) == -1; }, kItems},
+        {"found last, from the back", [](CUIPtrArray& a) { return a.FindLast(P(kItems)) == kItems - 1; }, 1},
+        {"found at 10, from the back", [](CUIPtrArray& a) { return a.FindLast(P(11)) == 10; }, 30},
+        {"not found, from the back", [](CUIPtrArray& a) { return a.FindLast(P(999)) == -1; }, kItems},
+        {"inserted at 10", [](CUIPtrArray& a) { return a.InsertAt(10, P(99)); }, 30},
+        {"inserted at the end", [](CUIPtrArray& a) { return a.InsertAt(kItems, P(99)); }, 0},
+        {"removed at 10", [](CUIPtrArray& a) { return a.Remove(10); }, 29},
+        {"removed at the end", [](CUIPtrArray& a) { return a.Remove(kItems - 1); }, 0},
+    };
+    for (const auto& row : rows) {
+        CUIPtrArray a;
+        for (int i = 1; i <= kItems; ++i) {
+            a.Add(P(static_cast<uintptr_t>(i)));
+        }
+        const unsigned long long before = ZvUI::work_meter::Read();
+        EXPECT_TRUE(row.act(a)) << row.what;
+        EXPECT_EQ(ZvUI::work_meter::Read() - before, row.steps) << row.what;
+    }
 }
 
 TEST(UIPtrArray, CopyHoldsTheSameItemsInItsOwnBlock)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include <list>
@@ -281,14 +282,20 @@ TEST(UIStringMap, GeneratedOperationsMatchTheModel)
 TEST(UIStringMap, ADefaultMapGrowsAndAWalkByIndexIsLinear)
 {
     constexpr int kKeys = 200000;
-    const unsigned long long before = work_count::Read(work_count::kMapSteps);
+    const auto steps = [] { return work_count::Read(work_count::kMapSteps); };
+    const unsigned long long before = steps();
     CUIStringMap map;
+    unsigned long long costliestInsert = 0;
     for (int i = 0; i < kKeys; ++i) {
+        const unsigned long long start = steps();
         ASSERT_TRUE(map.Insert(std::to_wstring(i).c_str(), P(static_cast<uintptr_t>(i) + 1)));
+        costliestInsert = std::max(costliestInsert, steps() - start);
     }
+    const unsigned long long inserted = steps();
     for (int i = 0; i < kKeys; i += 7) {
         ASSERT_EQ(P(static_cast<uintptr_t>(i) + 1), map.Find(std::to_wstring(i).c_str(), false)) << i;
     }
+    const unsigned long long found = steps();
     std::vector<bool> seen(kKeys, false);
     for (int i = 0; i < map.GetSize(); ++i) {
         LPCWSTR key = map.GetAt(i);
@@ -299,7 +306,13 @@ TEST(UIStringMap, ADefaultMapGrowsAndAWalkByIndexIsLinear)
     }
     EXPECT_EQ(nullptr, map.GetAt(kKeys));
     // Each key visited a few times: on its way in, at each growth, in its lookup and its walk.
-    EXPECT_LT(work_count::Read(work_count::kMapSteps) - before, 12ull * kKeys);
+    EXPECT_LT(steps() - before, 12ull * kKeys);
+    // And no fewer than the work known to be done: a lookup that finds its key visits it; a map
+    // that keeps lookups a few steps long has a bucket for every few keys, and a walk passes each
+    // key and each bucket; the insert that last grew the map moved every key it held then.
+    EXPECT_GE(found - inserted, static_cast<unsigned long long>((kKeys + 6) / 7)) << "lookups";
+    EXPECT_GE(steps() - found, static_cast<unsigned long long>(kKeys + kKeys / 8)) << "the walk";
+    EXPECT_GE(costliestInsert, static_cast<unsigned long long>(kKeys / 8)) << "a growth";
 }
 
 // A lookup that moves a key to the front, a removal or an insertion in the middle of a walk by
