@@ -44,10 +44,12 @@ public:
     CControlUI* Root() const { return m_root; }
     HostWindow& Window() { return m_window; }
     int Count(LPCWSTR name) { return m_window.Manager().FindSubControlsByClass(m_root, name)->GetSize(); }
-    // The controls a paint may show, the root among them, and how many of them are containers.
+    // The controls a paint may show, the root among them, how many of them are containers, and
+    // how many a vertical or horizontal layout places, which asks each of them its size.
     struct Shown {
         unsigned long long controls = 0;
         unsigned long long containers = 0;
+        unsigned long long stacked = 0;
     };
     Shown Visible() const
     {
@@ -57,6 +59,11 @@ public:
             ++counted->controls;
             if (control->GetInterface(L"Container") != nullptr)
                 ++counted->containers;
+            CControlUI* parent = control->GetParent();
+            if (parent != nullptr && !control->IsFloat() &&
+                (parent->GetInterface(L"VerticalLayout") != nullptr ||
+                 parent->GetInterface(L"HorizontalLayout") != nullptr))
+                ++counted->stacked;
             return nullptr;
         }, &shown, FindVisible);
         return shown;
@@ -354,6 +361,7 @@ void RunSkinCost(const skincost::SkinCase& c)
                 EXPECT_GE(work.Of(work_count::kCharged), shown.controls * layout_cost::kControl) << c.name;
                 EXPECT_GE(work.Of(work_count::kPlaced), shown.controls) << c.name;
                 EXPECT_GE(work.Of(work_count::kMeasured), shown.containers > 0 ? shown.containers - 1 : 0) << c.name;
+                EXPECT_GE(work.Of(work_count::kMeasured), shown.stacked) << c.name;
                 EXPECT_GE(built.FontsMadeReading(), fonts + (ownDefault ? 1 : 0)) << c.name;
                 if (c.then == skincost::Then::ChangeDpi) {
                     const WorkSince change;

@@ -4,6 +4,7 @@
 #include "list/ListSupport.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -61,6 +62,7 @@ void CListLabelElementUI::DoEvent(UIControlEvent& event)
 
 SIZE CListLabelElementUI::EstimateSize(SIZE available)
 {
+    work_count::Add(work_count::kMeasured);
     if (m_pOwner == nullptr || m_pOwner->GetListInfo() == nullptr)
         return SIZE{0, 0};
     const UIListInfo& info = *m_pOwner->GetListInfo();

@@ -7,6 +7,7 @@
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
 #include "resource/UIResourceTable.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -160,6 +161,7 @@ void CListTextElementUI::DoEvent(UIControlEvent& event)
 
 SIZE CListTextElementUI::EstimateSize(SIZE /*available*/)
 {
+    work_count::Add(work_count::kMeasured);
     SIZE size = GetFixedSize();
     if (m_pOwner == nullptr)
         return size;

@@ -8,6 +8,7 @@
 #include "manager/UIResources.h"
 #include "render/UIRender.h"
 #include "utils/UIAttributeValues.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -283,6 +284,7 @@ SIZE CLabelUI::MeasuredSize(const RECT& room, UINT style)
 
 SIZE CLabelUI::EstimateSize(SIZE available)
 {
+    work_count::Add(work_count::kMeasured);
     if (m_pManager == nullptr)
         return SIZE{0, 0};
     if (m_cxyFixed.cx >= 1 && m_cxyFixed.cy >= 1)

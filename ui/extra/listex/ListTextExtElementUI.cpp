@@ -6,6 +6,7 @@
 #include "listex/ListExUI.h"
 #include "manager/PaintManagerUI.h"
 #include "render/UIRender.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -192,6 +193,7 @@ void CListTextExtElementUI::SetAttribute(LPCWSTR name, LPCWSTR value)
 
 SIZE CListTextExtElementUI::EstimateSize(SIZE available)
 {
+    work_count::Add(work_count::kMeasured);
     SIZE size = {GetFixedWidth(), GetFixedHeight()};
     if (size.cy == 0 && m_pManager != nullptr && m_pOwner != nullptr && m_pOwner->GetListInfo() != nullptr) {
         const UIListInfo& info = *m_pOwner->GetListInfo();

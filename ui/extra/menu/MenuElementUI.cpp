@@ -14,6 +14,7 @@
 #include "render/UIImageInfo.h"
 #include "render/UIRender.h"
 #include "utils/UIAttributeValues.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -412,6 +413,7 @@ int CMenuElementUI::Unscale(int value) const
 
 SIZE CMenuElementUI::EstimateSize(SIZE available)
 {
+    work_count::Add(work_count::kMeasured);
     const SIZE fixed = {GetFixedWidth(), GetFixedHeight()};
     int width = 0;
     int height = 0;

@@ -8,6 +8,7 @@
 #include "manager/DpiHelper.h"
 #include "manager/PaintManagerUI.h"
 #include "menu/MenuElementUI.h"
+#include "utils/UIWorkCounts.h"
 
 namespace ZvUI {
 
@@ -53,6 +54,7 @@ LPVOID CMenuUI::GetInterface(LPCWSTR name)
 
 SIZE CMenuUI::EstimateSize(SIZE available)
 {
+    work_count::Add(work_count::kMeasured);
     int width = 0;
     int height = 0;
     for (int i = 0; i < GetCount(); ++i) {
