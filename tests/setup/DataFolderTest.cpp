@@ -92,6 +92,19 @@ HANDLE OwnToken(SECURITY_IMPERSONATION_LEVEL level)
     return token;
 }
 
+bool ImpersonationToken(HANDLE* token)
+{
+    *token = OwnToken(SecurityImpersonation);
+    return *token != nullptr;
+}
+
+// Good for identification only, as Windows gives an elevated process its linked token.
+bool IdentificationToken(HANDLE* token)
+{
+    *token = OwnToken(SecurityIdentification);
+    return *token != nullptr;
+}
+
 bool ThreadImpersonates()
 {
     HANDLE token = nullptr;
@@ -109,16 +122,14 @@ bool ThreadImpersonates()
 TEST(DataFolder, IsMadeOnlyAsTheSignedInUser)
 {
     CTestFolder root(L"asuser");
-    const UserTokenSource impersonation = [](HANDLE* token) {
-        *token = OwnToken(SecurityImpersonation);
-        return *token != nullptr;
-    };
+    const UserTokenSource impersonation = ImpersonationToken;
     const UserTokenSource none = [](HANDLE*) { return false; };
-    // Good for identification only, as Windows gives an elevated process its linked token.
-    const UserTokenSource identification = [](HANDLE* token) {
-        *token = OwnToken(SecurityIdentification);
-        return *token != nullptr;
-    };
+    const UserTokenSource identification = IdentificationToken;
+    // The system folders must hold nothing of ours for the rows to judge: what an earlier run left
+    // there is not theirs to answer for.
+    const std::wstring inSystem32 = DataFolderFrom(L"", L"C:\\Windows\\System32");
+    const std::wstring inWindows = DataFolderFrom(L"C:\\Windows", L"C:\\Windows");
+    ASSERT_TRUE(RemoveLeftoverFolder(inSystem32) && RemoveLeftoverFolder(inWindows)) << "an earlier run's stays";
     ASSERT_TRUE(CreateDirectoryW(root.Sub(L"f").c_str(), nullptr));
     const CSystemFolderRights system32(L"C:\\Windows\\System32");
     const CSystemFolderRights windows(L"C:\\Windows");
@@ -135,27 +146,56 @@ TEST(DataFolder, IsMadeOnlyAsTheSignedInUser)
         {"the user's own token checked", root.Sub(L"c\\Velmora"), identification, 2, false},
         {"the production token", root.Sub(L"d\\Velmora"), GetSignedInUserToken, 2, false},
         {"no token for the user", root.Sub(L"e\\Velmora"), none, 0, false},
-        {"roaming set to System32", DataFolderFrom(L"", L"C:\\Windows\\System32"), identification, 0, false},
-        {"local and roaming set to the Windows folder", DataFolderFrom(L"C:\\Windows", L"C:\\Windows"), identification,
-         0, false},
+        {"roaming set to System32", inSystem32, identification, 0, false},
+        {"local and roaming set to the Windows folder", inWindows, identification, 0, false},
         {"a folder the user may not add to", root.Sub(L"f\\Velmora"), identification, 0, false},
-        {"System32 with the production token", DataFolderFrom(L"", L"C:\\Windows\\System32"), GetSignedInUserToken, 0,
-         false},
+        {"System32 with the production token", inSystem32, GetSignedInUserToken, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int made = 0;
         int impersonated = 0;
-        const FolderMaker maker = [&](const std::wstring& folder) {
+        const FolderMaker maker = [&](const std::wstring&, const std::function<bool()>& make) {
             ++made;
             impersonated += ThreadImpersonates() ? 1 : 0;
-            return CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+            return make();
         };
         EXPECT_EQ(PrepareDataFolderAt(c.folder, c.user, maker), c.folder);
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(FolderExists(c.folder), c.made > 0);
         EXPECT_EQ(impersonated, c.impersonating ? made : 0) << "made as the administrator";
         EXPECT_FALSE(ThreadImpersonates()) << "still the user after";
+    }
+}
+
+// Each level is made through the handle of the parent checked, never by its path again: a parent
+// renamed and replaced between its check and the make keeps the new level, and the folder now at
+// the parent's name stays empty.
+TEST(DataFolder, ALevelIsMadeInTheParentCheckedWhereverItsNameLeadsMeanwhile)
+{
+    CTestFolder root(L"moved");
+    const struct {
+        const char* what;
+        UserTokenSource user;
+    } cases[] = {{"impersonating the user", ImpersonationToken}, {"the user's token checked", IdentificationToken}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring parent = root.Sub(L"p" + std::to_wstring(++n));
+        const std::wstring checked = parent + L"-checked";
+        ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+        int makes = 0;
+        bool moved = false;
+        const FolderMaker swap = [&](const std::wstring&, const std::function<bool()>& make) {
+            ++makes;
+            moved = MoveFileW(parent.c_str(), checked.c_str()) && CreateDirectoryW(parent.c_str(), nullptr);
+            return make();
+        };
+        EXPECT_EQ(PrepareDataFolderAt(parent + L"\\Velmora", c.user, swap), parent + L"\\Velmora");
+        ASSERT_EQ(makes, 1);
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(FolderExists(checked + L"\\Velmora")) << "not made in the parent checked";
+        EXPECT_FALSE(FolderExists(parent + L"\\Velmora")) << "made where the parent's name leads now";
     }
 }
 

@@ -43,6 +43,24 @@ inline bool FolderExists(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Removes what an earlier run left at folder (the files in it, then the folder); true when
+// nothing is at the name afterwards. For rows that judge a folder absent where they remove
+// nothing of their own.
+inline bool RemoveLeftoverFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found = {};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+    return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 // The "disc" folder on the first CD-ROM drive, or empty. The test environment (scripts/wine-env.sh)
 // maps a drive of that type over an empty folder holding it.
 inline std::wstring CdromTestFolder()
