@@ -1104,6 +1104,34 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
         ADD_FAILURE() << "kept: " << std::string(name.begin(), name.end());
 }
 
+// The owner goes just as the transfer completes: its file has taken the target's name, and is
+// checked and held after the discard found nothing held to delete. The run ends without a
+// download, and the file goes with it.
+TEST_F(WinDownloaderTest, ADiscardJustAsTheTransferCompletesKeepsNothing)
+{
+    CTestFolder data(L"dl-discard-end");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
+    int transfers = 0;
+    bool whole = false;
+    downloader.SetAfterTransfer([&] {
+        ++transfers;
+        whole = IsPayload(ReadWholeFile(target));
+        downloader.DiscardDownload();
+    });
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    EXPECT_EQ(transfers, 1);
+    EXPECT_TRUE(whole) << "the instant was not reached with the transfer's file";
+    const Status end = log.Statuses().back();
+    EXPECT_EQ(end.code, kDownloadFailed);
+    EXPECT_EQ(end.value, static_cast<double>(E_ABORT));
+    EXPECT_FALSE(downloader.IsDownloadAt(target)) << "still held for a start";
+    for (const std::wstring& name : FilesIn(data.Path()))
+        ADD_FAILURE() << "kept: " << std::string(name.begin(), name.end());
+}
+
 // The first attempt stalls and is given up, the second brings the vendor's file and is checked;
 // the host then sends the rest of the first's transfer (another signer's file). None of it lands:
 // what was checked stays, whole, under the name the owner starts, and nothing else is written.
