@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -442,6 +443,97 @@ TEST(DownloadFolder, IsANewFolderForTheSystemAndTheAdministratorsAlone)
     EXPECT_FALSE(another.empty()) << "a trailing separator";
     EXPECT_NE(another, folder) << "a folder made twice";
     EXPECT_EQ(another.find(L"\\\\"), std::wstring::npos) << std::string(another.begin(), another.end());
+}
+
+namespace {
+
+// Takes the administrators' folders' creator for the life of this object.
+class CCreatorForTest {
+public:
+    explicit CCreatorForTest(AdminFolderCreator creator) { SetAdminFolderCreator(std::move(creator)); }
+    ~CCreatorForTest() { SetAdminFolderCreator(nullptr); }
+    CCreatorForTest(const CCreatorForTest&) = delete;
+    CCreatorForTest& operator=(const CCreatorForTest&) = delete;
+};
+
+bool KeyExists(HKEY root, const wchar_t* key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool HasValue(HKEY root, const wchar_t* key, const std::wstring& name)
+{
+    return RegGetValueW(root, key, name.c_str(), RRF_RT_ANY | RRF_SUBKEY_WOW6464KEY, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+} // namespace
+
+// The run's download folder is recorded where only the administrators and the system write: a
+// record in the user's hive would let the user name any folder to the next run's sweep.
+TEST(DownloadFolder, TheRunsFolderIsRecordedInTheMachinesHive)
+{
+    constexpr wchar_t kProduct[] = L"SOFTWARE\\Velmora";
+    constexpr wchar_t kRecord[] = L"SOFTWARE\\Velmora\\DownloadFolders";
+    const HKEY hives[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+    bool hadProduct[2] = {};
+    bool hadRecord[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        hadProduct[i] = KeyExists(hives[i], kProduct);
+        hadRecord[i] = KeyExists(hives[i], kRecord);
+    }
+    std::wstring folder;
+    {
+        CPlainPathHold hold;
+        folder = PrepareDownloadFolder(hold);
+    }
+    ASSERT_FALSE(folder.empty());
+    const std::wstring name = folder.substr(folder.rfind(L'\\') + 1);
+    EXPECT_EQ(folder, GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"\\" + name);
+    EXPECT_TRUE(HasValue(HKEY_LOCAL_MACHINE, kRecord, name)) << "not recorded in the machine's hive";
+    EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, kRecord, name)) << "recorded in the user's hive";
+    // What the row made goes: the folder, its record and the keys that were not there.
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+    for (int i = 0; i < 2; ++i) {
+        RegDeleteKeyValueW(hives[i], kRecord, name.c_str());
+        if (!hadRecord[i])
+            RegDeleteKeyExW(hives[i], kRecord, KEY_WOW64_64KEY, 0);
+        if (!hadProduct[i])
+            RegDeleteKeyExW(hives[i], kProduct, KEY_WOW64_64KEY, 0);
+    }
+}
+
+// Wine keeps no descriptor given to a new folder and reads one back from the Unix mode: the one
+// given is judged as it is handed over, by the rule Windows' reading back applies. Both kinds of
+// folder made for the administrators alone, the download folder and the pin's, are made with it.
+TEST(DownloadFolder, FoldersForTheAdministratorsAloneAreMadeWithTheirDescriptor)
+{
+    int made = 0;
+    int adminOnly = 0;
+    const CCreatorForTest judge([&](const std::wstring& folder, SECURITY_ATTRIBUTES* attributes) {
+        ++made;
+        adminOnly += attributes != nullptr && !attributes->bInheritHandle &&
+                             IsAdminOnlyDescriptor(attributes->lpSecurityDescriptor)
+                         ? 1
+                         : 0;
+        return CreateDirectoryW(folder.c_str(), attributes) != FALSE;
+    });
+    CTestFolder root(L"dladmin");
+    {
+        CPlainPathHold hold;
+        EXPECT_FALSE(MakeDownloadFolderIn(root.Path(), hold).empty());
+    }
+    std::wstring pinFolder;
+    const HANDLE held = MakeHeldAdminOnlyFolder(root.Path(), L"VelmoraPin-", &pinFolder);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(DeleteHeld(held));
+    CloseHandle(held);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(adminOnly, made) << "made with a descriptor that lets others write";
 }
 
 // Whatever anyone made under the product's name before, the folder is made beside it and
