@@ -151,18 +151,29 @@ inline std::string RunUnixCommand(const std::string& command)
 }
 
 // A folder given, while this lives, the rights Windows gives users in its own folders: reading
-// only. Wine reads the DACL back from the Unix mode, so the mode is what changes.
+// only. Wine reads the DACL back from the Unix mode, so the mode is what changes. One at a time in
+// the whole prefix: two rows at once (of two programs) each put back the mode it read, one of them
+// the other's, which left System32 read-only, or writable while the other row pointed the user's
+// shell folders at it.
 class CSystemFolderRights {
 public:
-    explicit CSystemFolderRights(const std::wstring& folder) : m_unix(UnixPath(folder))
+    explicit CSystemFolderRights(const std::wstring& folder)
+        : m_unix(UnixPath(folder)), m_lock(CreateMutexW(nullptr, FALSE, L"ZvTestSystemFolderRights"))
     {
-        if (!m_unix.empty())
+        // Reentrant for this thread; a holder that died leaves it abandoned, and ours.
+        const DWORD waited = m_lock ? WaitForSingleObject(m_lock, 60000) : WAIT_FAILED;
+        m_locked = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        if (!m_unix.empty() && m_locked)
             m_mode = RunUnixCommand("stat -c %a '" + m_unix + "' && chmod a-w '" + m_unix + "'");
     }
     ~CSystemFolderRights()
     {
         if (IsSet())
             RunUnixCommand("chmod " + m_mode + " '" + m_unix + "'");
+        if (m_locked)
+            ReleaseMutex(m_lock);
+        if (m_lock)
+            CloseHandle(m_lock);
     }
     CSystemFolderRights(const CSystemFolderRights&) = delete;
     CSystemFolderRights& operator=(const CSystemFolderRights&) = delete;
@@ -171,5 +182,7 @@ public:
 
 private:
     std::string m_unix;
+    HANDLE m_lock = nullptr;
+    bool m_locked = false;
     std::string m_mode;
 };

@@ -1012,14 +1012,17 @@ TEST_F(InstallerE2E, ShellFolderValuesNamingSystemFoldersMakeNothingThere)
     };
     ASSERT_EQ(ShellFolder(CSIDL_APPDATA), system32) << "the value is not read as it stands";
     const std::wstring made = std::wstring(system32) + L"\\Velmora";
+    const std::wstring roamingBelowWindows = std::wstring(windows) + L"\\Roaming";
+    // What an earlier run left there is not this row's doing.
+    ASSERT_TRUE(RemoveLeftoverFolder(made) && RemoveLeftoverFolder(roamingBelowWindows)) << "an earlier run's stays";
     CInstaller app;
     HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
     ASSERT_NE(frameWnd, nullptr);
     ClickIn(frameWnd, kFrameWidth, frame::kInstall);
     EXPECT_NE(app.WaitBox(20000), nullptr) << "no path box";
     EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES) << "made in the system folder";
-    EXPECT_EQ(GetFileAttributesW((std::wstring(windows) + L"\\Roaming").c_str()), INVALID_FILE_ATTRIBUTES);
-    RemoveDirectoryW(made.c_str());
+    EXPECT_EQ(GetFileAttributesW(roamingBelowWindows.c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveLeftoverFolder(made);
 }
 
 // The started setup loads no DLL from the user's data folder: a version.dll put there (imported
