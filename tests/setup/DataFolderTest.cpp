@@ -54,6 +54,7 @@ TEST(DataFolder, DerivedFromTheLocalFolderOnlyWhenItCanBeCut)
 
 TEST(DataFolder, TheShellsFoldersGiveRoamingVelmora)
 {
+    const CAddedEntries made(GetDataFolder());
     const std::wstring roaming = GetSpecialFolder(CSIDL_APPDATA);
     ASSERT_FALSE(roaming.empty());
     EXPECT_EQ(_wcsicmp(GetDataFolder().c_str(), (roaming + L"\\Velmora").c_str()), 0) << GetDataFolder();
@@ -380,8 +381,9 @@ public:
     CTestRecord()
     {
         m_record.root = HKEY_CURRENT_USER;
-        m_record.subKey = L"Software\\VelmoraTest\\DownloadFolders-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(GetTickCount());
+        static int made = 0;
+        m_record.subKey = L"Software\\VelmoraTest-DownloadFolders-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(++made);
     }
     ~CTestRecord() { RegDeleteTreeW(HKEY_CURRENT_USER, m_record.subKey.c_str()); }
     CTestRecord(const CTestRecord&) = delete;

@@ -868,7 +868,9 @@ TEST_F(WinDownloaderTest, DownloadsOverHttpsFromLocalhost)
 
 TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
 {
-    // The stand-in reports in the user's data folder, as the full setup does.
+    // The stand-in reports in the user's data folder, as the full setup does, and the options
+    // make the default install folder when first asked for: both left as they were found.
+    const CInstallLeftovers leftovers;
     const std::wstring dataFolder = PrepareDataFolder();
     DeleteFileW((dataFolder + L"\\handoff-args.txt").c_str());
     const CAppIni ini(dataFolder);
