@@ -29,15 +29,15 @@ std::wstring ParentOf(const std::wstring& folder)
 }
 
 // Creates each missing level; with asUser, only where that user may add a folder.
-bool MakeFolderChain(const std::wstring& path, const CAsSignedInUser* asUser, const FolderMaker& make)
+bool MakeFolderChain(const std::wstring& path, const CAsSignedInUser* asUser, const FolderMaker& around)
 {
     if (path.empty() || path.size() > kMaxChainPath)
         return false;
-    const auto ensure = [asUser, &make](const std::wstring& folder) {
+    const auto ensure = [asUser, &around](const std::wstring& folder) {
         if (PathFileExistsW(folder.c_str()))
             return true;
         if (asUser == nullptr)
-            return make ? make(folder) : CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+            return CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
         // Checked and made through the parent's handle: the folder lands in the parent checked.
         const std::wstring parentPath = ParentOf(folder);
         const HANDLE parent = CreateFileW(parentPath.c_str(), READ_CONTROL | FILE_TRAVERSE | FILE_LIST_DIRECTORY,
@@ -47,9 +47,10 @@ bool MakeFolderChain(const std::wstring& path, const CAsSignedInUser* asUser, co
             return false;
         const std::wstring bare = WithoutTrailingSeparators(folder);
         const std::wstring name = bare.substr(bare.rfind(L'\\') + 1);
+        const std::function<bool()> make = [parent, &name] { return MakeFolderIn(parent, name); };
         // Another program may have made it since it was looked for.
         const bool made = asUser->MayMakeIn(parent, false) &&
-                          ((make ? make(folder) : MakeFolderIn(parent, name)) || PathFileExistsW(folder.c_str()));
+                          ((around ? around(folder, make) : make()) || PathFileExistsW(folder.c_str()));
         CloseHandle(parent);
         return made;
     };
@@ -87,13 +88,13 @@ std::wstring PrepareDataFolder()
     return PrepareDataFolderAt(GetDataFolder());
 }
 
-std::wstring PrepareDataFolderAt(const std::wstring& folder, const UserTokenSource& user, const FolderMaker& make)
+std::wstring PrepareDataFolderAt(const std::wstring& folder, const UserTokenSource& user, const FolderMaker& around)
 {
     // A profile moved and linked back leads every level alike; a link at the folder's own name
     // is not followed by its creation and is refused where the folder is held.
     const CAsSignedInUser asUser(user);
     if (asUser.IsActive())
-        MakeFolderChain(folder, &asUser, make);
+        MakeFolderChain(folder, &asUser, around);
     return folder;
 }
 

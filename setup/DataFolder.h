@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 
-// Makes one folder (CreateDirectoryW by default; tests watch the calls through it).
-using FolderMaker = std::function<bool(const std::wstring& folder)>;
+// Makes one level of the data folder by calling make, which makes it through the handle of the
+// parent checked; tests act and count around the real make through it. Null calls make alone.
+using FolderMaker = std::function<bool(const std::wstring& folder, const std::function<bool()>& make)>;
 
 // The data folder next to the local application-data folder ("...\AppData\Local" becomes
 // "...\AppData\Roaming\Velmora"). When the local folder does not end in "\Local" it cannot be
@@ -22,7 +23,7 @@ using FolderMaker = std::function<bool(const std::wstring& folder)>;
 // The same for the data folder at folder, as the user whose token user gives.
 [[nodiscard]] std::wstring PrepareDataFolderAt(const std::wstring& folder,
                                                const UserTokenSource& user = GetSignedInUserToken,
-                                               const FolderMaker& make = nullptr);
+                                               const FolderMaker& around = nullptr);
 
 // Creates each missing folder along path, at every "\" and at the end. Paths of 261 or more
 // characters are refused. False when a folder neither exists nor can be created.

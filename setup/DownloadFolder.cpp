@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,6 +197,12 @@ std::wstring Below(const std::wstring& folder, const std::wstring& name)
     return parent.back() == L'\\' ? parent + name : parent + L'\\' + name;
 }
 
+AdminFolderCreator& Creator()
+{
+    static AdminFolderCreator creator;
+    return creator;
+}
+
 // Makes root + "\" + prefix + the 32 digits of a new GUID in one step with the administrators'
 // DACL; empty when it cannot be made.
 std::wstring CreateAdminOnlyFolder(const std::wstring& root, const std::wstring& prefix)
@@ -212,7 +219,8 @@ std::wstring CreateAdminOnlyFolder(const std::wstring& root, const std::wstring&
     // Every user may make folders in the common folder, each owning what he makes: the name is
     // new and unguessable, made with its DACL in the same step, and fails where anything is
     // there already. The parent adds nothing to it.
-    if (!CreateDirectoryW(folder.c_str(), &attributes))
+    const AdminFolderCreator& creator = Creator();
+    if (!(creator ? creator(folder, &attributes) : CreateDirectoryW(folder.c_str(), &attributes) != FALSE))
         return {};
     return folder;
 }
@@ -330,6 +338,11 @@ UniqueKey OpenRecord(const DownloadFolderRecord& record, bool create)
 }
 
 } // namespace
+
+void SetAdminFolderCreator(AdminFolderCreator creator)
+{
+    Creator() = std::move(creator);
+}
 
 std::wstring MakeDownloadFolderIn(const std::wstring& root, CPlainPathHold& hold)
 {

@@ -10,6 +10,11 @@
 
 class CPlainPathHold;
 
+// Makes a folder with the attributes given, in one step: CreateDirectoryW. Tests set another to
+// see the descriptor given, which Wine does not keep; null puts CreateDirectoryW back.
+using AdminFolderCreator = std::function<bool(const std::wstring& folder, SECURITY_ATTRIBUTES* attributes)>;
+void SetAdminFolderCreator(AdminFolderCreator creator);
+
 // Makes root + "\VelmoraSetup-" + the 32 hexadecimal digits of a new GUID in one step with a
 // protected DACL (the system and the administrators full control, nothing inherited) and holds
 // it in hold. A name that exists is never used. Empty when the folder cannot be made, or read

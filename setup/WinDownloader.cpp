@@ -385,6 +385,8 @@ HRESULT CWinDownloader::DownloadOnce(const std::wstring& url)
     HRESULT result = TransferOnce(url, attempt, &announced);
     if (result == S_OK && !MoveFileExW(attempt.c_str(), m_targetPath.c_str(), MOVEFILE_REPLACE_EXISTING))
         result = HRESULT_FROM_WIN32(GetLastError());
+    if (result == S_OK && m_afterTransfer)
+        m_afterTransfer();
     if (result == S_OK && !IsWholeDownload(announced))
         result = INET_E_DOWNLOAD_FAILURE;
     const std::lock_guard<std::mutex> lock(m_holdLock);

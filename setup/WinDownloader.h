@@ -10,6 +10,7 @@
 #include <urlmon.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,6 +110,10 @@ public:
     void ReleaseDownload() override;
     [[nodiscard]] bool IsDownloadAt(const std::wstring& path) override;
     void DiscardDownload() override;
+    // Tests set it before Start: runs on the download's thread once an attempt's transfer
+    // completed and its file took the target's name, before the file is checked and before the
+    // run looks whether the owner went.
+    void SetAfterTransfer(std::function<void()> hook) { m_afterTransfer = std::move(hook); }
 
 private:
     static int DownloadThread(void* downloader);
@@ -130,6 +135,7 @@ private:
     bool m_discarded = false; // under m_holdLock
     std::wstring m_targetPath;
     std::wstring m_url;
+    std::function<void()> m_afterTransfer;
     std::unique_ptr<CWorkerThread> m_worker;
     bool m_workerStarted = false;         // owner's thread only
     std::atomic<bool> m_runRequested{false}; // set before the worker is resumed

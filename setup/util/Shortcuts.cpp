@@ -12,6 +12,7 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace ZVCore {
 
@@ -22,9 +23,17 @@ void AnnounceFolder(const std::wstring& folder)
     SHChangeNotify(SHCNE_CREATE | SHCNE_INTERRUPT, SHCNF_PATHW | SHCNF_FLUSH, folder.c_str(), nullptr);
 }
 
+ShellRunner& VerbRunner()
+{
+    static ShellRunner runner;
+    return runner;
+}
+
 // Pinning is the signed-in user's: an elevated installer leaves the verb to that user's shell.
 bool RunVerb(const wchar_t* verb, const std::wstring& file, int show)
 {
+    if (const ShellRunner& runner = VerbRunner())
+        return runner(file, verb, show);
     return RunShellVerbAsUser(file, verb, show);
 }
 
@@ -188,6 +197,11 @@ bool TaskbarPinVerb(const std::wstring& file)
 bool TaskbarUnpinVerb(const std::wstring& file)
 {
     return RunVerb(L"taskbarunpin", file, SW_HIDE);
+}
+
+void SetShellVerbRunner(ShellRunner runner)
+{
+    VerbRunner() = std::move(runner);
 }
 
 std::wstring ShellExecuteErrorMessage(long long result)

@@ -1,6 +1,8 @@
 // Shell links, Start-menu entries, taskbar pinning and the shell's error texts.
 #pragma once
 
+#include "util/UserShell.h"
+
 #include <string>
 
 namespace ZVCore {
@@ -33,6 +35,9 @@ bool PinToTaskbar(const std::wstring& target, const std::wstring& workingFolder,
 bool UnpinFromTaskbar(const std::wstring& name);
 bool TaskbarPinVerb(const std::wstring& file);
 bool TaskbarUnpinVerb(const std::wstring& file);
+// Runs the verbs above: RunShellVerbAsUser. Tests set another to see what the shell is handed;
+// null puts RunShellVerbAsUser back.
+void SetShellVerbRunner(ShellRunner runner);
 
 // The English text for a ShellExecute result of 32 or less.
 [[nodiscard]] std::wstring ShellExecuteErrorMessage(long long result);

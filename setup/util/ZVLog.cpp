@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 namespace ZVCore {
@@ -21,6 +22,19 @@ namespace {
 // The log is written in the simplified-Chinese narrow code page.
 constexpr UINT kLogCodePage = 936;
 constexpr size_t kMaxLogLine = 1 << 20;
+
+LogFileOpener& Opener()
+{
+    static LogFileOpener opener;
+    return opener;
+}
+
+HANDLE OpenLogFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
+    if (const LogFileOpener& opener = Opener())
+        return opener(path, access, share, disposition, flags);
+    return CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
 
 std::wstring TimeStamp()
 {
@@ -87,9 +101,9 @@ void WriteLog(const std::wstring& text)
     // folder is the user's and the writer may be elevated: a link or a second name at the fixed
     // name would take the line into a file the user names, so only a plain file of one name is
     // written, checked through the handle that writes.
-    const CFileHandle file{CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    const CFileHandle file{OpenLogFile(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT)};
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!file.IsOpen() || !GetFileInformationByHandle(file.Get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
@@ -99,6 +113,11 @@ void WriteLog(const std::wstring& text)
     const std::string line = ToLogBytes(stamp + L" - " + text + L"\r\n");
     DWORD written = 0;
     WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void SetLogFileOpener(LogFileOpener opener)
+{
+    Opener() = std::move(opener);
 }
 
 int LogFormat(const wchar_t* format, ...)

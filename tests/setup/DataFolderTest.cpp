@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +54,7 @@ TEST(DataFolder, DerivedFromTheLocalFolderOnlyWhenItCanBeCut)
 
 TEST(DataFolder, TheShellsFoldersGiveRoamingVelmora)
 {
+    const CAddedEntries made(GetDataFolder());
     const std::wstring roaming = GetSpecialFolder(CSIDL_APPDATA);
     ASSERT_FALSE(roaming.empty());
     EXPECT_EQ(_wcsicmp(GetDataFolder().c_str(), (roaming + L"\\Velmora").c_str()), 0) << GetDataFolder();
@@ -92,6 +94,19 @@ HANDLE OwnToken(SECURITY_IMPERSONATION_LEVEL level)
     return token;
 }
 
+bool ImpersonationToken(HANDLE* token)
+{
+    *token = OwnToken(SecurityImpersonation);
+    return *token != nullptr;
+}
+
+// Good for identification only, as Windows gives an elevated process its linked token.
+bool IdentificationToken(HANDLE* token)
+{
+    *token = OwnToken(SecurityIdentification);
+    return *token != nullptr;
+}
+
 bool ThreadImpersonates()
 {
     HANDLE token = nullptr;
@@ -109,16 +124,14 @@ bool ThreadImpersonates()
 TEST(DataFolder, IsMadeOnlyAsTheSignedInUser)
 {
     CTestFolder root(L"asuser");
-    const UserTokenSource impersonation = [](HANDLE* token) {
-        *token = OwnToken(SecurityImpersonation);
-        return *token != nullptr;
-    };
+    const UserTokenSource impersonation = ImpersonationToken;
     const UserTokenSource none = [](HANDLE*) { return false; };
-    // Good for identification only, as Windows gives an elevated process its linked token.
-    const UserTokenSource identification = [](HANDLE* token) {
-        *token = OwnToken(SecurityIdentification);
-        return *token != nullptr;
-    };
+    const UserTokenSource identification = IdentificationToken;
+    // The system folders must hold nothing of ours for the rows to judge: what an earlier run left
+    // there is not theirs to answer for.
+    const std::wstring inSystem32 = DataFolderFrom(L"", L"C:\\Windows\\System32");
+    const std::wstring inWindows = DataFolderFrom(L"C:\\Windows", L"C:\\Windows");
+    ASSERT_TRUE(RemoveLeftoverFolder(inSystem32) && RemoveLeftoverFolder(inWindows)) << "an earlier run's stays";
     ASSERT_TRUE(CreateDirectoryW(root.Sub(L"f").c_str(), nullptr));
     const CSystemFolderRights system32(L"C:\\Windows\\System32");
     const CSystemFolderRights windows(L"C:\\Windows");
@@ -135,27 +148,56 @@ TEST(DataFolder, IsMadeOnlyAsTheSignedInUser)
         {"the user's own token checked", root.Sub(L"c\\Velmora"), identification, 2, false},
         {"the production token", root.Sub(L"d\\Velmora"), GetSignedInUserToken, 2, false},
         {"no token for the user", root.Sub(L"e\\Velmora"), none, 0, false},
-        {"roaming set to System32", DataFolderFrom(L"", L"C:\\Windows\\System32"), identification, 0, false},
-        {"local and roaming set to the Windows folder", DataFolderFrom(L"C:\\Windows", L"C:\\Windows"), identification,
-         0, false},
+        {"roaming set to System32", inSystem32, identification, 0, false},
+        {"local and roaming set to the Windows folder", inWindows, identification, 0, false},
         {"a folder the user may not add to", root.Sub(L"f\\Velmora"), identification, 0, false},
-        {"System32 with the production token", DataFolderFrom(L"", L"C:\\Windows\\System32"), GetSignedInUserToken, 0,
-         false},
+        {"System32 with the production token", inSystem32, GetSignedInUserToken, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int made = 0;
         int impersonated = 0;
-        const FolderMaker maker = [&](const std::wstring& folder) {
+        const FolderMaker maker = [&](const std::wstring&, const std::function<bool()>& make) {
             ++made;
             impersonated += ThreadImpersonates() ? 1 : 0;
-            return CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+            return make();
         };
         EXPECT_EQ(PrepareDataFolderAt(c.folder, c.user, maker), c.folder);
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(FolderExists(c.folder), c.made > 0);
         EXPECT_EQ(impersonated, c.impersonating ? made : 0) << "made as the administrator";
         EXPECT_FALSE(ThreadImpersonates()) << "still the user after";
+    }
+}
+
+// Each level is made through the handle of the parent checked, never by its path again: a parent
+// renamed and replaced between its check and the make keeps the new level, and the folder now at
+// the parent's name stays empty.
+TEST(DataFolder, ALevelIsMadeInTheParentCheckedWhereverItsNameLeadsMeanwhile)
+{
+    CTestFolder root(L"moved");
+    const struct {
+        const char* what;
+        UserTokenSource user;
+    } cases[] = {{"impersonating the user", ImpersonationToken}, {"the user's token checked", IdentificationToken}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring parent = root.Sub(L"p" + std::to_wstring(++n));
+        const std::wstring checked = parent + L"-checked";
+        ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+        int makes = 0;
+        bool moved = false;
+        const FolderMaker swap = [&](const std::wstring&, const std::function<bool()>& make) {
+            ++makes;
+            moved = MoveFileW(parent.c_str(), checked.c_str()) && CreateDirectoryW(parent.c_str(), nullptr);
+            return make();
+        };
+        EXPECT_EQ(PrepareDataFolderAt(parent + L"\\Velmora", c.user, swap), parent + L"\\Velmora");
+        ASSERT_EQ(makes, 1);
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(FolderExists(checked + L"\\Velmora")) << "not made in the parent checked";
+        EXPECT_FALSE(FolderExists(parent + L"\\Velmora")) << "made where the parent's name leads now";
     }
 }
 
@@ -339,8 +381,9 @@ public:
     CTestRecord()
     {
         m_record.root = HKEY_CURRENT_USER;
-        m_record.subKey = L"Software\\VelmoraTest\\DownloadFolders-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                          std::to_wstring(GetTickCount());
+        static int made = 0;
+        m_record.subKey = L"Software\\VelmoraTest-DownloadFolders-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                          std::to_wstring(++made);
     }
     ~CTestRecord() { RegDeleteTreeW(HKEY_CURRENT_USER, m_record.subKey.c_str()); }
     CTestRecord(const CTestRecord&) = delete;
@@ -402,6 +445,97 @@ TEST(DownloadFolder, IsANewFolderForTheSystemAndTheAdministratorsAlone)
     EXPECT_FALSE(another.empty()) << "a trailing separator";
     EXPECT_NE(another, folder) << "a folder made twice";
     EXPECT_EQ(another.find(L"\\\\"), std::wstring::npos) << std::string(another.begin(), another.end());
+}
+
+namespace {
+
+// Takes the administrators' folders' creator for the life of this object.
+class CCreatorForTest {
+public:
+    explicit CCreatorForTest(AdminFolderCreator creator) { SetAdminFolderCreator(std::move(creator)); }
+    ~CCreatorForTest() { SetAdminFolderCreator(nullptr); }
+    CCreatorForTest(const CCreatorForTest&) = delete;
+    CCreatorForTest& operator=(const CCreatorForTest&) = delete;
+};
+
+bool KeyExists(HKEY root, const wchar_t* key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool HasValue(HKEY root, const wchar_t* key, const std::wstring& name)
+{
+    return RegGetValueW(root, key, name.c_str(), RRF_RT_ANY | RRF_SUBKEY_WOW6464KEY, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+} // namespace
+
+// The run's download folder is recorded where only the administrators and the system write: a
+// record in the user's hive would let the user name any folder to the next run's sweep.
+TEST(DownloadFolder, TheRunsFolderIsRecordedInTheMachinesHive)
+{
+    constexpr wchar_t kProduct[] = L"SOFTWARE\\Velmora";
+    constexpr wchar_t kRecord[] = L"SOFTWARE\\Velmora\\DownloadFolders";
+    const HKEY hives[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+    bool hadProduct[2] = {};
+    bool hadRecord[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        hadProduct[i] = KeyExists(hives[i], kProduct);
+        hadRecord[i] = KeyExists(hives[i], kRecord);
+    }
+    std::wstring folder;
+    {
+        CPlainPathHold hold;
+        folder = PrepareDownloadFolder(hold);
+    }
+    ASSERT_FALSE(folder.empty());
+    const std::wstring name = folder.substr(folder.rfind(L'\\') + 1);
+    EXPECT_EQ(folder, GetSpecialFolder(CSIDL_COMMON_APPDATA) + L"\\" + name);
+    EXPECT_TRUE(HasValue(HKEY_LOCAL_MACHINE, kRecord, name)) << "not recorded in the machine's hive";
+    EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, kRecord, name)) << "recorded in the user's hive";
+    // What the row made goes: the folder, its record and the keys that were not there.
+    EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+    for (int i = 0; i < 2; ++i) {
+        RegDeleteKeyValueW(hives[i], kRecord, name.c_str());
+        if (!hadRecord[i])
+            RegDeleteKeyExW(hives[i], kRecord, KEY_WOW64_64KEY, 0);
+        if (!hadProduct[i])
+            RegDeleteKeyExW(hives[i], kProduct, KEY_WOW64_64KEY, 0);
+    }
+}
+
+// Wine keeps no descriptor given to a new folder and reads one back from the Unix mode: the one
+// given is judged as it is handed over, by the rule Windows' reading back applies. Both kinds of
+// folder made for the administrators alone, the download folder and the pin's, are made with it.
+TEST(DownloadFolder, FoldersForTheAdministratorsAloneAreMadeWithTheirDescriptor)
+{
+    int made = 0;
+    int adminOnly = 0;
+    const CCreatorForTest judge([&](const std::wstring& folder, SECURITY_ATTRIBUTES* attributes) {
+        ++made;
+        adminOnly += attributes != nullptr && !attributes->bInheritHandle &&
+                             IsAdminOnlyDescriptor(attributes->lpSecurityDescriptor)
+                         ? 1
+                         : 0;
+        return CreateDirectoryW(folder.c_str(), attributes) != FALSE;
+    });
+    CTestFolder root(L"dladmin");
+    {
+        CPlainPathHold hold;
+        EXPECT_FALSE(MakeDownloadFolderIn(root.Path(), hold).empty());
+    }
+    std::wstring pinFolder;
+    const HANDLE held = MakeHeldAdminOnlyFolder(root.Path(), L"VelmoraPin-", &pinFolder);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(DeleteHeld(held));
+    CloseHandle(held);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(adminOnly, made) << "made with a descriptor that lets others write";
 }
 
 // Whatever anyone made under the product's name before, the folder is made beside it and

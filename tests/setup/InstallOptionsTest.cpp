@@ -9,10 +9,16 @@
 #include <thread>
 #include <vector>
 
+// The first row to ask for the options: an empty default folder an earlier program left is
+// taken away first, so that the options are seen making it, and the one they make goes after.
 TEST(InstallOptions, StartsWithTheDefaultFolderCreatedAndBothFlagsOn)
 {
+    const std::wstring programs = GetSpecialFolder(CSIDL_PROGRAM_FILESX86);
+    const std::wstring expected = programs + L"\\Velmora";
+    RemoveDirectoryW(expected.c_str());
+    ASSERT_FALSE(FolderExists(expected)) << "an earlier program's folder, not empty";
+    const CAddedEntries made(programs, L"Velmora");
     CInstallOptions& options = CInstallOptions::Instance();
-    const std::wstring expected = GetSpecialFolder(CSIDL_PROGRAM_FILESX86) + L"\\Velmora";
     EXPECT_EQ(options.GetInstallFolder(), expected);
     EXPECT_TRUE(FolderExists(expected));
     EXPECT_TRUE(options.IsDesktopShortcut());

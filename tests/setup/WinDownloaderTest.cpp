@@ -868,7 +868,9 @@ TEST_F(WinDownloaderTest, DownloadsOverHttpsFromLocalhost)
 
 TEST_F(WinDownloaderTest, HandOffStartsTheDownloadedSetupWhichReportsActive)
 {
-    // The stand-in reports in the user's data folder, as the full setup does.
+    // The stand-in reports in the user's data folder, as the full setup does, and the options
+    // make the default install folder when first asked for: both left as they were found.
+    const CInstallLeftovers leftovers;
     const std::wstring dataFolder = PrepareDataFolder();
     DeleteFileW((dataFolder + L"\\handoff-args.txt").c_str());
     DeleteFileW((dataFolder + L"\\handoff-env.txt").c_str());
@@ -1137,6 +1139,34 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
         << "a late file came";
     EXPECT_EQ(RequestCount(prefix + kQuery) - requests, 1) << "an attempt after the discard";
+    for (const std::wstring& name : FilesIn(data.Path()))
+        ADD_FAILURE() << "kept: " << std::string(name.begin(), name.end());
+}
+
+// The owner goes just as the transfer completes: its file has taken the target's name, and is
+// checked and held after the discard found nothing held to delete. The run ends without a
+// download, and the file goes with it.
+TEST_F(WinDownloaderTest, ADiscardJustAsTheTransferCompletesKeepsNothing)
+{
+    CTestFolder data(L"dl-discard-end");
+    const std::wstring target = MakeDownloadTarget(data.Path());
+    CStatusLog log;
+    CWinDownloader downloader(log.Callback(), HttpUrl(L""), target, Signers());
+    int transfers = 0;
+    bool whole = false;
+    downloader.SetAfterTransfer([&] {
+        ++transfers;
+        whole = IsPayload(ReadWholeFile(target));
+        downloader.DiscardDownload();
+    });
+    ASSERT_TRUE(downloader.Start());
+    ASSERT_TRUE(log.WaitForEnds(1));
+    EXPECT_EQ(transfers, 1);
+    EXPECT_TRUE(whole) << "the instant was not reached with the transfer's file";
+    const Status end = log.Statuses().back();
+    EXPECT_EQ(end.code, kDownloadFailed);
+    EXPECT_EQ(end.value, static_cast<double>(E_ABORT));
+    EXPECT_FALSE(downloader.IsDownloadAt(target)) << "still held for a start";
     for (const std::wstring& name : FilesIn(data.Path()))
         ADD_FAILURE() << "kept: " << std::string(name.begin(), name.end());
 }

@@ -82,8 +82,16 @@ export ZV_TEST_SHA256_REMADE_PAYLOAD="Z:${work//\//\\}\\file-sha256-signer-sha25
 # under Wine cannot make.
 mkdir -p "$work/held" && ln -s "$work/held" "$work/alias"
 export ZV_TEST_HELD_DIR="Z:${work//\//\\}\\held" ZV_TEST_HELD_ALIAS="Z:${work//\//\\}\\alias"
+trusted=
 if [ "$https_port" != 0 ] && timeout 60 "$runner" "$trust_exe" "Z:${work//\//\\}\\ca.der" </dev/null >/dev/null 2>&1; then
   export ZV_TEST_HTTPS_PORT=$https_port
+  trusted=$(openssl x509 -in "$work/ca.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
 fi
 
 timeout 430 "$runner" "$test_exe" </dev/null
+rc=$?
+# The prefix trusts the run's CA no longer: Wine keeps a trusted certificate as a key named after
+# its SHA-1 hash (deleted through the system store, it answered success and stayed).
+[ -n "$trusted" ] && timeout 60 "$runner" reg delete \
+  "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted" /f </dev/null >/dev/null 2>&1
+exit $rc

@@ -83,6 +83,29 @@ bool MarkUnmanaged()
     return written;
 }
 
+// Takes away what MarkUnmanaged wrote: the value, and each key up to the program's own that holds
+// nothing else then.
+void ForgetUnmanaged()
+{
+    std::wstring key = AppDefaultsKey();
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed");
+    const size_t programsKey = std::wcslen(L"Software\\Wine\\AppDefaults\\");
+    while (key.size() > programsKey) {
+        HKEY handle = nullptr;
+        DWORD subKeys = 1;
+        DWORD values = 1;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+            return;
+        const LSTATUS read = ::RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                                                nullptr, nullptr, nullptr, nullptr);
+        ::RegCloseKey(handle);
+        if (read != ERROR_SUCCESS || subKeys != 0 || values != 0 ||
+            ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()) != ERROR_SUCCESS)
+            return;
+        key.resize(key.rfind(L'\\'));
+    }
+}
+
 int RunInChild()
 {
     STARTUPINFOW startup = {};
@@ -215,8 +238,11 @@ CTimerScript::Step ClickInMsgBox(LPCWSTR control)
 
 int main(int argc, char** argv)
 {
-    if (apptest::IsWine() && apptest::MarkUnmanaged())
-        return apptest::RunInChild();
+    if (apptest::IsWine() && apptest::MarkUnmanaged()) {
+        const int code = apptest::RunInChild();
+        apptest::ForgetUnmanaged();
+        return code;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new apptest::ProgramEnvironment);
     return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "Downloader.h"
 #include "SkinPackage.h"
+#include "TestFolder.h"
 #include "ZVMainFrame.h"
 #include "ZVMsgBox.h"
 #include "ZVWhiteMsgBox.h"
@@ -281,6 +282,7 @@ public:
     }
 
 private:
+    const CInstallLeftovers m_leftovers; // of the install a row starts, once the frame is gone
     CDpiScope m_dpi;
     ZVMainFrame* m_frame = nullptr;
     HWND m_window = nullptr;

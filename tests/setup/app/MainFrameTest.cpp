@@ -177,6 +177,8 @@ protected:
         return seen;
     }
 
+    // Goes after each row, once the frame is gone.
+    const CInstallLeftovers m_leftovers;
     std::wstring m_dataFolder;
     std::wstring m_savedFolder;
     ZVMainFrame* m_frame = nullptr;

@@ -150,8 +150,36 @@ TEST_F(WhiteMsgBox, FitTimerSpreadsTheBoxOverItsOwnerAndCentresTheContent)
 
 // --- the finish page's shortcut writer ---
 
+// Links an earlier run left would pass for the ones written: they go first. What the row adds
+// (the menu folder, the default install folder the options make, the Uninstall key) goes after.
 TEST(FinishPage, WriteShortcutsMakesTheUninstallEntryAndStartMenuLinks)
 {
+    wchar_t programs[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, programs, CSIDL_COMMON_PROGRAMS, FALSE));
+    const std::wstring menu = std::wstring(programs) + L"\\Tessaly";
+    ASSERT_TRUE(RemoveLeftoverFolder(menu)) << "an earlier run's menu folder stays";
+    const CAddedEntries menuLeft(programs, L"Tessaly");
+    wchar_t programFiles[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE));
+    const CAddedEntries installLeft(programFiles, L"Velmora");
+    struct UninstallKeyLeft {
+        std::wstring key = ZVCore::GetUninstallKeyPath();
+        bool had = KeyHolds(key);
+        ~UninstallKeyLeft()
+        {
+            if (!had)
+                ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_32KEY, 0);
+        }
+        static bool KeyHolds(const std::wstring& path)
+        {
+            HKEY key = nullptr;
+            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+                return false;
+            ::RegCloseKey(key);
+            return true;
+        }
+    } uninstallLeft;
+
     CInstallOptions& options = CInstallOptions::Instance();
     const std::wstring before = options.GetInstallFolder();
     CTestFolder folder(L"shortcuts");
@@ -163,9 +191,6 @@ TEST(FinishPage, WriteShortcutsMakesTheUninstallEntryAndStartMenuLinks)
     EXPECT_TRUE(page.WriteShortcuts());
     options.SetInstallFolder(before);
 
-    wchar_t programs[MAX_PATH] = {};
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, programs, CSIDL_COMMON_PROGRAMS, FALSE));
-    const std::wstring menu = std::wstring(programs) + L"\\Tessaly";
     EXPECT_NE(::GetFileAttributesW((menu + L"\\Tessaly.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(::GetFileAttributesW((menu + L"\\卸载Tessaly.lnk").c_str()), INVALID_FILE_ATTRIBUTES);
 

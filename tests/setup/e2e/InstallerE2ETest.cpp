@@ -426,12 +426,21 @@ protected:
         EXPECT_EQ(Narrow(where.substr(std::min(newline + 1, where.size()))), "") << "the plug-in it loaded";
     }
 
+    // What a row's installs add goes after it, once its programs are gone, with the row's own
+    // folders at the root.
+    const CInstallLeftovers installsLeft_;
+    const CAddedEntries rootLeft_{L"C:\\", L"e2e-"};
     std::wstring log_;
     size_t seen_ = 0;
 };
 
 TEST_F(InstallerE2E, InstallDownloadsOnceHandsOverAndClosesAfterTheFullSetupIsActive)
 {
+    // The installer makes the default folder at its start: an empty one an earlier run left goes
+    // first, or it would pass for the one made.
+    const std::wstring folder = ProgramFilesFolder() + L"\\Velmora";
+    RemoveDirectoryW(folder.c_str());
+    ASSERT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "an earlier run's, not empty";
     CInstaller app;
     HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
     ASSERT_NE(frameWnd, nullptr);
@@ -444,7 +453,6 @@ TEST_F(InstallerE2E, InstallDownloadsOnceHandsOverAndClosesAfterTheFullSetupIsAc
     EXPECT_EQ(client.bottom, 420 * scale / 100);
     // The shadow follows the first frame, which Launch may return on.
     EXPECT_TRUE(WaitFor([&] { return app.VisibleCount(kShadowClass) >= 1; }, 10000)) << "no drop shadow";
-    const std::wstring folder = ProgramFilesFolder() + L"\\Velmora";
     EXPECT_EQ(folder, L"C:\\Program Files (x86)\\Velmora") << "the 32-bit programs' folder in every build";
     EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "default folder not made at start";
 
@@ -888,6 +896,9 @@ TEST_F(InstallerE2E, AProductFolderAnyoneMadeInTheCommonFolderNeitherStopsTheIns
     const std::wstring common = ShellFolder(CSIDL_COMMON_APPDATA);
     const std::wstring velmora = common + L"\\Velmora";
     const std::string unixVelmora = UnixPath(common) + "/Velmora";
+    // Each state is made where nothing is: what an earlier run left there goes first.
+    DeleteFileW(velmora.c_str());
+    ASSERT_TRUE(RemoveLeftoverFolder(velmora)) << "an earlier run's stays";
     const std::wstring target = L"C:\\e2e-velmora-target";
     CreateDirectoryW(target.c_str(), nullptr);
     const std::wstring fileText = L"not a folder";
@@ -1012,14 +1023,17 @@ TEST_F(InstallerE2E, ShellFolderValuesNamingSystemFoldersMakeNothingThere)
     };
     ASSERT_EQ(ShellFolder(CSIDL_APPDATA), system32) << "the value is not read as it stands";
     const std::wstring made = std::wstring(system32) + L"\\Velmora";
+    const std::wstring roamingBelowWindows = std::wstring(windows) + L"\\Roaming";
+    // What an earlier run left there is not this row's doing.
+    ASSERT_TRUE(RemoveLeftoverFolder(made) && RemoveLeftoverFolder(roamingBelowWindows)) << "an earlier run's stays";
     CInstaller app;
     HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");
     ASSERT_NE(frameWnd, nullptr);
     ClickIn(frameWnd, kFrameWidth, frame::kInstall);
     EXPECT_NE(app.WaitBox(20000), nullptr) << "no path box";
     EXPECT_EQ(GetFileAttributesW(made.c_str()), INVALID_FILE_ATTRIBUTES) << "made in the system folder";
-    EXPECT_EQ(GetFileAttributesW((std::wstring(windows) + L"\\Roaming").c_str()), INVALID_FILE_ATTRIBUTES);
-    RemoveDirectoryW(made.c_str());
+    EXPECT_EQ(GetFileAttributesW(roamingBelowWindows.c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveLeftoverFolder(made);
 }
 
 // The started setup loads no DLL from the user's data folder: a version.dll put there (imported
@@ -1049,7 +1063,10 @@ TEST_F(InstallerE2E, AVersionDllInTheDataFolderIsNotLoadedByTheStartedSetup)
     RemoveDirectoryW(probe.c_str());
     ClearDataFolder();
 
+    // The planted DLL goes into the data folder before any installer made it: made here when no
+    // earlier row left one.
     const std::wstring data = DataFolder();
+    CreateDirectoryW(data.c_str(), nullptr);
     ASSERT_TRUE(CopyFileW(marker.c_str(), (data + L"\\version.dll").c_str(), FALSE));
     CInstaller app;
     HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_OK");

@@ -113,9 +113,11 @@ link_worker &
 linker_pid=$!
 export ZV_E2E_LINK_REQUEST=$(winpath "$work")\\link-request ZV_E2E_LINK_DONE=$(winpath "$work")\\link-done
 export ZV_E2E_MARKER_DLL=$(winpath "$ZV_E2E_MARKER_LIB")
+trusted=
 if [ ${#tls_args[@]} -gt 0 ] &&
    timeout 60 "$runner" "$trust_exe" "$(winpath "$work/tls.der")" </dev/null >/dev/null 2>&1; then
   export ZV_E2E_INSTALLER_TLS=$(winpath "$tls_exe")
+  trusted=$(openssl x509 -in "$work/tls.pem" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
 fi
 
 # Every DLL the installer loads by name that is not one of Windows' KnownDLLs: what it links
@@ -139,3 +141,9 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$planted=n,b"
 export ZV_E2E_STDERR=$(winpath "$work")\\stderr.log
 export WINEDEBUG="${WINEDEBUG:+$WINEDEBUG,}trace+exec"
 timeout 380 "$runner" "$test_exe" "$@" </dev/null 2> >(tee "$work/stderr.log" >&2)
+rc=$?
+# The prefix trusts the run's certificate no longer: Wine keeps it as a key named after its SHA-1
+# hash (deleted through the system store, it answered success and stayed).
+[ -n "$trusted" ] && timeout 60 "$runner" reg delete \
+  "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted" /f </dev/null >/dev/null 2>&1
+exit $rc

@@ -19,20 +19,32 @@ constexpr wchar_t kParentClass[] = L"ShadowTestParent";
 // The shadow has a caption, so Wine treats it as a window-manager window and, with no manager on
 // the test display, waits two seconds for every hide. This program alone runs unmanaged; the key
 // must exist before the first window loads the display driver.
+// The program's key goes again at its end when it was not there.
 struct UnmanagedDisplay {
     UnmanagedDisplay()
     {
         wchar_t path[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, path, MAX_PATH);
         const wchar_t* name = wcsrchr(path, L'\\');
-        std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + (name ? name + 1 : path) + L"\\X11 Driver";
+        program = std::wstring(L"Software\\Wine\\AppDefaults\\") + (name ? name + 1 : path);
+        const std::wstring key = program + L"\\X11 Driver";
         HKEY handle = nullptr;
+        made = RegOpenKeyExW(HKEY_CURRENT_USER, program.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS;
+        if (!made)
+            RegCloseKey(handle);
         if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr)
             == ERROR_SUCCESS) {
             RegSetValueExW(handle, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
             RegCloseKey(handle);
         }
     }
+    ~UnmanagedDisplay()
+    {
+        if (made)
+            RegDeleteTreeW(HKEY_CURRENT_USER, program.c_str());
+    }
+    std::wstring program;
+    bool made = false;
 } g_unmanagedDisplay;
 
 LRESULT CALLBACK ParentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

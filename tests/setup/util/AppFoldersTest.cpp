@@ -73,8 +73,12 @@ public:
     }
     ~CFolderLink()
     {
-        if (!m_unix.empty())
-            RunUnix(L"Z:\\bin\\rm -f \"" + m_unix + L"\"");
+        if (m_unix.empty())
+            return;
+        RunUnix(L"Z:\\bin\\rm -f \"" + m_unix + L"\"");
+        // Gone before the folder holding it is: a removal that finds the link still there follows it.
+        for (int i = 0; i < 100 && GetFileAttributesW(m_link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+            Sleep(20);
     }
     CFolderLink(const CFolderLink&) = delete;
     CFolderLink& operator=(const CFolderLink&) = delete;
@@ -212,9 +216,45 @@ TEST(AppFolders, ProgressFileGivesTheLastValues)
     EXPECT_EQ(ReadProgressFile(folder.Sub(L"missing.txt")).outTime, 0);
 }
 
+namespace {
+
+// A value under the user's key, put back as it was when this goes.
+class CSavedValue {
+public:
+    CSavedValue(const wchar_t* key, const wchar_t* name) : m_key(key), m_name(name)
+    {
+        DWORD size = sizeof(m_data);
+        m_had = RegGetValueW(HKEY_CURRENT_USER, m_key, m_name, RRF_RT_ANY | RRF_NOEXPAND, &m_type, m_data, &size) ==
+                ERROR_SUCCESS;
+        m_size = size;
+    }
+    ~CSavedValue()
+    {
+        if (m_had)
+            RegSetKeyValueW(HKEY_CURRENT_USER, m_key, m_name, m_type, m_data, m_size);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, m_key, m_name);
+    }
+    CSavedValue(const CSavedValue&) = delete;
+    CSavedValue& operator=(const CSavedValue&) = delete;
+
+private:
+    const wchar_t* m_key;
+    const wchar_t* m_name;
+    BYTE m_data[2048] = {};
+    DWORD m_size = 0;
+    DWORD m_type = REG_NONE;
+    bool m_had = false;
+};
+
+} // namespace
+
 // A profile folder near the length limit once overran the lookup's buffer on the stack.
 TEST(AppFolders, AFolderPathOfFullLengthComesBackWhole)
 {
+    // The shell copies what it read into the old key: that copy is put back too.
+    const CSavedValue copied(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                             L"Local AppData");
     const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
     HKEY folders = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr),

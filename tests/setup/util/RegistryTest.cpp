@@ -54,14 +54,40 @@ std::wstring WideValue(const std::string& raw)
     return std::wstring(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / sizeof(wchar_t));
 }
 
+bool KeyOpens(HKEY root, const std::wstring& path, REGSAM view)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 class RegistryTest : public ::testing::Test {
 protected:
+    // The rows judge these keys absent at their start: what an earlier run left goes first. The
+    // Uninstall key the entry is written under goes after when the row made it.
+    void SetUp() override
+    {
+        m_hadUninstallKey = KeyOpens(HKEY_LOCAL_MACHINE, GetUninstallKeyPath(), kProgramView);
+        Clear();
+    }
     void TearDown() override
+    {
+        Clear();
+        if (!m_hadUninstallKey)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, GetUninstallKeyPath().c_str(), kProgramView, 0);
+    }
+
+private:
+    static void Clear()
     {
         DeleteKeyPath(kTestKey, 0);
         DeleteKeyPath(kMachineIdRoot, kProgramView);
         DeleteKeyPath(GetUninstallEntryPath(), kProgramView);
     }
+
+    bool m_hadUninstallKey = false;
 };
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ZVCore;
 
@@ -198,18 +200,93 @@ TEST(Shortcuts, PinningWithoutATemporaryFolderFailsAndTouchesNothing)
     EXPECT_EQ(text, "someone's own file");
 }
 
-// The shell here (Wine, like Windows 10 and later) has no "TaskbarPin" verb: a link was made and
-// deleted again, and nothing was pinned.
+namespace {
+
+// Takes the verb runner for the life of this object.
+class CVerbRunnerForTest {
+public:
+    explicit CVerbRunnerForTest(ShellRunner runner) { SetShellVerbRunner(std::move(runner)); }
+    ~CVerbRunnerForTest() { SetShellVerbRunner(nullptr); }
+    CVerbRunnerForTest(const CVerbRunnerForTest&) = delete;
+    CVerbRunnerForTest& operator=(const CVerbRunnerForTest&) = delete;
+};
+
+// The temporary folder named by TMP for the life of this object.
+class CTempFolderForTest {
+public:
+    explicit CTempFolderForTest(const std::wstring& folder)
+    {
+        wchar_t old[1024] = {};
+        m_had = GetEnvironmentVariableW(L"TMP", old, 1024) > 0;
+        m_old = old;
+        SetEnvironmentVariableW(L"TMP", (folder + L"\\").c_str());
+    }
+    ~CTempFolderForTest() { SetEnvironmentVariableW(L"TMP", m_had ? m_old.c_str() : nullptr); }
+    CTempFolderForTest(const CTempFolderForTest&) = delete;
+    CTempFolderForTest& operator=(const CTempFolderForTest&) = delete;
+
+private:
+    std::wstring m_old;
+    bool m_had = false;
+};
+
+int EntriesIn(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found = {};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return -1;
+    int entries = 0;
+    do {
+        entries += wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return entries;
+}
+
+} // namespace
+
+// The shell here (Wine, like Windows 10 and later) has no "TaskbarPin" verb: nothing is pinned.
+// The shell was handed a link to the target in a folder of a fresh name made for it in the
+// temporary folder, and both went again.
 TEST(Shortcuts, APinTheShellDoesNotMakeIsNotReportedAsMade)
 {
     ComScope com;
     CTestFolder folder(L"nopin");
     const std::wstring target = folder.Sub(L"app.exe");
     std::ofstream(target.c_str()) << "MZ";
-    EXPECT_FALSE(PinToTaskbar(target, folder.Path(), L"", L"ZvPinProbe", 0));
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    EXPECT_FALSE(Exists(std::wstring(temp) + L"ZvPinProbe.lnk"));
+    const std::wstring temp = folder.Sub(L"temp");
+    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+    std::vector<std::wstring> handed;
+    LinkInfo info;
+    bool linked = false;
+    bool pinned = false;
+    {
+        const CTempFolderForTest tmp(temp);
+        const CVerbRunnerForTest shell([&](const std::wstring& file, const wchar_t* verb, int show) {
+            handed.push_back(file);
+            linked = ReadLink(file, info);
+            return RunShellVerbAsUser(file, verb, show); // the shell's own answer
+        });
+        pinned = PinToTaskbar(target, folder.Path(), L"", L"ZvPinProbe", 0);
+    }
+    EXPECT_FALSE(pinned);
+    ASSERT_EQ(handed.size(), 1u);
+    const std::wstring& link = handed[0];
+    // "<temp>\VelmoraPin-<32 hexadecimal digits>\ZvPinProbe.lnk"
+    const std::wstring prefix = temp + L"\\VelmoraPin-";
+    ASSERT_EQ(link.compare(0, prefix.size(), prefix), 0) << std::string(link.begin(), link.end());
+    const std::wstring rest = link.substr(prefix.size());
+    EXPECT_EQ(rest.size(), 32 + std::wstring(L"\\ZvPinProbe.lnk").size());
+    EXPECT_EQ(rest.find_first_not_of(L"0123456789ABCDEF"), 32u);
+    EXPECT_EQ(rest.substr(32), L"\\ZvPinProbe.lnk");
+    EXPECT_TRUE(linked) << "no link handed to the shell";
+    wchar_t longTarget[MAX_PATH] = {};
+    GetLongPathNameW(info.target.c_str(), longTarget, MAX_PATH);
+    EXPECT_EQ(std::wstring(longTarget), target);
+    EXPECT_FALSE(Exists(link));
+    EXPECT_FALSE(Exists(link.substr(0, link.rfind(L'\\'))));
+    EXPECT_EQ(EntriesIn(temp), 0) << "the pin's folder or link left behind";
 }
 
 // The pin saved and deleted "%TEMP%\<name>.lnk": a link the user planted at that name took the

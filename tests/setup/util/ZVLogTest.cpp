@@ -1,4 +1,5 @@
 // The log file: lines appended in order with their time stamp, in the Chinese code page.
+#include "TestFolder.h"
 #include "util/AppFolders.h"
 #include "util/Shortcuts.h"
 #include "util/ZVLog.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 
 using namespace ZVCore;
 
@@ -66,6 +68,79 @@ TEST_F(LogTest, AFilePlantedAtTheLogsNameIsNotWritten)
     DeleteFileW(path.c_str());
     WriteLog(L"plain");
     EXPECT_NE(ReadAll(path).find("] - plain\r\n"), std::string::npos) << "a plain log is still written";
+}
+
+// A link at the log's name leads the line into the file it names: one of the log's name in
+// another folder, or another file beside the log. Neither is written, and the line goes nowhere.
+// A Unix link stands in (a Windows program cannot make one under Wine); the open follows it.
+TEST_F(LogTest, ALinkAtTheLogsNameIsNotWrittenThrough)
+{
+    const std::wstring path = GetLogPath();
+    ASSERT_FALSE(path.empty());
+    CTestFolder elsewhere(L"logelsewhere");
+    const struct {
+        const char* what;
+        std::wstring target;
+    } cases[] = {
+        {"a file of the log's name in another folder", elsewhere.Sub(L"ll.log")},
+        {"another file in the log's folder", path.substr(0, path.rfind(L'\\')) + L"\\other.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(c.target.c_str(), std::ios::binary) << "the user's victim";
+        DeleteFileW(path.c_str());
+        ASSERT_EQ(RunUnixCommand("ln -s '" + UnixPath(c.target) + "' '" + UnixPath(path) + "' && echo made"), "made");
+        WriteLog(L"through");
+        EXPECT_EQ(ReadAll(c.target), "the user's victim") << "written through the link";
+        // Wine's DeleteFileW would delete the target and leave the link.
+        ASSERT_EQ(RunUnixCommand("rm '" + UnixPath(path) + "' && echo gone"), "gone");
+    }
+}
+
+namespace {
+
+// Takes the log's opener for the life of this object.
+class COpenerForTest {
+public:
+    explicit COpenerForTest(LogFileOpener opener) { SetLogFileOpener(std::move(opener)); }
+    ~COpenerForTest() { SetLogFileOpener(nullptr); }
+    COpenerForTest(const COpenerForTest&) = delete;
+    COpenerForTest& operator=(const COpenerForTest&) = delete;
+};
+
+} // namespace
+
+// A symbolic link at the log's name whose target is missing: Windows opens the link itself when
+// asked for FILE_FLAG_OPEN_REPARSE_POINT, and an open that follows it makes the target, as the
+// administrator, where the user pointed it. Wine follows a link whatever the flags, and no Windows
+// program can make one there: the open stands in for Windows' answer, with a file elsewhere for
+// the link itself.
+TEST_F(LogTest, ALinkAtTheLogsNameMakesNothingWhereItLeads)
+{
+    const std::wstring path = GetLogPath();
+    ASSERT_FALSE(path.empty());
+    CTestFolder elsewhere(L"loglink");
+    const std::wstring target = elsewhere.Sub(L"made-through.dll");
+    const std::wstring linkItself = elsewhere.Sub(L"link");
+    std::ofstream(linkItself.c_str(), std::ios::binary) << "";
+    int opens = 0;
+    {
+        const COpenerForTest windows([&](const std::wstring& name, DWORD access, DWORD share, DWORD disposition,
+                                         DWORD flags) {
+            ++opens;
+            EXPECT_EQ(name, path);
+            if (flags & FILE_FLAG_OPEN_REPARSE_POINT)
+                return CreateFileW(linkItself.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
+            return CreateFileW(target.c_str(), access, share, nullptr, disposition, flags, nullptr);
+        });
+        WriteLog(L"through");
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "made where the link leads";
+    EXPECT_EQ(ReadAll(linkItself), "") << "written into the link";
+    WriteLog(L"plain");
+    EXPECT_NE(ReadAll(path).find("] - plain\r\n"), std::string::npos) << "the opener was not put back";
 }
 
 TEST_F(LogTest, ChineseTextIsWrittenInItsNarrowCodePage)
