@@ -3,7 +3,7 @@
 #include "PlainPath.h"
 #include "ProgramFileCheck.h"
 
-bool CCheckedDownload::Check(const std::wstring& path, const std::vector<SignerKeyHash>& keys)
+bool CCheckedDownload::Check(const std::wstring& path, const std::vector<ZvTrust::SignerKey>& keys)
 {
     Release();
     // Read sharing only: starting the program opens it for reading and execution, nothing more.
@@ -12,7 +12,7 @@ bool CCheckedDownload::Check(const std::wstring& path, const std::vector<SignerK
     if (!IsHeld())
         return false;
     // Both checks open the file again by its path; the hold lets nothing change it in between.
-    if (!IsWholeProgramFile(path) || !IsSignedByPinnedKey(path, m_file, keys)) {
+    if (!IsWholeProgramFile(path) || !ZvTrust::IsSignedByKey(path, m_file, keys)) {
         Release();
         return false;
     }

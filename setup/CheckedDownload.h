@@ -1,7 +1,7 @@
 // A downloaded program held open from its check until it has been started.
 #pragma once
 
-#include "SetupSigner.h"
+#include "SignerCheck.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@ public:
     // Opens the file without write or delete sharing and keeps it open when, read under that
     // hold, it is a whole program signed by one of keys; holds nothing otherwise. While it is held
     // no other program can change, rename over or delete it.
-    [[nodiscard]] bool Check(const std::wstring& path, const std::vector<SignerKeyHash>& keys);
+    [[nodiscard]] bool Check(const std::wstring& path, const std::vector<ZvTrust::SignerKey>& keys);
     void Release();
     [[nodiscard]] bool IsHeld() const { return m_file != INVALID_HANDLE_VALUE; }
     // Whether path, opened now, reaches the held file itself (same volume and file index) and is

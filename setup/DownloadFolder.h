@@ -66,12 +66,9 @@ DownloadSweep RemoveUnusedDownloadFolders(const std::wstring& root, const Downlo
 // Whether name has the form of a download folder's name.
 [[nodiscard]] bool IsDownloadFolderName(const std::wstring& name);
 
-// Whether the descriptor lets no one but the system and the administrators write: owned by
-// either, a protected DACL, and no entry that reaches the object or what is made in it granting
-// anyone else a right to write, delete or change who may. Entries it cannot read are refused.
-[[nodiscard]] bool IsAdminOnlyDescriptor(PSECURITY_DESCRIPTOR security);
-// Whether the folder, held by its name, is such a folder (see the .cpp for what Wine can tell);
-// a link is no such folder.
+// Whether the folder, held by its name, is one only the system and the administrators write, by
+// the rule for a folder made among every user's (ZvTrust::kProtectedFolderRule; under Wine what
+// the Unix mode tells); a link is no such folder.
 [[nodiscard]] bool IsAdminOnlyFolder(const std::wstring& path);
 
 // Deletes the downloads (32 hexadecimal digits + ".exe") in folder, each through a handle opened

@@ -1,7 +1,7 @@
 #include "SetupHandOff.h"
 
 #include "InstallOptions.h"
-#include "util/MachineEnvironment.h"
+#include "MachineEnvironment.h"
 
 #include <windows.h>
 
@@ -35,7 +35,7 @@ bool StartFullSetup(const std::wstring& targetPath)
     writable.push_back(L'\0');
     // Never the installer's own: UAC made that from the user's registry, with the user's PATH,
     // along which the setup's loader would look for a DLL it does not ship.
-    std::vector<wchar_t> environment = ZVCore::MachineEnvironmentBlock();
+    std::vector<wchar_t> environment = ZvTrust::MachineEnvironmentBlock();
     if (environment.empty())
         return false;
     STARTUPINFOW startup = {};

@@ -25,9 +25,9 @@ std::wstring GetAgreementUrl()
     return L"" ZV_AGREEMENT_BASE L"/agreement.html";
 }
 
-std::vector<SignerKeyHash> GetSetupSigners()
+std::vector<ZvTrust::SignerKey> GetSetupSigners()
 {
-    return ParseSignerKeys(L"" ZV_SETUP_SIGNER);
+    return ZvTrust::ParseSignerKeys(L"" ZV_SETUP_SIGNER);
 }
 
 DWORD GetDownloadStallLimitMs()

@@ -1,6 +1,6 @@
 #include "ShellFunctions.h"
 
-#include "util/UserShell.h"
+#include "UserShell.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -164,7 +164,7 @@ bool MakeDirectoryPath(const std::wstring& path)
 
 bool OpenWithShell(const std::wstring& target)
 {
-    return ZVCore::RunShellVerbAsUser(target, L"open", SW_SHOW);
+    return ZvTrust::RunShellVerbAsUser(target, L"open", SW_SHOW);
 }
 
 std::wstring ProductFolderIn(const std::wstring& chosen)

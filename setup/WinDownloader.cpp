@@ -282,7 +282,7 @@ STDMETHODIMP CWinDownloader::CBindCallback::GetBindInfoEx(DWORD*, BINDINFO*, DWO
 // --- downloader ---
 
 CWinDownloader::CWinDownloader(DownloadStatusCallback statusCallback, std::wstring url, std::wstring targetPath,
-                               std::vector<SignerKeyHash> signers, DWORD stallLimitMs, ULONGLONG maxBytes)
+                               std::vector<ZvTrust::SignerKey> signers, DWORD stallLimitMs, ULONGLONG maxBytes)
     : m_statusCallback(std::move(statusCallback)), m_signers(std::move(signers)), m_stallLimitMs(stallLimitMs),
       m_maxBytes(maxBytes), m_targetPath(std::move(targetPath)), m_url(std::move(url))
 {

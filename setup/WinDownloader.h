@@ -3,7 +3,7 @@
 
 #include "CheckedDownload.h"
 #include "Downloader.h"
-#include "SetupSigner.h"
+#include "SignerCheck.h"
 #include "WorkerThread.h"
 
 #include <windows.h>
@@ -95,7 +95,7 @@ public:
     // never two at once (see DownloadStatusCallback). Only a program signed
     // by one of signers counts as downloaded. Tests lower stallLimitMs and maxBytes.
     CWinDownloader(DownloadStatusCallback statusCallback, std::wstring url, std::wstring targetPath,
-                   std::vector<SignerKeyHash> signers, DWORD stallLimitMs = kStallLimitMs,
+                   std::vector<ZvTrust::SignerKey> signers, DWORD stallLimitMs = kStallLimitMs,
                    ULONGLONG maxBytes = kMaxDownloadBytes);
     // Waits for a run in progress.
     ~CWinDownloader() override;
@@ -127,7 +127,7 @@ private:
     [[nodiscard]] std::unique_ptr<CWorkerThread> MakeWorker();
 
     DownloadStatusCallback m_statusCallback;
-    std::vector<SignerKeyHash> m_signers;
+    std::vector<ZvTrust::SignerKey> m_signers;
     DWORD m_stallLimitMs = kStallLimitMs;
     ULONGLONG m_maxBytes = kMaxDownloadBytes;
     std::mutex m_holdLock; // the worker checks and holds, the owner starts or discards

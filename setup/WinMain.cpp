@@ -12,7 +12,7 @@
 #include <gdiplus.h>
 
 #include "manager/PaintManagerUI.h"
-#include "utils/SystemLibrary.h"
+#include "SystemLibrary.h"
 
 using namespace ZvUI;
 
@@ -70,7 +70,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     // First: the program runs as administrator, usually from the downloads folder, where anybody
     // may have left a DLL under a system DLL's name. GDI+ and the rest are delay-loaded for this.
-    RestrictDllSearch();
+    ZvTrust::RestrictDllSearch();
 
     // Switches of other installers are accepted and change nothing: the wizard always runs.
     (void)ParseSetupCommandLine(ZVCore::AnsiToWide(commandLine != nullptr ? commandLine : ""));

@@ -1,3 +1,4 @@
+#include "AdminFolderRule.h"
 #include "AppIni.h"
 #include "DataFolder.h"
 #include "DownloadFolder.h"
@@ -519,7 +520,8 @@ TEST(DownloadFolder, FoldersForTheAdministratorsAloneAreMadeWithTheirDescriptor)
     const CCreatorForTest judge([&](const std::wstring& folder, SECURITY_ATTRIBUTES* attributes) {
         ++made;
         adminOnly += attributes != nullptr && !attributes->bInheritHandle &&
-                             IsAdminOnlyDescriptor(attributes->lpSecurityDescriptor)
+                             ZvTrust::IsAdminOnlyDescriptor(attributes->lpSecurityDescriptor,
+                                                            ZvTrust::kProtectedFolderRule)
                          ? 1
                          : 0;
         return CreateDirectoryW(folder.c_str(), attributes) != FALSE;
@@ -770,171 +772,4 @@ TEST(DownloadFolder, RemovesTheDownloadsNothingUses)
     EXPECT_FALSE(IsDownloadName(L"0123456789abcdef0123456789ABCDEF.exe"));
     EXPECT_FALSE(IsDownloadName(L"0123456789ABCDEF0123456789ABCDE.exe"));
     EXPECT_FALSE(IsDownloadName(L"0123456789ABCDEF0123456789ABCDEF.dll"));
-}
-
-// --- the administrators-only rule, on descriptors as Windows keeps them ---
-
-namespace {
-
-struct Descriptor {
-    PSECURITY_DESCRIPTOR security = nullptr;
-    ~Descriptor() { LocalFree(security); }
-};
-
-// A descriptor made from SDDL, or null when this system's SDDL cannot say it.
-bool FromSddl(const std::wstring& sddl, Descriptor* made)
-{
-    return ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &made->security,
-                                                               nullptr) != FALSE;
-}
-
-// Owner the administrators, a protected DACL: the system's full control and one entry of the
-// given type, flags, rights and trustee, a condition or object type after it where the type has one.
-class CHandMadeDescriptor {
-public:
-    CHandMadeDescriptor(BYTE type, BYTE flags, ACCESS_MASK mask, const wchar_t* trustee)
-    {
-        ConvertStringSidToSidW(L"BA", &m_owner);
-        ConvertStringSidToSidW(trustee, &m_trustee);
-        ConvertStringSidToSidW(L"SY", &m_system);
-        std::vector<BYTE> ace(sizeof(ACE_HEADER) + sizeof(ACCESS_MASK));
-        const bool object = type == ACCESS_ALLOWED_OBJECT_ACE_TYPE || type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
-        if (object) {
-            const DWORD objectFlags = ACE_OBJECT_TYPE_PRESENT;
-            const BYTE* bytes = reinterpret_cast<const BYTE*>(&objectFlags);
-            ace.insert(ace.end(), bytes, bytes + sizeof(objectFlags));
-            ace.insert(ace.end(), sizeof(GUID), 0x5A);
-        }
-        const BYTE* sid = static_cast<const BYTE*>(m_trustee);
-        ace.insert(ace.end(), sid, sid + GetLengthSid(m_trustee));
-        if (type == ACCESS_ALLOWED_CALLBACK_ACE_TYPE || type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE)
-            ace.insert(ace.end(), {'a', 'r', 't', 'x'}); // a conditional expression's mark
-        auto* header = reinterpret_cast<ACE_HEADER*>(ace.data());
-        header->AceType = type;
-        header->AceFlags = flags;
-        header->AceSize = static_cast<WORD>(ace.size());
-        *reinterpret_cast<ACCESS_MASK*>(ace.data() + sizeof(ACE_HEADER)) = mask;
-        m_acl.resize(sizeof(ACL) + 64 + ace.size());
-        auto* acl = reinterpret_cast<ACL*>(m_acl.data());
-        m_ok = InitializeAcl(acl, static_cast<DWORD>(m_acl.size()), ACL_REVISION_DS) &&
-               AddAccessAllowedAce(acl, ACL_REVISION_DS, FILE_ALL_ACCESS, m_system) &&
-               AddAce(acl, ACL_REVISION_DS, MAXDWORD, ace.data(), static_cast<DWORD>(ace.size())) &&
-               InitializeSecurityDescriptor(&m_security, SECURITY_DESCRIPTOR_REVISION) &&
-               SetSecurityDescriptorOwner(&m_security, m_owner, FALSE) &&
-               SetSecurityDescriptorDacl(&m_security, TRUE, acl, FALSE) &&
-               SetSecurityDescriptorControl(&m_security, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-    }
-    ~CHandMadeDescriptor()
-    {
-        LocalFree(m_owner);
-        LocalFree(m_trustee);
-        LocalFree(m_system);
-    }
-    CHandMadeDescriptor(const CHandMadeDescriptor&) = delete;
-    CHandMadeDescriptor& operator=(const CHandMadeDescriptor&) = delete;
-
-    [[nodiscard]] bool IsMade() const { return m_ok; }
-    [[nodiscard]] PSECURITY_DESCRIPTOR Get() { return &m_security; }
-
-private:
-    PSID m_owner = nullptr;
-    PSID m_trustee = nullptr;
-    PSID m_system = nullptr;
-    std::vector<BYTE> m_acl;
-    SECURITY_DESCRIPTOR m_security = {};
-    bool m_ok = false;
-};
-
-constexpr wchar_t kOurs[] = L"(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
-} // namespace
-
-TEST(AdminOnlyRule, OwnerProtectionAndTheDacl)
-{
-    const struct {
-        const wchar_t* sddl;
-        bool adminOnly;
-    } cases[] = {
-        {L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
-        {L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
-        {L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
-        {L"O:BAD:P", true}, // nobody at all; the owner may still change that
-        {L"O:BUD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
-        {L"O:S-1-5-21-1004336348-1177238915-682003330-1001D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
-        {L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},         // no owner
-        {L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},       // inherits from the parent
-        {L"O:BAD:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
-        {L"O:BA", false},                                          // no DACL: everyone anything
-        {L"O:BAD:P(D;OICI;FA;;;WD)(A;OICI;FA;;;BA)", true},       // a denial takes nothing
-        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FR;;;WD)(A;OICI;GRGX;;;BU)(A;;0x1200a9;;;AU)", true},
-        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;CO)(A;OICI;FA;;;OW)", true}, // the owner: SY or BA
-        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;CG)", false},   // the maker's group may be any
-        {L"O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;WD)", false},   // reaches every file made inside
-        {L"O:BAD:P(A;OICI;FA;;;BA)(A;CIIO;0x2;;;BU)", false},    // every folder made inside
-        {L"O:BAD:P(A;OICI;FA;;;BA)(A;IO;FA;;;WD)", true},        // reaches nothing
-    };
-    for (const auto& c : cases) {
-        Descriptor made;
-        ASSERT_TRUE(FromSddl(c.sddl, &made)) << std::string(c.sddl, c.sddl + wcslen(c.sddl));
-        EXPECT_EQ(IsAdminOnlyDescriptor(made.security), c.adminOnly) << std::string(c.sddl, c.sddl + wcslen(c.sddl));
-    }
-
-    // A null DACL lets everyone do everything.
-    PSID owner = nullptr;
-    ASSERT_TRUE(ConvertStringSidToSidW(L"BA", &owner));
-    SECURITY_DESCRIPTOR nullDacl = {};
-    ASSERT_TRUE(InitializeSecurityDescriptor(&nullDacl, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorOwner(&nullDacl, owner, FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&nullDacl, TRUE, nullptr, FALSE));
-    ASSERT_TRUE(SetSecurityDescriptorControl(&nullDacl, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
-    EXPECT_FALSE(IsAdminOnlyDescriptor(&nullDacl));
-    LocalFree(owner);
-    EXPECT_FALSE(IsAdminOnlyDescriptor(nullptr));
-}
-
-// Every right that changes what the folder holds or who may, for anyone but the system and the
-// administrators, through every kind of entry that grants.
-TEST(AdminOnlyRule, AnyWriteForAnyoneElseIsRefused)
-{
-    const wchar_t* const others[] = {L"WD", L"BU", L"AU", L"IU", L"S-1-5-21-1004336348-1177238915-682003330-1001"};
-    const struct {
-        const wchar_t* sddl;
-        ACCESS_MASK mask;
-    } writes[] = {
-        {L"0x2", FILE_WRITE_DATA}, {L"0x4", FILE_APPEND_DATA}, {L"0x10", FILE_WRITE_EA},
-        {L"0x40", FILE_DELETE_CHILD}, {L"0x100", FILE_WRITE_ATTRIBUTES}, {L"SD", DELETE},
-        {L"WD", WRITE_DAC}, {L"WO", WRITE_OWNER}, {L"GW", GENERIC_WRITE}, {L"GA", GENERIC_ALL}, {L"FA", FILE_ALL_ACCESS},
-    };
-    for (const wchar_t* other : others) {
-        for (const auto& write : writes) {
-            const std::wstring sddl =
-                std::wstring(L"O:BAD:P") + kOurs + L"(A;OICI;" + write.sddl + L";;;" + other + L")";
-            Descriptor made;
-            ASSERT_TRUE(FromSddl(sddl, &made)) << std::string(sddl.begin(), sddl.end());
-            EXPECT_FALSE(IsAdminOnlyDescriptor(made.security)) << std::string(sddl.begin(), sddl.end());
-        }
-    }
-    // Object and callback entries, made by hand (Wine's SDDL knows no callback entries).
-    const BYTE granting[] = {ACCESS_ALLOWED_ACE_TYPE, ACCESS_ALLOWED_OBJECT_ACE_TYPE, ACCESS_ALLOWED_CALLBACK_ACE_TYPE,
-                             ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE};
-    for (const BYTE type : granting) {
-        for (const auto& write : writes) {
-            CHandMadeDescriptor everyone(type, OBJECT_INHERIT_ACE, write.mask, L"WD");
-            ASSERT_TRUE(everyone.IsMade()) << static_cast<int>(type);
-            EXPECT_FALSE(IsAdminOnlyDescriptor(everyone.Get())) << "type " << static_cast<int>(type) << " mask "
-                                                                << std::hex << write.mask;
-        }
-        CHandMadeDescriptor reading(type, OBJECT_INHERIT_ACE, FILE_GENERIC_READ, L"WD");
-        EXPECT_TRUE(IsAdminOnlyDescriptor(reading.Get())) << "reading, type " << static_cast<int>(type);
-        CHandMadeDescriptor admins(type, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS, L"BA");
-        EXPECT_TRUE(IsAdminOnlyDescriptor(admins.Get())) << "the administrators, type " << static_cast<int>(type);
-    }
-    // Denials of every kind take nothing.
-    for (const BYTE type : {BYTE(ACCESS_DENIED_ACE_TYPE), BYTE(ACCESS_DENIED_CALLBACK_ACE_TYPE)}) {
-        CHandMadeDescriptor denied(type, 0, FILE_ALL_ACCESS, L"WD");
-        EXPECT_TRUE(IsAdminOnlyDescriptor(denied.Get())) << "denial type " << static_cast<int>(type);
-    }
-    // An entry of a kind not known here may grant anything.
-    CHandMadeDescriptor compound(ACCESS_ALLOWED_COMPOUND_ACE_TYPE, 0, FILE_GENERIC_READ, L"WD");
-    EXPECT_FALSE(IsAdminOnlyDescriptor(compound.Get()));
 }

@@ -202,16 +202,16 @@ std::wstring Env(const char* name)
 }
 
 // The key the test run signed its payloads with.
-std::vector<SignerKeyHash> Signers()
+std::vector<ZvTrust::SignerKey> Signers()
 {
-    return ParseSignerKeys(Env("ZV_TEST_SIGNER"));
+    return ZvTrust::ParseSignerKeys(Env("ZV_TEST_SIGNER"));
 }
 
 // The test key with its last byte changed: a pin compared on a prefix would take it.
-std::vector<SignerKeyHash> NearlyTheSigners()
+std::vector<ZvTrust::SignerKey> NearlyTheSigners()
 {
-    std::vector<SignerKeyHash> keys = Signers();
-    for (SignerKeyHash& key : keys)
+    std::vector<ZvTrust::SignerKey> keys = Signers();
+    for (ZvTrust::SignerKey& key : keys)
         key.back() ^= 0x01;
     return keys;
 }
@@ -633,7 +633,7 @@ TEST_F(WinDownloaderTest, ACutOrForeignBodyIsTriedThreeTimesAndLeavesNoFile)
             run.redirectedTo = c.redirectedTo + kQuery;
         const std::wstring url = c.source == kHttps ? L"https://localhost:" + Env("ZV_TEST_HTTPS_PORT") + run.path
                                                     : HttpUrl(c.prefix);
-        std::vector<SignerKeyHash> signers = Signers();
+        std::vector<ZvTrust::SignerKey> signers = Signers();
         ASSERT_EQ(signers.size(), 1u);
         if (c.source == kHttpUnpinned)
             signers.clear();

@@ -1178,7 +1178,7 @@ TEST_F(MainFrame, TheRealDownloadersWorkerReachesTheFrameThroughItsWindow)
         std::wstring url = L"file:///" + source;
         for (wchar_t& c : url)
             c = c == L'\\' ? L'/' : c;
-        real = std::make_unique<CWinDownloader>(spy, url, target, ParseSignerKeys(L"" ZV_TEST_SIGNER));
+        real = std::make_unique<CWinDownloader>(spy, url, target, ZvTrust::ParseSignerKeys(L"" ZV_TEST_SIGNER));
         return real.get();
     });
     Click(L"installBtn");

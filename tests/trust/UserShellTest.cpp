@@ -1,5 +1,5 @@
 // Which shell runs a verb: the installer's own only when it is not elevated.
-#include "util/UserShell.h"
+#include "UserShell.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace ZVCore;
+using namespace ZvTrust;
 
 namespace {
 

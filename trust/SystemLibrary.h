@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace ZvUI {
+namespace ZvTrust {
 
 // Limits every later load by bare name (LoadLibrary, delay-loaded imports, DLLs that system DLLs
 // load) to the system folder and the folders in extraDirs (LOAD_LIBRARY_SEARCH_* flags), and takes
@@ -16,4 +16,4 @@ bool RestrictDllSearch(DWORD extraDirs = 0);
 // the current folder; null when it is not there or the name holds a path.
 [[nodiscard]] HMODULE LoadSystemLibrary(LPCWSTR name);
 
-}  // namespace ZvUI
+} // namespace ZvTrust

@@ -1,10 +1,10 @@
-// The environment the elevated installer gives the program it starts: the machine's, never the user's.
+// The environment an elevated program gives a program it starts: the machine's, never the user's.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace ZVCore {
+namespace ZvTrust {
 
 // A block for CreateProcessW with CREATE_UNICODE_ENVIRONMENT, sorted by name as Windows keeps one:
 // the machine's variables (CreateEnvironmentBlock without a token, which reads no user's
@@ -17,4 +17,4 @@ namespace ZVCore {
 // WindowsPowerShell\v1.0. Empty when the system folders cannot be read.
 [[nodiscard]] std::wstring SystemFoldersPath();
 
-} // namespace ZVCore
+} // namespace ZvTrust

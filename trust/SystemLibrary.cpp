@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-namespace ZvUI {
+namespace ZvTrust {
 
 namespace {
 
@@ -25,7 +25,7 @@ bool HasSearchFlags()
     return has;
 }
 
-}  // namespace
+} // namespace
 
 bool RestrictDllSearch(DWORD extraDirs)
 {
@@ -55,4 +55,4 @@ HMODULE LoadSystemLibrary(LPCWSTR name)
     return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-}  // namespace ZvUI
+} // namespace ZvTrust

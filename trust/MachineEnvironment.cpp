@@ -1,4 +1,4 @@
-#include "WinMachineEnvironment.h"
+#include "MachineEnvironment.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -8,40 +8,42 @@
 #include <algorithm>
 #include <memory>
 
+namespace ZvTrust {
+
 namespace {
 
 struct EnvironmentBlockDeleter {
-    void operator()(void *block) const { DestroyEnvironmentBlock(block); }
+    void operator()(void* block) const { DestroyEnvironmentBlock(block); }
 };
 
 // Set here from the process's own profile, whatever the machine's block says (without a token it
 // names the default profile's folders).
-constexpr const wchar_t *kProfileNames[] = {L"APPDATA", L"HOMEDRIVE", L"HOMEPATH", L"LOCALAPPDATA",
+constexpr const wchar_t* kProfileNames[] = {L"APPDATA", L"HOMEDRIVE", L"HOMEPATH", L"LOCALAPPDATA",
                                             L"PATH",    L"USERNAME",  L"USERPROFILE"};
 
-std::wstring nameOf(const std::wstring &entry)
+std::wstring NameOf(const std::wstring& entry)
 {
     // A leading '=' belongs to the name (the drives' current folders are "=C:=C:\...").
     return entry.substr(0, entry.find(L'=', 1));
 }
 
-bool sameName(const std::wstring &a, const std::wstring &b)
+bool SameName(const std::wstring& a, const std::wstring& b)
 {
     return a.size() == b.size()
            && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE)
                   == CSTR_EQUAL;
 }
 
-bool nameBefore(const std::wstring &a, const std::wstring &b)
+bool NameBefore(const std::wstring& a, const std::wstring& b)
 {
-    const std::wstring left = nameOf(a);
-    const std::wstring right = nameOf(b);
+    const std::wstring left = NameOf(a);
+    const std::wstring right = NameOf(b);
     return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
                                 static_cast<int>(right.size()), TRUE)
            == CSTR_LESS_THAN;
 }
 
-std::wstring knownFolder(REFKNOWNFOLDERID id)
+std::wstring KnownFolder(REFKNOWNFOLDERID id)
 {
     PWSTR path = nullptr;
     // Not verified, never made: only the name is wanted.
@@ -51,14 +53,14 @@ std::wstring knownFolder(REFKNOWNFOLDERID id)
     return folder;
 }
 
-std::wstring folderFrom(UINT(WINAPI *read)(LPWSTR, UINT))
+std::wstring FolderFrom(UINT(WINAPI* read)(LPWSTR, UINT))
 {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = read(folder, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
 
-void addEntry(std::vector<std::wstring> &entries, const wchar_t *name, const std::wstring &value)
+void AddEntry(std::vector<std::wstring>& entries, const wchar_t* name, const std::wstring& value)
 {
     if (!value.empty())
         entries.push_back(std::wstring(name) + L"=" + value);
@@ -66,56 +68,58 @@ void addEntry(std::vector<std::wstring> &entries, const wchar_t *name, const std
 
 } // namespace
 
-std::wstring systemFoldersPath()
+std::wstring SystemFoldersPath()
 {
-    const std::wstring system = folderFrom(GetSystemDirectoryW);
+    const std::wstring system = FolderFrom(GetSystemDirectoryW);
     // The machine's Windows folder; GetWindowsDirectoryW names a private one per user on a
     // terminal server.
-    const std::wstring windows = folderFrom(GetSystemWindowsDirectoryW);
+    const std::wstring windows = FolderFrom(GetSystemWindowsDirectoryW);
     if (system.empty() || windows.empty())
         return std::wstring();
     return system + L";" + windows + L";" + system + L"\\Wbem;" + system + L"\\WindowsPowerShell\\v1.0";
 }
 
-std::vector<wchar_t> machineEnvironmentBlock()
+std::vector<wchar_t> MachineEnvironmentBlock()
 {
-    void *made = nullptr;
+    void* made = nullptr;
     if (!CreateEnvironmentBlock(&made, nullptr, FALSE) || !made)
         return std::vector<wchar_t>();
     const std::unique_ptr<void, EnvironmentBlockDeleter> machine(made);
-    const std::wstring path = systemFoldersPath();
+    const std::wstring path = SystemFoldersPath();
     if (path.empty())
         return std::vector<wchar_t>();
 
     std::vector<std::wstring> entries;
-    for (const wchar_t *entry = static_cast<const wchar_t *>(machine.get()); *entry; entry += wcslen(entry) + 1) {
-        const std::wstring name = nameOf(entry);
+    for (const wchar_t* entry = static_cast<const wchar_t*>(machine.get()); *entry; entry += wcslen(entry) + 1) {
+        const std::wstring name = NameOf(entry);
         const bool replaced = std::any_of(std::begin(kProfileNames), std::end(kProfileNames),
-                                          [&](const wchar_t *ours) { return sameName(name, ours); });
+                                          [&](const wchar_t* ours) { return SameName(name, ours); });
         if (!replaced)
             entries.push_back(entry);
     }
-    addEntry(entries, L"PATH", path);
-    const std::wstring profile = knownFolder(FOLDERID_Profile);
-    addEntry(entries, L"USERPROFILE", profile);
+    AddEntry(entries, L"PATH", path);
+    const std::wstring profile = KnownFolder(FOLDERID_Profile);
+    AddEntry(entries, L"USERPROFILE", profile);
     // "C:\Users\name" as HOMEDRIVE "C:" and HOMEPATH "\Users\name"; a profile on a share has none.
     if (profile.size() > 2 && profile[1] == L':') {
-        addEntry(entries, L"HOMEDRIVE", profile.substr(0, 2));
-        addEntry(entries, L"HOMEPATH", profile.size() > 3 ? profile.substr(2) : L"\\");
+        AddEntry(entries, L"HOMEDRIVE", profile.substr(0, 2));
+        AddEntry(entries, L"HOMEPATH", profile.size() > 3 ? profile.substr(2) : L"\\");
     }
-    addEntry(entries, L"APPDATA", knownFolder(FOLDERID_RoamingAppData));
-    addEntry(entries, L"LOCALAPPDATA", knownFolder(FOLDERID_LocalAppData));
+    AddEntry(entries, L"APPDATA", KnownFolder(FOLDERID_RoamingAppData));
+    AddEntry(entries, L"LOCALAPPDATA", KnownFolder(FOLDERID_LocalAppData));
     wchar_t user[257] = {};
     DWORD userLength = 257;
     if (GetUserNameW(user, &userLength) && userLength > 1)
-        addEntry(entries, L"USERNAME", user);
+        AddEntry(entries, L"USERNAME", user);
 
-    std::stable_sort(entries.begin(), entries.end(), nameBefore);
+    std::stable_sort(entries.begin(), entries.end(), NameBefore);
     std::vector<wchar_t> block;
-    for (const std::wstring &entry : entries) {
+    for (const std::wstring& entry : entries) {
         block.insert(block.end(), entry.begin(), entry.end());
         block.push_back(L'\0');
     }
     block.push_back(L'\0');
     return block;
 }
+
+} // namespace ZvTrust

@@ -1,4 +1,4 @@
-#include "SetupSigner.h"
+#include "SignerCheck.h"
 
 #include <softpub.h>
 #include <wincrypt.h>
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+namespace ZvTrust {
 
 namespace {
 
@@ -22,7 +24,7 @@ int HexDigit(wchar_t c)
     return -1;
 }
 
-bool ParseKey(const std::wstring& text, SignerKeyHash* key)
+bool ParseKey(const std::wstring& text, SignerKey* key)
 {
     if (text.size() != key->size() * 2)
         return false;
@@ -46,7 +48,7 @@ std::wstring Trimmed(const std::wstring& text)
 
 // The key as openssl prints it with "x509 -pubkey | pkey -pubin -outform DER": the certificate's
 // SubjectPublicKeyInfo encoded again.
-bool HashPublicKey(PCCERT_CONTEXT cert, SignerKeyHash* hash)
+bool HashPublicKey(PCCERT_CONTEXT cert, SignerKey* hash)
 {
     if (!cert || !cert->pCertInfo)
         return false;
@@ -108,13 +110,13 @@ private:
 
 } // namespace
 
-std::vector<SignerKeyHash> ParseSignerKeys(const std::wstring& setting)
+std::vector<SignerKey> ParseSignerKeys(const std::wstring& setting)
 {
-    std::vector<SignerKeyHash> keys;
+    std::vector<SignerKey> keys;
     size_t at = 0;
     while (at <= setting.size()) {
         const size_t end = std::min(setting.find_first_of(L";,", at), setting.size());
-        SignerKeyHash key = {};
+        SignerKey key = {};
         if (ParseKey(Trimmed(setting.substr(at, end - at)), &key))
             keys.push_back(key);
         at = end + 1;
@@ -122,7 +124,12 @@ std::vector<SignerKeyHash> ParseSignerKeys(const std::wstring& setting)
     return keys;
 }
 
-bool IsSignedByPinnedKey(const std::wstring& path, HANDLE file, const std::vector<SignerKeyHash>& keys)
+bool IsSignedByKey(const std::wstring& path, HANDLE file, const std::vector<SignerKey>& keys)
+{
+    return IsSignedByKey(path, file, keys, 0);
+}
+
+bool IsSignedByKey(const std::wstring& path, HANDLE file, const std::vector<SignerKey>& keys, LONG failure)
 {
     if (keys.empty() || file == INVALID_HANDLE_VALUE || file == nullptr)
         return false;
@@ -140,8 +147,9 @@ bool IsSignedByPinnedKey(const std::wstring& path, HANDLE file, const std::vecto
     data.dwStateAction = WTD_STATEACTION_VERIFY;
     data.dwProvFlags = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG trusted = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    const LONG verdict = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     const CTrustState state(data, action);
+    const LONG trusted = failure != 0 ? failure : verdict;
     if (trusted != ERROR_SUCCESS || !data.hWVTStateData)
         return false;
 
@@ -153,8 +161,10 @@ bool IsSignedByPinnedKey(const std::wstring& path, HANDLE file, const std::vecto
     // WinVerifyTrust took one over MD5 or SHA-1 under Wine: the digests are the program's to check.
     if (!IsSignedOverStrongDigests(*provider, *signer))
         return false;
-    SignerKeyHash hash = {};
+    SignerKey hash = {};
     if (!HashPublicKey(signer->pasCertChain[0].pCert, &hash))
         return false;
     return std::find(keys.begin(), keys.end(), hash) != keys.end();
 }
+
+} // namespace ZvTrust

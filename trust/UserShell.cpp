@@ -1,6 +1,6 @@
-#include "util/UserShell.h"
+#include "UserShell.h"
 
-#include "util/ComPtr.h"
+#include "ComPtr.h"
 
 #include <windows.h>
 #include <exdisp.h>
@@ -10,7 +10,7 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
-namespace ZVCore {
+namespace ZvTrust {
 
 namespace {
 
@@ -46,6 +46,24 @@ bool SetText(Variant& target, const wchar_t* text)
     target.v.bstrVal = SysAllocString(text);
     return target.v.bstrVal != nullptr;
 }
+
+// COM for the call's length where the thread has none; a thread that has it keeps its own.
+class CComScope {
+public:
+    CComScope() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~CComScope()
+    {
+        if (SUCCEEDED(m_result))
+            CoUninitialize();
+    }
+    CComScope(const CComScope&) = delete;
+    CComScope& operator=(const CComScope&) = delete;
+    // Initialised here or before, in either model.
+    [[nodiscard]] bool IsReady() const { return SUCCEEDED(m_result) || m_result == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT m_result;
+};
 
 // The desktop's folder view in the shell's process, as automation sees it.
 bool FindDesktopShellDispatch(ComPtr<IShellDispatch2>& shell)
@@ -121,6 +139,13 @@ bool RunInDesktopShell(const std::wstring& file, const wchar_t* verb, int show)
     return shell.p->ShellExecute(target.s, arguments.v, folder.v, operation.v, showCommand.v) == S_OK;
 }
 
+bool OpenInDesktopShell(const std::wstring& path)
+{
+    const CComScope com;
+    // No arguments and no folder of ours: the shell starts it as a double-click would.
+    return com.IsReady() && RunInDesktopShell(path, L"open", SW_SHOWNORMAL);
+}
+
 bool RunShellVerbAsUser(const std::wstring& file, const wchar_t* verb, int show)
 {
     return RunShellVerbAsUser(file, verb, show, IsProcessElevated(), {RunInThisProcess, RunInDesktopShell});
@@ -135,4 +160,4 @@ bool RunShellVerbAsUser(const std::wstring& file, const wchar_t* verb, int show,
     return runner && runner(file, verb, show);
 }
 
-} // namespace ZVCore
+} // namespace ZvTrust

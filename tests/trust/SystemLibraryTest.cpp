@@ -1,14 +1,14 @@
 // System DLLs by bare name only.
 
-#include "utils/SystemLibrary.h"
+#include "SystemLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../../support/WorkingFolder.h"
+#include "../support/WorkingFolder.h"
 
-using ZvUI::LoadSystemLibrary;
+using ZvTrust::LoadSystemLibrary;
 
 // A name that holds a path is refused before any load: a full path names a file anywhere, a
 // relative one is resolved against the current folder. This program itself stands in for a DLL

@@ -1,7 +1,7 @@
 // An owning COM interface pointer, released when it goes.
 #pragma once
 
-namespace ZVCore {
+namespace ZvTrust {
 
 template <class T>
 struct ComPtr {
@@ -18,4 +18,4 @@ struct ComPtr {
     void** Out() { return reinterpret_cast<void**>(&p); }
 };
 
-} // namespace ZVCore
+} // namespace ZvTrust
