@@ -1,17 +1,18 @@
 // Entry of the setup program: COM, GDI+, the skin, and the main frame run modally.
-#include "CommandLine.h"
-#include "ShellFunctions.h"
-#include "SkinPackage.h"
-#include "WndShadow.h"
-#include "ZVMainFrame.h"
-#include "ZVMsgBox.h"
 #include "util/CodePage.h"
+#include "util/CommandLine.h"
+#include "util/ShellFunctions.h"
+#include "wizard/SkinPackage.h"
+#include "wizard/WndShadow.h"
+#include "wizard/ZVMainFrame.h"
+#include "wizard/ZVMsgBox.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <gdiplus.h>
 
 #include "manager/PaintManagerUI.h"
+
 #include "SystemLibrary.h"
 
 using namespace ZvUI;

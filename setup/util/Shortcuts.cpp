@@ -1,7 +1,7 @@
 #include "util/Shortcuts.h"
 
-#include "DownloadFolder.h"
-#include "util/ZVLog.h"
+#include "download/DownloadFolder.h"
+#include "userfiles/ZVLog.h"
 
 #include "ComPtr.h"
 
