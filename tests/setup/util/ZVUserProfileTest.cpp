@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -330,6 +331,23 @@ std::string Utf16(const std::string& text)
     return wide;
 }
 
+// Bytes outside printable ASCII as "\\xNN".
+std::string Shown(const std::string& bytes)
+{
+    std::string shown;
+    for (char c : bytes) {
+        const unsigned byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            char escaped[8] = {};
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 // Every "%" in text replaced by value.
 std::string WithValue(std::string text, const std::string& value)
 {
@@ -346,13 +364,13 @@ std::string WithValue(std::string text, const std::string& value)
 TEST_F(UserProfileTest, IsWrittenAsTheProfileFunctionsWriteAStructure)
 {
     ZVUserProfile& profile = ZVUserProfile::Instance();
-    // Bytes of every value, and a sum far past 256.
+    // Bytes of every value, a sum far past 256 and a checksum past 0x7F (0x9B).
     profile.SetUserId(static_cast<int64_t>(0xF0E1D2C3B4A59687ULL));
     std::string text4;
     for (int i = 1; i < 256; ++i)
         text4 += static_cast<char>(i);
     profile.SetText4(text4 + text4);
-    profile.SetLevel(0x7F00FF01);
+    profile.SetLevel(0x7F40FF01);
     const ZVUserProfileData expected = profile.Snapshot();
 
     // What the profile functions write for it, in a fresh file of their own.
@@ -365,6 +383,7 @@ TEST_F(UserProfileTest, IsWrittenAsTheProfileFunctionsWriteAStructure)
     ASSERT_NE(equals, std::string::npos) << fresh;
     const std::string value = fresh.substr(equals + 1, fresh.find('\r', equals) - equals - 1);
     ASSERT_EQ(value.size(), 2 * sizeof(expected) + 2);
+    ASSERT_EQ(value.substr(value.size() - 2), "9B") << "the checksum the data was chosen for";
 
     const struct {
         const char* what;
@@ -394,7 +413,7 @@ TEST_F(UserProfileTest, IsWrittenAsTheProfileFunctionsWriteAStructure)
             WriteBytes(path, c.before);
         ASSERT_TRUE(profile.Save());
         const std::string after = ReadBytes(path);
-        EXPECT_TRUE(after == WithValue(c.after, value)) << after.substr(0, 200);
+        EXPECT_TRUE(after == WithValue(c.after, value)) << Shown(after.substr(0, 120));
         ZVUserProfileData data = {};
         ASSERT_TRUE(ReadSaved(data));
         EXPECT_EQ(std::memcmp(&data, &expected, sizeof(data)), 0) << "read back otherwise";
