@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,6 +233,41 @@ int RequestCount(const std::wstring& path)
         count += line == wanted ? 1 : 0;
     return count;
 }
+
+// The host's answer to a request for path, which tells it something (not a download); empty when
+// it gave none.
+std::string AskHost(const std::wstring& path)
+{
+    const HINTERNET session = InternetOpenW(L"zv-test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session)
+        return std::string();
+    const std::wstring url = L"http://127.0.0.1:" + Env("ZV_TEST_HTTP_PORT") + path;
+    std::string answer;
+    const HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
+                                               INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
+    if (request) {
+        char chunk[64];
+        DWORD read = 0;
+        while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0 && answer.size() < 64)
+            answer.append(chunk, read);
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(session);
+    return answer;
+}
+
+// Asks the host for path when the scope ends, whichever way a row leaves it: for an answer the
+// host keeps up until the row has judged what it needed.
+class CAskHostAtEnd {
+public:
+    explicit CAskHostAtEnd(std::wstring path) : m_path(std::move(path)) {}
+    ~CAskHostAtEnd() { (void)AskHost(m_path); }
+    CAskHostAtEnd(const CAskHostAtEnd&) = delete;
+    CAskHostAtEnd& operator=(const CAskHostAtEnd&) = delete;
+
+private:
+    std::wstring m_path;
+};
 
 std::vector<char> ReadWholeFile(const std::wstring& path)
 {
@@ -695,6 +732,8 @@ TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
         DWORD begin = 0;
     };
     std::vector<Run> runs;
+    // The host redirects until the runs were judged (and before they go, so that none waits on it).
+    const CAskHostAtEnd endLoop(L"/end-redirect-loop");
     for (const auto& c : cases) {
         Run run;
         run.data = std::make_unique<CTestFolder>(L"dl-stall-" + std::to_wstring(&c - cases));
@@ -1011,22 +1050,7 @@ public:
     [[nodiscard]] int Release()
     {
         m_released = true;
-        const HINTERNET session = InternetOpenW(L"zv-test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        if (!session)
-            return -1;
-        const std::wstring url = L"http://127.0.0.1:" + Env("ZV_TEST_HTTP_PORT") + L"/release-late";
-        std::string answer;
-        const HINTERNET request =
-            InternetOpenUrlW(session, url.c_str(), nullptr, 0,
-                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
-        if (request) {
-            char chunk[64];
-            DWORD read = 0;
-            while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0)
-                answer.append(chunk, read);
-            InternetCloseHandle(request);
-        }
-        InternetCloseHandle(session);
+        const std::string answer = AskHost(L"/release-late");
         if (answer.empty() || answer.size() > 4 || answer.find_first_not_of("0123456789") != std::string::npos)
             return -1;
         return std::atoi(answer.c_str());

@@ -34,7 +34,8 @@ Paths (each with the query "ch=10009&app=50001"):
   /late-first/openapi/download  the first request as /late but with the --other-signer body; later
                                 ones send the payload at once
   /release-late                 sends the held rests now; answers with how many it released
-  /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
+  /redirect-loop/openapi/download redirects to itself until /end-redirect-loop, then 404
+  /end-redirect-loop            ends the redirect loop
   /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
 Endless bodies stop by themselves after ENDLESS_LIMIT bytes.
 """
@@ -52,7 +53,6 @@ import download_bodies
 QUERY = "ch=10009&app=50001"
 ENDLESS_LIMIT = 64 << 20
 SILENT_SECONDS = 120
-REDIRECT_LOOP_SECONDS = 45
 SIGN_IN = (b"<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head><body>"
            b"<form method=\"post\" action=\"/login\"><input name=\"user\"></form></body></html>\r\n")
 
@@ -71,7 +71,9 @@ class State:
         self.digest_signed = {f"/{os.path.splitext(os.path.basename(name))[0]}-signed/openapi/download":
                               open(name, "rb").read() for name in args.digest_signed}
         self.http_port = 0
-        self.first_loop = None
+        # The loop ends when the test has judged it, or with the server: never on a clock of
+        # its own that a slow client could outlast.
+        self.loop_ended = False
         self.table_at = download_bodies.certificate_table_at(self.payload)
         self.deadline = time.monotonic() + args.lifetime
         self.max_requests = args.max_requests
@@ -169,6 +171,10 @@ def make_handler(state):
             path, _, query = self.path.partition("?")
             if path == "/release-late":
                 self.send_body(str(state.release_late()).encode(), content_type="text/plain")
+            elif path == "/end-redirect-loop":
+                with state.lock:
+                    state.loop_ended = True
+                self.send_body(b"1", content_type="text/plain")
             elif query != QUERY:
                 self.send_error(404)
             elif path == "/openapi/download":
@@ -229,8 +235,7 @@ def make_handler(state):
                     self.send_late(state.other_signer)
             elif path == "/redirect-loop/openapi/download":
                 with state.lock:
-                    state.first_loop = state.first_loop or time.monotonic()
-                    looping = time.monotonic() - state.first_loop < REDIRECT_LOOP_SECONDS
+                    looping = not state.loop_ended
                 if looping:
                     self.redirect(self.path)
                 else:
