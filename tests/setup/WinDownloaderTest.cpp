@@ -1186,9 +1186,10 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
     const CDownloadThreads earlier;
-    CLateRests late;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers());
+    // After the downloader: a row that stops early sends the rest before the run is waited for.
+    CLateRests late;
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(WaitUntil([&] { return RequestCount(prefix + kQuery) > requests; }, 10000)) << "no request";
     downloader.DiscardDownload();
@@ -1256,9 +1257,9 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
     const CDownloadThreads earlier;
-    CLateRests late;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers(), kStall);
+    CLateRests late;
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ExpectOneCompleteRun(log, kDownloadDone);
@@ -1296,9 +1297,9 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
     const std::wstring target = MakeDownloadTarget(data.Path());
     const int before = RestsEnded(L"/late");
     const CDownloadThreads earlier;
-    CLateRests late;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(L"/late"), target, Signers(), kStall);
+    CLateRests late;
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ExpectOneCompleteRun(log, kDownloadFailed);
