@@ -12,6 +12,7 @@
 
 #include <shellapi.h>
 #include <shlobj.h>
+#include <wininet.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +100,31 @@ void SplitCommandLine(const std::wstring& line, std::wstring* program, std::wstr
     *args = end < line.size() ? line.substr(end + 1) : L"";
 }
 
+// Tells the server a word of the test's (/hold/NAME: the next answers of NAME wait; /release/NAME:
+// they go on now); its answer, how many waited, or -1 when it gave none. An order the row judges
+// is then one the row made, not one a clock left to chance.
+int TellServer(const std::wstring& word)
+{
+    const HINTERNET session = InternetOpenW(L"zv-e2e", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session)
+        return -1;
+    const std::wstring url = L"http://127.0.0.1:" + Env(L"ZV_E2E_OK_PORT") + word;
+    std::string answer;
+    const HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
+                                               INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
+    if (request) {
+        char chunk[16];
+        DWORD read = 0;
+        while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0 && answer.size() < 16)
+            answer.append(chunk, read);
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(session);
+    if (answer.empty() || answer.size() > 4 || answer.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(answer.c_str());
+}
+
 // Wall-clock time as the server logs it.
 double UnixSeconds()
 {
@@ -118,6 +144,13 @@ protected:
         log_ = Env(L"ZV_E2E_SERVER_LOG");
         ASSERT_FALSE(log_.empty()) << "run through run_e2e.sh";
         seen_ = ServerRequests(log_).size();
+    }
+
+    // Whatever a row left waiting at the server goes on, so that no later row meets it.
+    void TearDown() override
+    {
+        (void)TellServer(L"/release/paced");
+        (void)TellServer(L"/release/fail");
     }
 
     // Requests that reached the port since the test began; with "SENT", the paced bodies that
@@ -216,12 +249,16 @@ protected:
         }, 15000);
     }
 
-    // Starts the installer whose downloads fail, closes on the progress page while the download
-    // still retries and waits with the question open until the failure has reached the program;
-    // the question is the only box then. Null when it does not come to that.
+    // Starts the installer whose downloads fail, closes on the progress page while the host still
+    // holds the first attempt's answer, lets the attempts fail and waits with the question open
+    // until the failure has reached the program; the question is the only box then. Null when it
+    // does not come to that.
     HWND HoldTheCloseQuestionOverTheFailure(CInstaller& app, HWND* frameWnd)
     {
         const int port = Port(L"ZV_E2E_FAIL_PORT");
+        // No attempt is answered before the question is open: the failure comes under it, however
+        // long the question took.
+        EXPECT_EQ(TellServer(L"/hold/fail"), 0) << "the server does not hold";
         *frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
         if (*frameWnd == nullptr)
             return nullptr;
@@ -232,6 +269,7 @@ protected:
         EXPECT_NE(box, nullptr) << "closing asked nothing";
         if (box == nullptr)
             return nullptr;
+        EXPECT_GE(TellServer(L"/release/fail"), 0) << "the server did not answer";
         EXPECT_TRUE(WaitFor([&] { return Requests(port).size() >= 3; }, 15000)) << "no third attempt";
         // The last attempt is followed by a one-second pause, then the failure is posted and the
         // download's threads end; the window then takes it.
@@ -243,9 +281,9 @@ protected:
         return box;
     }
 
-    // Starts the installer whose host sends slowly, asks to close while the download runs and
-    // keeps the question open until the download has ended and reached the program. Null when
-    // it does not come to that.
+    // Starts the installer whose host holds the body's end, asks to close while the download runs,
+    // has the end sent and keeps the question open until the download has ended and reached the
+    // program. Null when it does not come to that.
     HWND HoldTheCloseQuestionOverTheDownloadsEnd(CInstaller& app, HWND* frameWnd)
     {
         const int port = Port(L"ZV_E2E_OK_PORT");
@@ -255,11 +293,11 @@ protected:
         ClickIn(*frameWnd, kFrameWidth, frame::kInstall);
         EXPECT_TRUE(app.WaitPage(2, 5000)) << "progress page not shown";
         EXPECT_TRUE(WaitFor([&] { return Requests(port).size() == 1; }, 10000)) << "no download";
-        Sleep(1000);
         HWND box = AskToClose(app, *frameWnd, frame::kClose);
         if (box == nullptr)
             return nullptr;
         EXPECT_TRUE(Requests(port, "SENT").empty()) << "the download ended before the question";
+        EXPECT_EQ(TellServer(L"/release/paced"), 1) << "the body's end was not held";
         EXPECT_TRUE(WaitFor([&] { return !Requests(port, "SENT").empty(); }, 20000)) << "the body never ended";
         // urlmon ends, the file is checked, the end is posted and the download's threads end;
         // the window then takes it.
@@ -554,6 +592,8 @@ TEST_F(InstallerE2E, FailedDownloadIsTriedThreeTimesThenOffersTheWayBack)
 
 TEST_F(InstallerE2E, ACloseConfirmedWhileTheDownloadRunsEndsTheProgram)
 {
+    // No attempt is answered before the row ends: the download still runs at the question.
+    ASSERT_EQ(TellServer(L"/hold/fail"), 0) << "the server does not hold";
     CInstaller app;
     HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
     ASSERT_NE(frameWnd, nullptr);
