@@ -7,7 +7,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 third=$here/third_party
-pkgs=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb xdotool x11-utils imagemagick
+pkgs=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb xdotool x11-utils xcompmgr imagemagick
       fonts-wqy-microhei libz-mingw-w64-dev libstb-dev googletest qtbase5-dev
       qtbase5-dev-tools cmake ninja-build python3 python3-pil zip unzip openssl osslsigncode
       dpkg-dev)

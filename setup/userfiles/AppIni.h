@@ -1,13 +1,10 @@
 // The setup side of APP.ini in the data folder: the channel mark and the "active" handshake.
 #pragma once
 
+#include "userfiles/HeldUserFile.h"
 #include "userfiles/UserToken.h"
 
-#include <functional>
 #include <string>
-
-// Called while APP.ini is held, before it is read: tests change there what the names lead to.
-using HeldHook = std::function<void()>;
 
 class CAppIni {
 public:

@@ -20,7 +20,8 @@ using FolderMaker = std::function<bool(const std::wstring& folder, const std::fu
 // files are used). Every level is made as the signed-in user: the shell-folder values are the
 // user's to set, and nothing is made where that user could not make it.
 [[nodiscard]] std::wstring PrepareDataFolder();
-// The same for the data folder at folder, as the user whose token user gives.
+// The same for any folder of the user's at folder (the data folder, the log's, the user
+// profile's), as the user whose token user gives.
 [[nodiscard]] std::wstring PrepareDataFolderAt(const std::wstring& folder,
                                                const UserTokenSource& user = GetSignedInUserToken,
                                                const FolderMaker& around = nullptr);

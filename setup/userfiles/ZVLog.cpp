@@ -1,17 +1,15 @@
 #include "userfiles/ZVLog.h"
 
 #include "userfiles/AppFolders.h"
-#include "userfiles/PlainPath.h"
-#include "util/FileHandle.h"
-#include "util/ShellFunctions.h"
+#include "userfiles/HeldUserFile.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <cwchar>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -22,18 +20,25 @@ namespace {
 // The log is written in the simplified-Chinese narrow code page.
 constexpr UINT kLogCodePage = 936;
 constexpr size_t kMaxLogLine = 1 << 20;
+constexpr wchar_t kLogName[] = L"ll.log";
 
-LogFileOpener& Opener()
+struct LogUser {
+    UserTokenSource user = GetSignedInUserToken;
+    FolderMaker around;
+};
+
+std::mutex g_userLock;
+
+LogUser& User()
 {
-    static LogFileOpener opener;
-    return opener;
+    static LogUser user;
+    return user;
 }
 
-HANDLE OpenLogFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+LogUser CurrentUser()
 {
-    if (const LogFileOpener& opener = Opener())
-        return opener(path, access, share, disposition, flags);
-    return CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    std::lock_guard<std::mutex> lock(g_userLock);
+    return User();
 }
 
 std::wstring TimeStamp()
@@ -82,11 +87,7 @@ void EchoLine(const std::wstring& line)
 std::wstring GetLogPath()
 {
     const std::wstring folder = GetLogFolder();
-    if (folder.empty())
-        return {};
-    if (!PathIsDirectoryW(folder.c_str()))
-        MakeDirectoryPath(folder);
-    return folder + L"\\ll.log";
+    return folder.empty() ? std::wstring() : folder + L"\\" + kLogName;
 }
 
 void WriteLog(const std::wstring& text)
@@ -94,30 +95,26 @@ void WriteLog(const std::wstring& text)
     const std::wstring stamp = TimeStamp();
     EchoLine(stamp + L" " + text + L"\r\n");
 
-    const std::wstring path = GetLogPath();
-    if (path.empty())
+    const std::wstring folder = GetLogFolder();
+    if (folder.empty())
         return;
-    // Shared for reading and writing, so a second writer or a viewer never blocks a line. The
-    // folder is the user's and the writer may be elevated: a link or a second name at the fixed
-    // name would take the line into a file the user names, so only a plain file of one name is
-    // written, checked through the handle that writes.
-    const CFileHandle file{OpenLogFile(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT)};
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!file.IsOpen() || !GetFileInformationByHandle(file.Get(), &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        info.nNumberOfLinks != 1 || !IsReachedBy(file.Get(), path))
-        return;
+    // The writer may be elevated and every name on the way is the user's to set (the shell-folder
+    // values, links above, a link or a second name at the log's own): each level is made through
+    // its parent's handle and the log through its folder's, as the user, whose rights decide.
+    const LogUser user = CurrentUser();
+    (void)PrepareDataFolderAt(folder, user.user, user.around); // a level missing shows in the hold
+    const CAsSignedInUser asUser(user.user);
+    const CHeldUserFile log(folder, kLogName, &asUser);
     // One write per line: lines of concurrent writers never interleave.
     const std::string line = ToLogBytes(stamp + L" - " + text + L"\r\n");
-    DWORD written = 0;
-    WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    (void)log.Append(line); // lost silently
 }
 
-void SetLogFileOpener(LogFileOpener opener)
+void SetLogUser(UserTokenSource user, FolderMaker around)
 {
-    Opener() = std::move(opener);
+    std::lock_guard<std::mutex> lock(g_userLock);
+    User().user = user ? std::move(user) : UserTokenSource(GetSignedInUserToken);
+    User().around = std::move(around);
 }
 
 int LogFormat(const wchar_t* format, ...)

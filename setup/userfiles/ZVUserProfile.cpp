@@ -1,13 +1,13 @@
 #include "userfiles/ZVUserProfile.h"
 
 #include "userfiles/AppFolders.h"
-#include "userfiles/PlainPath.h"
-#include "util/ShellFunctions.h"
+#include "userfiles/HeldUserFile.h"
+#include "userfiles/ProfileText.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <cstring>
+#include <utility>
 
 namespace ZVCore {
 
@@ -15,6 +15,29 @@ namespace {
 
 constexpr wchar_t kSection[] = L"zv_user_profile";
 constexpr wchar_t kKey[] = L"zv_user_main_key";
+constexpr wchar_t kFileName[] = L"user.ini";
+
+// The value WritePrivateProfileStructW writes for a structure, which GetPrivateProfileStructW
+// checks: each byte as two upper-case hexadecimal digits, then one more pair, the sum of the
+// bytes modulo 256.
+std::wstring StructValue(const void* data, size_t size)
+{
+    constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring value;
+    value.reserve(2 * size + 2);
+    unsigned sum = 0;
+    const auto add = [&value, &kDigits](unsigned byte) {
+        value += kDigits[(byte >> 4) & 0xF];
+        value += kDigits[byte & 0xF];
+    };
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned byte = static_cast<const unsigned char*>(data)[i];
+        add(byte);
+        sum += byte;
+    }
+    add(sum & 0xFF);
+    return value;
+}
 
 // Copies UTF-8 text into a zero-terminated field, cutting what does not fit before the
 // character that would not fit whole, never inside it.
@@ -130,19 +153,31 @@ ZVUserProfileData ZVUserProfile::Snapshot() const
 
 bool ZVUserProfile::Save()
 {
-    ZVUserProfileData data = Snapshot();
-    const std::wstring path = GetUserIniPath();
-    if (path.empty())
-        return false;
+    std::lock_guard<std::mutex> saving(m_saveLock);
+    const ZVUserProfileData data = Snapshot();
     const std::wstring folder = GetRoamingDataFolder();
-    if (!PathIsDirectoryW(folder.c_str()))
-        MakeDirectoryPath(folder);
-    // The name is fixed in the user's folder and the writer may be elevated: a link or a second
-    // name planted there would take the write into a file the user names. Held while written.
-    CPlainPathHold hold;
-    if (hold.HoldFile(path, true) != CPlainPathHold::Result::kHeld)
+    if (folder.empty())
         return false;
-    return WritePrivateProfileStructW(kSection, kKey, &data, sizeof(data), path.c_str()) != FALSE;
+    // The writer may be elevated and every name on the way is the user's to set (the shell-folder
+    // value, links above, a link or a second name at user.ini): each level is made through its
+    // parent's handle and the file through its folder's, as the user, whose rights decide. The
+    // bytes go through the handle held, never by the name again.
+    (void)PrepareDataFolderAt(folder, m_user, m_around); // a level missing shows in the hold
+    const CAsSignedInUser asUser(m_user);
+    const CHeldUserFile file(folder, kFileName, &asUser);
+    std::string bytes;
+    if (!file.Read(&bytes))
+        return false;
+    CProfileText text = CProfileText::FromBytes(std::move(bytes));
+    text.Set(kSection, kKey, StructValue(&data, sizeof(data)));
+    return file.Write(text.ToBytes());
+}
+
+void ZVUserProfile::SetUser(UserTokenSource user, FolderMaker around)
+{
+    std::lock_guard<std::mutex> saving(m_saveLock);
+    m_user = user ? std::move(user) : UserTokenSource(GetSignedInUserToken);
+    m_around = std::move(around);
 }
 
 } // namespace ZVCore

@@ -1,6 +1,9 @@
 // The process-wide record of the signed-in user's state, saved as one structure to user.ini.
 #pragma once
 
+#include "DataFolder.h"
+#include "UserToken.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -49,11 +52,18 @@ public:
 
     // Level 1, user id 0, texts 2 and 4 emptied; saved.
     void Reset();
-    // Writes the current values to user.ini (its folder is made when missing); texts longer
-    // than their fields are cut. False when the file cannot be written.
+    // Writes the current values to user.ini as WritePrivateProfileStructW writes them, every
+    // other byte of the file kept; texts longer than their fields are cut. The folders are the
+    // user's: the file and every missing level of its folder are made and written as the
+    // signed-in user only. False when the file cannot be written so, or is over 1 MiB.
     bool Save();
     // The structure Save writes for the current values.
     [[nodiscard]] ZVUserProfileData Snapshot() const;
+
+    // The user as whom Save makes and writes, and the maker each missing folder level goes
+    // through (see PrepareDataFolderAt); tests stand in for a second user Wine does not have. A
+    // null user puts the signed-in user's token back.
+    void SetUser(UserTokenSource user, FolderMaker around = nullptr);
 
 private:
     ZVUserProfile() = default;
@@ -68,6 +78,9 @@ private:
     mutable std::mutex m_lockB; // texts 4 and 5
     std::string m_text4;
     std::string m_text5;
+    mutable std::mutex m_saveLock; // one save at a time: each rewrites the file from what it read
+    UserTokenSource m_user = GetSignedInUserToken; // under m_saveLock, with m_around
+    FolderMaker m_around;
 };
 
 } // namespace ZVCore

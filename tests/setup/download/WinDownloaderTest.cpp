@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,6 +233,41 @@ int RequestCount(const std::wstring& path)
         count += line == wanted ? 1 : 0;
     return count;
 }
+
+// The host's answer to a request for path, which tells it something (not a download); empty when
+// it gave none.
+std::string AskHost(const std::wstring& path)
+{
+    const HINTERNET session = InternetOpenW(L"zv-test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session)
+        return std::string();
+    const std::wstring url = L"http://127.0.0.1:" + Env("ZV_TEST_HTTP_PORT") + path;
+    std::string answer;
+    const HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
+                                               INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
+    if (request) {
+        char chunk[64];
+        DWORD read = 0;
+        while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0 && answer.size() < 64)
+            answer.append(chunk, read);
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(session);
+    return answer;
+}
+
+// Asks the host for path when the scope ends, whichever way a row leaves it: for an answer the
+// host keeps up until the row has judged what it needed.
+class CAskHostAtEnd {
+public:
+    explicit CAskHostAtEnd(std::wstring path) : m_path(std::move(path)) {}
+    ~CAskHostAtEnd() { (void)AskHost(m_path); }
+    CAskHostAtEnd(const CAskHostAtEnd&) = delete;
+    CAskHostAtEnd& operator=(const CAskHostAtEnd&) = delete;
+
+private:
+    std::wstring m_path;
+};
 
 std::vector<char> ReadWholeFile(const std::wstring& path)
 {
@@ -695,6 +732,8 @@ TEST_F(WinDownloaderTest, AnAttemptThatBringsNoNewBytesIsGivenUp)
         DWORD begin = 0;
     };
     std::vector<Run> runs;
+    // The host redirects until the runs were judged (and before they go, so that none waits on it).
+    const CAskHostAtEnd endLoop(L"/end-redirect-loop");
     for (const auto& c : cases) {
         Run run;
         run.data = std::make_unique<CTestFolder>(L"dl-stall-" + std::to_wstring(&c - cases));
@@ -979,17 +1018,47 @@ static std::vector<std::wstring> FilesIn(const std::wstring& folder)
     return names;
 }
 
-// Times the host logged "SENT <prefix + query>": a late rest sent whole.
-static int RestsSent(const std::wstring& prefix)
+// Times the host logged that it was done with a late rest below prefix: "SENT" when the client
+// took it whole, "CUT" when the client closed first. Either way the rest went out; how much of it
+// an aborted request still reads is Wine's affair (its last read does not wait for the host).
+static int RestsEnded(const std::wstring& prefix)
 {
     std::ifstream serverLog(Env("ZV_TEST_REQUEST_LOG").c_str());
-    const std::wstring wide = L"SENT " + prefix + kQuery;
-    const std::string wanted(wide.begin(), wide.end());
+    const std::wstring sent = L"SENT " + prefix + kQuery;
+    const std::wstring cut = L"CUT " + prefix + kQuery;
     int count = 0;
     for (std::string line; std::getline(serverLog, line);)
-        count += line == wanted ? 1 : 0;
+        count += line == std::string(sent.begin(), sent.end()) || line == std::string(cut.begin(), cut.end()) ? 1 : 0;
     return count;
 }
+
+// The rests the host holds after the first 1 KB of /late and /late-first: a row has them sent
+// once the run got where the row wants them late, so no clock decides whether they come before
+// or after. Whatever a row left held is sent when it ends, so that it reaches no later row.
+class CLateRests {
+public:
+    CLateRests() = default;
+    ~CLateRests()
+    {
+        if (!m_released)
+            (void)Release();
+    }
+    CLateRests(const CLateRests&) = delete;
+    CLateRests& operator=(const CLateRests&) = delete;
+
+    // Has the host send every rest it holds; how many it held, -1 when it did not answer.
+    [[nodiscard]] int Release()
+    {
+        m_released = true;
+        const std::string answer = AskHost(L"/release-late");
+        if (answer.empty() || answer.size() > 4 || answer.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::atoi(answer.c_str());
+    }
+
+private:
+    bool m_released = false;
+};
 
 static bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
@@ -1113,12 +1182,14 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     const std::wstring target = MakeDownloadTarget(data.Path());
     const std::wstring prefix = L"/late";
     const int requests = RequestCount(prefix + kQuery);
-    const int rests = RestsSent(prefix);
+    const int rests = RestsEnded(prefix);
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
     const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers());
+    // After the downloader: a row that stops early sends the rest before the run is waited for.
+    CLateRests late;
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(WaitUntil([&] { return RequestCount(prefix + kQuery) > requests; }, 10000)) << "no request";
     downloader.DiscardDownload();
@@ -1128,13 +1199,14 @@ TEST_F(WinDownloaderTest, ADiscardWhileATransferRunsEndsTheRunAtOnceAndKeepsNoth
     EXPECT_EQ(end.code, kDownloadFailed);
     EXPECT_EQ(end.value, static_cast<double>(E_ABORT));
     EXPECT_LT(end.tick - discardedAt, 1000u) << "the run went on after the discard";
-    EXPECT_EQ(RestsSent(prefix), rests) << "the transfer ended before the run did";
+    EXPECT_EQ(RestsEnded(prefix), rests) << "the transfer ended before the run did";
     // The attempt's own part, made and deleted before the run ended.
     ASSERT_TRUE(watch.WaitFor([](const CFolderWatch& w) { return !w.Written().empty() && !w.Removed().empty(); },
                               5000));
 
     // The rest arrives and lands nowhere.
-    ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
+    ASSERT_EQ(late.Release(), 1) << "the host held no rest of the transfer";
+    ASSERT_TRUE(WaitUntil([&] { return RestsEnded(prefix) > rests; }, 20000)) << "the host never sent the rest";
     EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "the transfer never ended";
     EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
         << "a late file came";
@@ -1181,16 +1253,17 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const std::wstring target = MakeDownloadTarget(data.Path());
     const std::wstring name = target.substr(data.Path().size() + 1);
     const std::wstring prefix = L"/late-first";
-    const int rests = RestsSent(prefix);
+    const int rests = RestsEnded(prefix);
     CFolderWatch watch(data.Path());
     ASSERT_TRUE(watch.IsWatching());
     const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(prefix), target, Signers(), kStall);
+    CLateRests late;
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ExpectOneCompleteRun(log, kDownloadDone);
-    ASSERT_EQ(RestsSent(prefix), rests) << "the late rest came before the second attempt ended";
+    ASSERT_EQ(RestsEnded(prefix), rests) << "the late rest came before the second attempt ended";
     EXPECT_TRUE(downloader.IsDownloadAt(target));
     EXPECT_TRUE(IsPayload(ReadWholeFile(target)));
     // As after the start: the owner lets go.
@@ -1201,7 +1274,9 @@ TEST_F(WinDownloaderTest, TheLateFileOfAnAbandonedAttemptLeavesTheNextAttemptsFi
     const size_t writtenBefore = watch.Written().size();
     const size_t removedBefore = watch.Removed().size();
 
-    ASSERT_TRUE(WaitUntil([&] { return RestsSent(prefix) > rests; }, 20000)) << "the host never sent the rest";
+    // Only now the host sends the rest of the first attempt's transfer.
+    ASSERT_EQ(late.Release(), 1) << "the host held no rest of the first attempt";
+    ASSERT_TRUE(WaitUntil([&] { return RestsEnded(prefix) > rests; }, 20000)) << "the host never sent the rest";
     EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "the transfer never ended";
     EXPECT_EQ(ChangesUpToMarker(watch, data.Sub(L"marker.txt")), (std::vector<std::wstring>{L"marker.txt"}))
         << "a late file came";
@@ -1220,27 +1295,19 @@ TEST_F(WinDownloaderTest, TheRestOfAnAbandonedTransferSentAfterTheFailureLeavesN
     constexpr DWORD kStall = 1500;
     CTestFolder data(L"dl-late");
     const std::wstring target = MakeDownloadTarget(data.Path());
-    // The host logs each rest it sent in full.
-    const auto restsSent = [] {
-        std::ifstream serverLog(Env("ZV_TEST_REQUEST_LOG").c_str());
-        const std::wstring wide = L"SENT /late" + kQuery;
-        const std::string wanted(wide.begin(), wide.end());
-        int count = 0;
-        for (std::string line; std::getline(serverLog, line);)
-            count += line == wanted ? 1 : 0;
-        return count;
-    };
-    const int before = restsSent();
+    const int before = RestsEnded(L"/late");
     const CDownloadThreads earlier;
     CStatusLog log;
     CWinDownloader downloader(log.Callback(), HttpUrl(L"/late"), target, Signers(), kStall);
+    CLateRests late;
     ASSERT_TRUE(downloader.Start());
     ASSERT_TRUE(log.WaitForEnds(1));
     ExpectOneCompleteRun(log, kDownloadFailed);
-    EXPECT_LT(restsSent() - before, 3) << "the host sent the last rest before the failure was reported";
-    for (int i = 0; i < 200 && restsSent() - before < 3; ++i)
-        Sleep(100);
-    ASSERT_EQ(restsSent() - before, 3) << "the host never sent the rest";
+    EXPECT_EQ(RestsEnded(L"/late") - before, 0) << "the host sent a rest before the failure was reported";
+    // Every attempt's rest comes after the failure, the last one's too.
+    ASSERT_EQ(late.Release(), 3) << "the host held fewer rests than there were attempts";
+    WaitUntil([&] { return RestsEnded(L"/late") - before >= 3; }, 20000);
+    ASSERT_EQ(RestsEnded(L"/late") - before, 3) << "the host never sent the rest";
     EXPECT_TRUE(earlier.WaitForTheNewOnesToEnd(10000)) << "an abandoned transfer never ended";
     for (const std::wstring& name : FilesIn(data.Path()))
         ADD_FAILURE() << "left: " << std::string(name.begin(), name.end());

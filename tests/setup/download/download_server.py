@@ -28,11 +28,14 @@ Paths (each with the query "ch=10009&app=50001"):
                                 digest (md5-signed, sha1-signed, ...)
   /longer-announced/openapi/download the whole payload, 64 KB more announced, then drops
   /silent/openapi/download      announces the payload's length, sends 1 KB of it, then nothing
-  /late/openapi/download        announces the payload's length, sends 1 KB of it, nothing for
-                                LATE_SECONDS, then the rest (logged as "SENT <path>" once sent)
-  /late-first/openapi/download  the first request as /late but with the --other-signer body (logged
-                                "SENT <path>" once sent); later ones send the payload at once
-  /redirect-loop/openapi/download redirects to itself (for REDIRECT_LOOP_SECONDS, then 404)
+  /late/openapi/download        announces the payload's length, sends 1 KB of it and holds the
+                                rest until /release-late; then sends it, logged "SENT <path>" once
+                                sent whole or "CUT <path>" when the client closed before taking it
+  /late-first/openapi/download  the first request as /late but with the --other-signer body; later
+                                ones send the payload at once
+  /release-late                 sends the held rests now; answers with how many it released
+  /redirect-loop/openapi/download redirects to itself until /end-redirect-loop, then 404
+  /end-redirect-loop            ends the redirect loop
   /redirect-http/openapi/download redirects to /other-signer on the plain HTTP port
 Endless bodies stop by themselves after ENDLESS_LIMIT bytes.
 """
@@ -50,8 +53,6 @@ import download_bodies
 QUERY = "ch=10009&app=50001"
 ENDLESS_LIMIT = 64 << 20
 SILENT_SECONDS = 120
-LATE_SECONDS = 5
-REDIRECT_LOOP_SECONDS = 45
 SIGN_IN = (b"<!DOCTYPE html>\r\n<html><head><title>Sign in</title></head><body>"
            b"<form method=\"post\" action=\"/login\"><input name=\"user\"></form></body></html>\r\n")
 
@@ -70,10 +71,17 @@ class State:
         self.digest_signed = {f"/{os.path.splitext(os.path.basename(name))[0]}-signed/openapi/download":
                               open(name, "rb").read() for name in args.digest_signed}
         self.http_port = 0
-        self.first_loop = None
+        # The loop ends when the test has judged it, or with the server: never on a clock of
+        # its own that a slow client could outlast.
+        self.loop_ended = False
         self.table_at = download_bodies.certificate_table_at(self.payload)
         self.deadline = time.monotonic() + args.lifetime
         self.max_requests = args.max_requests
+        # Rests held until the test releases them: after what it judges, however fast or slow
+        # the client was, never on a clock of ours.
+        self.late = threading.Condition(self.lock)
+        self.late_held = 0
+        self.late_releases = 0
 
     def note(self, line):
         with self.lock:
@@ -83,6 +91,25 @@ class State:
             self.counts[line] = self.counts.get(line, 0) + 1
             self.log.write(line + "\n")
             return self.counts[line]
+
+    def hold_late(self):
+        """Waits for the next release; False when the server's life ended first."""
+        with self.late:
+            self.late_held += 1
+            release = self.late_releases
+            released = self.late.wait_for(lambda: self.late_releases > release,
+                                          max(0.0, self.deadline - time.monotonic()))
+            if not released:
+                self.late_held -= 1
+            return released
+
+    def release_late(self):
+        with self.late:
+            released = self.late_held
+            self.late_held = 0
+            self.late_releases += 1
+            self.late.notify_all()
+            return released
 
     def alive(self):
         with self.lock:
@@ -125,10 +152,30 @@ def make_handler(state):
             self.send_header("Content-Length", "0")
             self.end_headers()
 
+        def send_late(self, body):
+            """Announces body, sends 1 KB of it and the rest once the test releases it."""
+            self.send_body(body[:1024], length=len(body))
+            if not state.hold_late():
+                return
+            try:
+                self.wfile.write(body[1024:])
+                self.wfile.flush()
+                state.note("SENT " + self.path)
+            except OSError:
+                # The client closed first: the rest was sent, not taken. Wine's wininet ends an
+                # aborted request with a read that does not wait, so it takes all, some or none.
+                state.note("CUT " + self.path)
+
         def do_GET(self):
             seen = state.note("GET " + self.path)
             path, _, query = self.path.partition("?")
-            if query != QUERY:
+            if path == "/release-late":
+                self.send_body(str(state.release_late()).encode(), content_type="text/plain")
+            elif path == "/end-redirect-loop":
+                with state.lock:
+                    state.loop_ended = True
+                self.send_body(b"1", content_type="text/plain")
+            elif query != QUERY:
                 self.send_error(404)
             elif path == "/openapi/download":
                 self.send_body(state.payload)
@@ -180,30 +227,15 @@ def make_handler(state):
                 time.sleep(SILENT_SECONDS)
                 download_bodies.drop(self)
             elif path == "/late/openapi/download":
-                self.send_body(state.payload[:1024], length=len(state.payload))
-                time.sleep(LATE_SECONDS)
-                try:
-                    self.wfile.write(state.payload[1024:])
-                    self.wfile.flush()
-                    state.note("SENT " + self.path)
-                except OSError:
-                    pass  # the client closed the connection
+                self.send_late(state.payload)
             elif path == "/late-first/openapi/download":
                 if seen > 1:
                     self.send_body(state.payload)
-                    return
-                self.send_body(state.other_signer[:1024], length=len(state.other_signer))
-                time.sleep(LATE_SECONDS)
-                try:
-                    self.wfile.write(state.other_signer[1024:])
-                    self.wfile.flush()
-                    state.note("SENT " + self.path)
-                except OSError:
-                    pass  # the client closed the connection
+                else:
+                    self.send_late(state.other_signer)
             elif path == "/redirect-loop/openapi/download":
                 with state.lock:
-                    state.first_loop = state.first_loop or time.monotonic()
-                    looping = time.monotonic() - state.first_loop < REDIRECT_LOOP_SECONDS
+                    looping = not state.loop_ended
                 if looping:
                     self.redirect(self.path)
                 else:

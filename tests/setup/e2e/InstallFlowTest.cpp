@@ -135,6 +135,8 @@ TEST_F(InstallerE2E, FailedDownloadIsTriedThreeTimesThenOffersTheWayBack)
 
 TEST_F(InstallerE2E, ACloseConfirmedWhileTheDownloadRunsEndsTheProgram)
 {
+    // No attempt is answered before the row ends: the download still runs at the question.
+    ASSERT_EQ(TellServer(L"/hold/fail"), 0) << "the server does not hold";
     CInstaller app;
     HWND frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
     ASSERT_NE(frameWnd, nullptr);

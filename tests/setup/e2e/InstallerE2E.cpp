@@ -5,8 +5,10 @@
 #include "InstallerE2E.h"
 
 #include <shlobj.h>
+#include <wininet.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cwctype>
 #include <string>
@@ -97,6 +99,28 @@ void SplitCommandLine(const std::wstring& line, std::wstring* program, std::wstr
     *args = end < line.size() ? line.substr(end + 1) : L"";
 }
 
+int TellServer(const std::wstring& word)
+{
+    const HINTERNET session = InternetOpenW(L"zv-e2e", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session)
+        return -1;
+    const std::wstring url = L"http://127.0.0.1:" + Env(L"ZV_E2E_OK_PORT") + word;
+    std::string answer;
+    const HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
+                                               INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
+    if (request) {
+        char chunk[16];
+        DWORD read = 0;
+        while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0 && answer.size() < 16)
+            answer.append(chunk, read);
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(session);
+    if (answer.empty() || answer.size() > 4 || answer.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(answer.c_str());
+}
+
 bool RequestLink(const std::string& request)
 {
     const std::wstring done = Env(L"ZV_E2E_LINK_DONE");
@@ -127,6 +151,12 @@ void InstallerE2E::SetUp()
     log_ = Env(L"ZV_E2E_SERVER_LOG");
     ASSERT_FALSE(log_.empty()) << "run through run_e2e.sh";
     seen_ = ServerRequests(log_).size();
+}
+
+void InstallerE2E::TearDown()
+{
+    (void)TellServer(L"/release/paced");
+    (void)TellServer(L"/release/fail");
 }
 
 std::vector<Request> InstallerE2E::Requests(int port, const char* sent) const
@@ -217,6 +247,9 @@ bool InstallerE2E::WaitExitCountingBoxes(CInstaller& app, DWORD* code, int* most
 HWND InstallerE2E::HoldTheCloseQuestionOverTheFailure(CInstaller& app, HWND* frameWnd)
 {
     const int port = Port(L"ZV_E2E_FAIL_PORT");
+    // No attempt is answered before the question is open: the failure comes under it, however
+    // long the question took.
+    EXPECT_EQ(TellServer(L"/hold/fail"), 0) << "the server does not hold";
     *frameWnd = Launch(app, L"ZV_E2E_INSTALLER_FAIL");
     if (*frameWnd == nullptr)
         return nullptr;
@@ -227,6 +260,7 @@ HWND InstallerE2E::HoldTheCloseQuestionOverTheFailure(CInstaller& app, HWND* fra
     EXPECT_NE(box, nullptr) << "closing asked nothing";
     if (box == nullptr)
         return nullptr;
+    EXPECT_GE(TellServer(L"/release/fail"), 0) << "the server did not answer";
     EXPECT_TRUE(WaitFor([&] { return Requests(port).size() >= 3; }, 15000)) << "no third attempt";
     // The last attempt is followed by a one-second pause, then the failure is posted and the
     // download's threads end; the window then takes it.
@@ -247,11 +281,11 @@ HWND InstallerE2E::HoldTheCloseQuestionOverTheDownloadsEnd(CInstaller& app, HWND
     ClickIn(*frameWnd, kFrameWidth, frame::kInstall);
     EXPECT_TRUE(app.WaitPage(2, 5000)) << "progress page not shown";
     EXPECT_TRUE(WaitFor([&] { return Requests(port).size() == 1; }, 10000)) << "no download";
-    Sleep(1000);
     HWND box = AskToClose(app, *frameWnd, frame::kClose);
     if (box == nullptr)
         return nullptr;
     EXPECT_TRUE(Requests(port, "SENT").empty()) << "the download ended before the question";
+    EXPECT_EQ(TellServer(L"/release/paced"), 1) << "the body's end was not held";
     EXPECT_TRUE(WaitFor([&] { return !Requests(port, "SENT").empty(); }, 20000)) << "the body never ended";
     // urlmon ends, the file is checked, the end is posted and the download's threads end;
     // the window then takes it.

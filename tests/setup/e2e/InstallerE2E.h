@@ -26,6 +26,10 @@ std::wstring DownloadName(const std::vector<std::wstring>& names);
 long long FileSize(const std::wstring& path);
 // The program part of a command line, without quotes, and the rest after one blank.
 void SplitCommandLine(const std::wstring& line, std::wstring* program, std::wstring* args);
+// Tells the server a word of the test's (/hold/NAME: the next answers of NAME wait; /release/NAME:
+// they go on now); its answer, how many waited, or -1 when it gave none. An order the row judges
+// is then one the row made, not one a clock left to chance.
+int TellServer(const std::wstring& word);
 // Asks the test's Unix side for a link ("link <target> <name>" or "unlink <name>"); true once made.
 bool RequestLink(const std::string& request);
 
@@ -54,6 +58,8 @@ private:
 class InstallerE2E : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Whatever a row left waiting at the server goes on, so that no later row meets it.
+    void TearDown() override;
 
     // Requests that reached the port since the test began; with "SENT", the paced bodies that
     // were sent whole.
@@ -79,14 +85,15 @@ protected:
     // Waits for the program to end; the most boxes seen open meanwhile go to mostBoxes.
     static bool WaitExitCountingBoxes(CInstaller& app, DWORD* code, int* mostBoxes);
 
-    // Starts the installer whose downloads fail, closes on the progress page while the download
-    // still retries and waits with the question open until the failure has reached the program;
-    // the question is the only box then. Null when it does not come to that.
+    // Starts the installer whose downloads fail, closes on the progress page while the host still
+    // holds the first attempt's answer, lets the attempts fail and waits with the question open
+    // until the failure has reached the program; the question is the only box then. Null when it
+    // does not come to that.
     HWND HoldTheCloseQuestionOverTheFailure(CInstaller& app, HWND* frameWnd);
 
-    // Starts the installer whose host sends slowly, asks to close while the download runs and
-    // keeps the question open until the download has ended and reached the program. Null when
-    // it does not come to that.
+    // Starts the installer whose host holds the body's end, asks to close while the download runs,
+    // has the end sent and keeps the question open until the download has ended and reached the
+    // program. Null when it does not come to that.
     HWND HoldTheCloseQuestionOverTheDownloadsEnd(CInstaller& app, HWND* frameWnd);
 
     // Wine without a window manager takes about 2 s to destroy each top-level window (the box and

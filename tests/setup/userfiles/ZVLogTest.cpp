@@ -1,6 +1,9 @@
 // The log file: lines appended in order with their time stamp, in the Chinese code page.
 #include "TestFolder.h"
+#include "TestUserTokens.h"
 #include "userfiles/AppFolders.h"
+#include "userfiles/DataFolder.h"
+#include "userfiles/PlainPath.h"
 #include "userfiles/ZVLog.h"
 #include "util/Shortcuts.h"
 
@@ -12,6 +15,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -26,6 +30,12 @@ std::string ReadAll(const std::wstring& path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The log's folder, made by the test: the rows that plant something at the log's name first.
+bool MakeLogFolder()
+{
+    return CreateDirectoryChain(GetLogFolder()) && FolderExists(GetLogFolder());
 }
 
 class LogTest : public ::testing::Test {
@@ -60,6 +70,7 @@ TEST_F(LogTest, AFilePlantedAtTheLogsNameIsNotWritten)
 {
     const std::wstring path = GetLogPath();
     ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(MakeLogFolder());
     const std::wstring victim = GetLocalAppDataFolder() + L"\\zv\\victim.txt";
     std::ofstream(victim.c_str(), std::ios::binary) << "the user's victim";
     ASSERT_TRUE(CreateHardLinkW(path.c_str(), victim.c_str(), nullptr));
@@ -77,6 +88,7 @@ TEST_F(LogTest, ALinkAtTheLogsNameIsNotWrittenThrough)
 {
     const std::wstring path = GetLogPath();
     ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(MakeLogFolder());
     CTestFolder elsewhere(L"logelsewhere");
     const struct {
         const char* what;
@@ -99,14 +111,61 @@ TEST_F(LogTest, ALinkAtTheLogsNameIsNotWrittenThrough)
 
 namespace {
 
-// Takes the log's opener for the life of this object.
-class COpenerForTest {
+using SystemOpen = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
+                                    ULONG, ULONG, ULONG, PVOID, ULONG);
+
+SystemOpen SystemFolderOpen()
+{
+    return reinterpret_cast<SystemOpen>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+}
+
+// Puts the system's call back when the row ends, however it ends.
+class CFolderOpenStandIn {
 public:
-    explicit COpenerForTest(LogFileOpener opener) { SetLogFileOpener(std::move(opener)); }
-    ~COpenerForTest() { SetLogFileOpener(nullptr); }
-    COpenerForTest(const COpenerForTest&) = delete;
-    COpenerForTest& operator=(const COpenerForTest&) = delete;
+    explicit CFolderOpenStandIn(FolderOpenCall call) { SetFolderOpenCall(call); }
+    ~CFolderOpenStandIn() { SetFolderOpenCall(nullptr); }
+    CFolderOpenStandIn(const CFolderOpenStandIn&) = delete;
+    CFolderOpenStandIn& operator=(const CFolderOpenStandIn&) = delete;
 };
+
+// Windows' answer at a symbolic link named ll.log: the link itself (g_linkItself) when asked
+// for it, else what it leads to (g_linkTarget), made when the open makes.
+int g_logOpens = 0;
+std::wstring g_openedIn;
+std::wstring g_linkItself;
+std::wstring g_linkTarget;
+
+std::wstring FinalPathOf(HANDLE handle)
+{
+    wchar_t path[MAX_PATH * 2] = {};
+    const DWORD length = GetFinalPathNameByHandleW(handle, path, MAX_PATH * 2, VOLUME_NAME_DOS);
+    return length == 0 || length >= MAX_PATH * 2 ? std::wstring() : std::wstring(path, length);
+}
+
+NTSTATUS NTAPI OpenWithALinkAtTheLog(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                     PIO_STATUS_BLOCK status, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
+                                     ULONG disposition, ULONG options, PVOID ea, ULONG eaSize)
+{
+    constexpr ULONG kFileOpen = 1;
+    constexpr ULONG kOpenReparsePoint = 0x00200000;
+    const std::wstring name(attributes->ObjectName->Buffer, attributes->ObjectName->Length / sizeof(wchar_t));
+    if (_wcsicmp(name.c_str(), L"ll.log") != 0)
+        return SystemFolderOpen()(handle, access, attributes, status, size, fileAttributes, share, disposition,
+                                  options, ea, eaSize);
+    ++g_logOpens;
+    g_openedIn = FinalPathOf(attributes->RootDirectory);
+    const bool itself = (options & kOpenReparsePoint) != 0;
+    std::wstring reached = L"\\??\\" + (itself ? g_linkItself : g_linkTarget);
+    UNICODE_STRING counted = {};
+    counted.Buffer = reached.data();
+    counted.Length = static_cast<USHORT>(reached.size() * sizeof(wchar_t));
+    counted.MaximumLength = counted.Length;
+    OBJECT_ATTRIBUTES followed = {};
+    InitializeObjectAttributes(&followed, &counted, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    return SystemFolderOpen()(handle, access, &followed, status, size, fileAttributes, share,
+                              itself ? kFileOpen : disposition, options & ~kOpenReparsePoint, ea, eaSize);
+}
 
 } // namespace
 
@@ -123,24 +182,20 @@ TEST_F(LogTest, ALinkAtTheLogsNameMakesNothingWhereItLeads)
     const std::wstring target = elsewhere.Sub(L"made-through.dll");
     const std::wstring linkItself = elsewhere.Sub(L"link");
     std::ofstream(linkItself.c_str(), std::ios::binary) << "";
-    int opens = 0;
+    g_linkItself = linkItself;
+    g_linkTarget = target;
+    g_logOpens = 0;
     {
-        const COpenerForTest windows([&](const std::wstring& name, DWORD access, DWORD share, DWORD disposition,
-                                         DWORD flags) {
-            ++opens;
-            EXPECT_EQ(name, path);
-            if (flags & FILE_FLAG_OPEN_REPARSE_POINT)
-                return CreateFileW(linkItself.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr);
-            return CreateFileW(target.c_str(), access, share, nullptr, disposition, flags, nullptr);
-        });
+        const CFolderOpenStandIn windows(OpenWithALinkAtTheLog);
         WriteLog(L"through");
     }
-    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(g_logOpens, 1);
+    // The folder held, as the system names it.
+    EXPECT_EQ(_wcsicmp(g_openedIn.c_str(), (L"\\\\?\\" + GetLogFolder()).c_str()), 0) << "opened elsewhere";
     EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "made where the link leads";
     EXPECT_EQ(ReadAll(linkItself), "") << "written into the link";
     WriteLog(L"plain");
-    EXPECT_NE(ReadAll(path).find("] - plain\r\n"), std::string::npos) << "the opener was not put back";
+    EXPECT_NE(ReadAll(path).find("] - plain\r\n"), std::string::npos) << "the open was not put back";
 }
 
 TEST_F(LogTest, ChineseTextIsWrittenInItsNarrowCodePage)
@@ -199,4 +254,132 @@ TEST_F(LogTest, TheEchoCarriesTheWholeLine)
     // "注册表" in code page 936.
     EXPECT_TRUE(std::regex_search(echoed, std::regex("\\] \\[2024\\] \xD7\xA2\xB2\xE1\xB1\xED abc\r?\n$")))
         << echoed;
+}
+
+// --- made and written as the signed-in user ---
+
+namespace {
+
+// Takes the log's user for the life of this object.
+class CLogUserForTest {
+public:
+    explicit CLogUserForTest(UserTokenSource user, FolderMaker around = nullptr)
+    {
+        SetLogUser(std::move(user), std::move(around));
+    }
+    ~CLogUserForTest() { SetLogUser(nullptr); }
+    CLogUserForTest(const CLogUserForTest&) = delete;
+    CLogUserForTest& operator=(const CLogUserForTest&) = delete;
+};
+
+} // namespace
+
+// The shell-folder values and every name below them are the user's, the writer may be elevated:
+// each missing level is made as the signed-in user through the maker (under Wine through the
+// token seam, as there is no second user), never by its path as the administrator, and neither a
+// level nor the log is made or written without the user's token.
+TEST_F(LogTest, FoldersAndLineAreMadeOnlyAsTheSignedInUser)
+{
+    const std::wstring zv = GetLocalAppDataFolder() + L"\\zv";
+    const struct {
+        const char* what;
+        UserTokenSource user;
+        int made;           // levels made: zv, data, zvlog
+        bool impersonating; // every one while the thread impersonates
+    } cases[] = {
+        {"impersonating the user", ImpersonationToken, 3, true},
+        {"the user's own token checked", IdentificationToken, 3, false},
+        {"no token for the user", NoToken, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFolderTree(zv);
+        ASSERT_FALSE(FolderExists(zv)) << "an earlier row's stays";
+        int made = 0;
+        int impersonated = 0;
+        {
+            const CLogUserForTest user(c.user, [&](const std::wstring&, const std::function<bool()>& make) {
+                ++made;
+                impersonated += ThreadImpersonates() ? 1 : 0;
+                return make();
+            });
+            WriteLog(L"as the user");
+        }
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(impersonated, c.impersonating ? made : 0) << "made as the administrator";
+        EXPECT_EQ(FolderExists(GetLogFolder()), c.made > 0);
+        EXPECT_EQ(ReadAll(GetLogPath()).find("] - as the user\r\n") != std::string::npos, c.made > 0);
+        EXPECT_FALSE(ThreadImpersonates()) << "still the user after";
+    }
+}
+
+// A log that is there is written only where the user could write it, and a missing one made only
+// where the user could make it: with the user's token good for identification only (an elevated
+// process's linked token), the user's rights are asked through the handles held.
+TEST_F(LogTest, IsWrittenOnlyWhereTheUserCouldWriteIt)
+{
+    ASSERT_TRUE(MakeLogFolder());
+    const std::wstring path = GetLogPath();
+    const std::string theirs = "[2020-01-01 00:00:00] - theirs\r\n";
+    std::ofstream(path.c_str(), std::ios::binary) << theirs;
+    {
+        const CLogUserForTest none(NoToken);
+        WriteLog(L"without the user");
+    }
+    EXPECT_EQ(ReadAll(path), theirs) << "an existing log written without the user's token";
+    const CLogUserForTest user(IdentificationToken);
+    {
+        const CSystemFolderRights readOnly(path);
+        ASSERT_TRUE(readOnly.IsSet());
+        ASSERT_TRUE(AdministratorCanWrite(path));
+        WriteLog(L"a log the user may only read");
+    }
+    EXPECT_EQ(ReadAll(path), theirs);
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    {
+        const CSystemFolderRights readOnly(GetLogFolder());
+        ASSERT_TRUE(readOnly.IsSet());
+        const std::wstring probe = GetLogFolder() + L"\\probe.log";
+        ASSERT_TRUE(AdministratorCanWrite(probe));
+        ASSERT_TRUE(DeleteFileW(probe.c_str()));
+        WriteLog(L"a folder the user may only read");
+    }
+    EXPECT_EQ(ReadAll(path), "") << "made where the user may not";
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "made where the user may not";
+    WriteLog(L"the user's own");
+    EXPECT_NE(ReadAll(path).find("] - the user's own\r\n"), std::string::npos) << "a log the user may make";
+}
+
+// Each level is made through the handle of the parent checked, never by its path again: the
+// parent renamed and replaced between its check and the make keeps the new level, the folder now
+// at the parent's name stays empty, and the log is written in neither.
+TEST_F(LogTest, ALevelIsMadeInTheParentCheckedWhereverItsNameLeadsMeanwhile)
+{
+    const std::wstring zv = GetLocalAppDataFolder() + L"\\zv";
+    const std::wstring parent = zv + L"\\data";
+    const std::wstring checked = zv + L"\\data-checked";
+    const struct {
+        const char* what;
+        UserTokenSource user;
+    } cases[] = {{"impersonating the user", ImpersonationToken}, {"the user's token checked", IdentificationToken}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFolderTree(zv);
+        ASSERT_TRUE(CreateDirectoryChain(parent));
+        int makes = 0;
+        bool moved = false;
+        {
+            const CLogUserForTest user(c.user, [&](const std::wstring&, const std::function<bool()>& make) {
+                ++makes;
+                moved = MoveFileW(parent.c_str(), checked.c_str()) && CreateDirectoryW(parent.c_str(), nullptr);
+                return make();
+            });
+            WriteLog(L"moved");
+        }
+        ASSERT_EQ(makes, 1);
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(FolderExists(checked + L"\\zvlog")) << "not made in the parent checked";
+        EXPECT_FALSE(FolderExists(parent + L"\\zvlog")) << "made where the parent's name leads now";
+        EXPECT_EQ(GetFileAttributesW((checked + L"\\zvlog\\ll.log").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
 }
