@@ -39,7 +39,7 @@ CAppIni::CAppIni(const std::wstring& dataFolder, UserTokenSource user, HeldHook 
 {
 }
 
-bool CAppIni::PrepareInstall() const
+bool CAppIni::Change(const std::function<void(CProfileText&)>& change) const
 {
     // A missing APP.ini is made, empty, as the signed-in user: the data folder is the user's.
     UseProductLocale();
@@ -49,11 +49,18 @@ bool CAppIni::PrepareInstall() const
     if (!hold.Read(&bytes))
         return false;
     CProfileText text = CProfileText::FromBytes(bytes);
-    // "error" is what a failed read of the product gives: no channel either.
-    if (ValueIn(text, L"channel") == kMissing)
-        text.Set(kSection, L"channel", L"darozeved");
-    text.Set(kSection, L"active", L"0");
+    change(text);
     return hold.Write(text.ToBytes());
+}
+
+bool CAppIni::PrepareInstall() const
+{
+    return Change([](CProfileText& text) {
+        // "error" is what a failed read of the product gives: no channel either.
+        if (ValueIn(text, L"channel") == kMissing)
+            text.Set(kSection, L"channel", L"darozeved");
+        text.Set(kSection, L"active", L"0");
+    });
 }
 
 bool CAppIni::IsSetupActive() const
@@ -73,13 +80,5 @@ std::wstring CAppIni::ReadInstallValue(const std::wstring& key) const
 
 bool CAppIni::WriteInstallValue(const std::wstring& key, const std::wstring& value) const
 {
-    UseProductLocale();
-    const CAsSignedInUser asUser(m_user);
-    const CHeldUserFile hold(m_folder, kFileName, &asUser, m_onHeld);
-    std::string bytes;
-    if (!hold.Read(&bytes))
-        return false;
-    CProfileText text = CProfileText::FromBytes(bytes);
-    text.Set(kSection, key, value);
-    return hold.Write(text.ToBytes());
+    return Change([&](CProfileText& text) { text.Set(kSection, key, value); });
 }

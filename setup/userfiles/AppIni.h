@@ -4,7 +4,10 @@
 #include "userfiles/HeldUserFile.h"
 #include "userfiles/UserToken.h"
 
+#include <functional>
 #include <string>
+
+class CProfileText;
 
 class CAppIni {
 public:
@@ -30,6 +33,9 @@ public:
     bool WriteInstallValue(const std::wstring& key, const std::wstring& value) const;
 
 private:
+    // Reads APP.ini as the signed-in user, lets change set its values and writes it back whole.
+    bool Change(const std::function<void(CProfileText&)>& change) const;
+
     std::wstring m_folder;
     std::wstring m_path;
     UserTokenSource m_user;

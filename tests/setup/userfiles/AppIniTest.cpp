@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "UserFilesTestSupport.h"
 #include "userfiles/AppIni.h"
 #include "userfiles/PlainPath.h"
 
@@ -19,30 +20,6 @@ std::wstring ReadRaw(const std::wstring& file, const wchar_t* key)
 void WriteRaw(const std::wstring& file, const wchar_t* key, const wchar_t* value)
 {
     WritePrivateProfileStringW(L"Install", key, value, file.c_str());
-}
-
-// The whole file, or "<none>" when it cannot be read.
-std::string ReadBytes(const std::wstring& file)
-{
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return "<none>";
-    std::string bytes(GetFileSize(handle, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(handle);
-    bytes.resize(read);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& file, const std::string& bytes)
-{
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(handle);
 }
 
 constexpr char kOtherFile[] = "[Install]\r\nactive=1\r\nchannel=error\r\n";
@@ -127,15 +104,6 @@ TEST(AppIni, AHardLinkToAnotherFileIsNeitherWrittenNorRead)
 
 namespace {
 
-using SystemOpen = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
-                                    ULONG, ULONG, ULONG, PVOID, ULONG);
-
-SystemOpen SystemFolderOpen()
-{
-    return reinterpret_cast<SystemOpen>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-}
-
 bool IsAppIni(POBJECT_ATTRIBUTES attributes)
 {
     const std::wstring name(attributes->ObjectName->Buffer, attributes->ObjectName->Length / sizeof(wchar_t));
@@ -155,15 +123,6 @@ NTSTATUS NTAPI PlantedAfterEachLook(PHANDLE handle, ACCESS_MASK access, POBJECT_
     return SystemFolderOpen()(handle, access, attributes, status, size, fileAttributes, share, disposition, options,
                               ea, eaSize);
 }
-
-// Puts the system's call back when the row ends, however it ends.
-class CFolderOpenStandIn {
-public:
-    explicit CFolderOpenStandIn(FolderOpenCall call) { SetFolderOpenCall(call); }
-    ~CFolderOpenStandIn() { SetFolderOpenCall(nullptr); }
-    CFolderOpenStandIn(const CFolderOpenStandIn&) = delete;
-    CFolderOpenStandIn& operator=(const CFolderOpenStandIn&) = delete;
-};
 
 } // namespace
 
@@ -318,45 +277,14 @@ TEST(AppIni, AFileOverOneMebibyteIsNeitherReadNorWritten)
     EXPECT_TRUE(after == inPlace) << after.size() << " bytes, not the value changed in place";
 }
 
-namespace {
-
-// This process's token as an impersonation token of the given level.
-HANDLE OwnToken(SECURITY_IMPERSONATION_LEVEL level)
-{
-    HANDLE process = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))
-        return nullptr;
-    HANDLE token = nullptr;
-    DuplicateTokenEx(process, TOKEN_ALL_ACCESS, nullptr, level, TokenImpersonation, &token);
-    CloseHandle(process);
-    return token;
-}
-
-// Whether this process, the administrator, can do what the user may not: the row then shows the
-// user's check, not a refusal of the system's (Wine runs as root here, whom modes do not stop).
-bool AdministratorCanWrite(const std::wstring& file)
-{
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(handle);
-    return true;
-}
-
-} // namespace
-
 // APP.ini is made and written only as the signed-in user: not at all without the user's token,
 // and with a token good for identification only (an elevated process's linked token) only where
 // the user's rights on the folder, or on the file itself, allow it.
 TEST(AppIni, AMissingFileIsMadeOnlyAsTheSignedInUser)
 {
     CTestFolder data(L"ini-asuser");
-    const UserTokenSource none = [](HANDLE*) { return false; };
-    const UserTokenSource identification = [](HANDLE* token) {
-        *token = OwnToken(SecurityIdentification);
-        return *token != nullptr;
-    };
+    const UserTokenSource none = NoToken;
+    const UserTokenSource identification = IdentificationToken;
     const CAppIni refused(data.Path(), none);
     EXPECT_FALSE(refused.PrepareInstall());
     EXPECT_EQ(ReadBytes(refused.GetPath()), "<none>") << "made without the user's token";

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "UserFilesTestSupport.h"
 #include "userfiles/AppIni.h"
 #include "userfiles/DataFolder.h"
 #include "userfiles/PlainPath.h"
@@ -74,44 +75,6 @@ TEST(DataFolder, IsMadeBelowALinkedParentAsBelowAPlainOne)
     CTestFolder root(L"plainparent");
     EXPECT_TRUE(FolderExists(PrepareDataFolderAt(root.Sub(L"Velmora"))));
 }
-
-namespace {
-
-// This process's token as an impersonation token of the given level.
-HANDLE OwnToken(SECURITY_IMPERSONATION_LEVEL level)
-{
-    HANDLE process = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))
-        return nullptr;
-    HANDLE token = nullptr;
-    DuplicateTokenEx(process, TOKEN_ALL_ACCESS, nullptr, level, TokenImpersonation, &token);
-    CloseHandle(process);
-    return token;
-}
-
-bool ImpersonationToken(HANDLE* token)
-{
-    *token = OwnToken(SecurityImpersonation);
-    return *token != nullptr;
-}
-
-// Good for identification only, as Windows gives an elevated process its linked token.
-bool IdentificationToken(HANDLE* token)
-{
-    *token = OwnToken(SecurityIdentification);
-    return *token != nullptr;
-}
-
-bool ThreadImpersonates()
-{
-    HANDLE token = nullptr;
-    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token))
-        return false;
-    CloseHandle(token);
-    return true;
-}
-
-} // namespace
 
 // The shell-folder values are the user's: every level is made as the signed-in user (under
 // Wine through the token seam, as there is no second user), and nothing where that user could

@@ -1,6 +1,6 @@
 // The log file: lines appended in order with their time stamp, in the Chinese code page.
 #include "TestFolder.h"
-#include "TestUserTokens.h"
+#include "UserFilesTestSupport.h"
 #include "userfiles/AppFolders.h"
 #include "userfiles/DataFolder.h"
 #include "userfiles/PlainPath.h"
@@ -110,24 +110,6 @@ TEST_F(LogTest, ALinkAtTheLogsNameIsNotWrittenThrough)
 }
 
 namespace {
-
-using SystemOpen = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
-                                    ULONG, ULONG, ULONG, PVOID, ULONG);
-
-SystemOpen SystemFolderOpen()
-{
-    return reinterpret_cast<SystemOpen>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-}
-
-// Puts the system's call back when the row ends, however it ends.
-class CFolderOpenStandIn {
-public:
-    explicit CFolderOpenStandIn(FolderOpenCall call) { SetFolderOpenCall(call); }
-    ~CFolderOpenStandIn() { SetFolderOpenCall(nullptr); }
-    CFolderOpenStandIn(const CFolderOpenStandIn&) = delete;
-    CFolderOpenStandIn& operator=(const CFolderOpenStandIn&) = delete;
-};
 
 // Windows' answer at a symbolic link named ll.log: the link itself (g_linkItself) when asked
 // for it, else what it leads to (g_linkTarget), made when the open makes.

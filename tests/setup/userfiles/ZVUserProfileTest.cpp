@@ -1,6 +1,6 @@
 // The user profile store: the saved structure, its limits, and two threads using it at once.
 #include "TestFolder.h"
-#include "TestUserTokens.h"
+#include "UserFilesTestSupport.h"
 #include "userfiles/AppFolders.h"
 #include "userfiles/DataFolder.h"
 #include "userfiles/ZVUserProfile.h"
@@ -151,30 +151,6 @@ TEST_F(UserProfileTest, AFilePlantedAtTheProfilesNameIsNotWritten)
 // --- made and written as the signed-in user ---
 
 namespace {
-
-// The whole file, or "<none>" when it cannot be read.
-std::string ReadBytes(const std::wstring& file)
-{
-    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return "<none>";
-    std::string bytes(GetFileSize(handle, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(handle);
-    bytes.resize(read);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& file, const std::string& bytes)
-{
-    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(handle);
-}
 
 // Takes the profile's user for the life of this object.
 class CProfileUserForTest {
