@@ -1,18 +1,19 @@
 // Entry of the setup program: COM, GDI+, the skin, and the main frame run modally.
-#include "CommandLine.h"
-#include "ShellFunctions.h"
-#include "SkinPackage.h"
-#include "WndShadow.h"
-#include "ZVMainFrame.h"
-#include "ZVMsgBox.h"
 #include "util/CodePage.h"
+#include "util/CommandLine.h"
+#include "util/ShellFunctions.h"
+#include "wizard/SkinPackage.h"
+#include "wizard/WndShadow.h"
+#include "wizard/ZVMainFrame.h"
+#include "wizard/ZVMsgBox.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <gdiplus.h>
 
 #include "manager/PaintManagerUI.h"
-#include "utils/SystemLibrary.h"
+
+#include "SystemLibrary.h"
 
 using namespace ZvUI;
 
@@ -70,7 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     // First: the program runs as administrator, usually from the downloads folder, where anybody
     // may have left a DLL under a system DLL's name. GDI+ and the rest are delay-loaded for this.
-    RestrictDllSearch();
+    ZvTrust::RestrictDllSearch();
 
     // Switches of other installers are accepted and change nothing: the wizard always runs.
     (void)ParseSetupCommandLine(ZVCore::AnsiToWide(commandLine != nullptr ? commandLine : ""));

@@ -34,7 +34,7 @@ int main(int, char *[])
 #ifdef Q_OS_WIN
     // Runs as administrator. DLLs by name come only from the system folder and the program's own,
     // the install folder beside Qt's DLLs, which only administrators can write.
-    ZvUI::RestrictDllSearch(LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+    ZvTrust::RestrictDllSearch(LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
 #endif
     // Runs as administrator with the user's environment: Qt's own variables would let the starter
     // choose what the process loads and reads. Plug-ins come from Qt's own places only: the

@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "util/CodePage.h"
 
 #include <windows.h>
 

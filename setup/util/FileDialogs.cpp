@@ -1,6 +1,6 @@
 #include "util/FileDialogs.h"
 
-#include "ShellFunctions.h"
+#include "util/ShellFunctions.h"
 
 #include <commdlg.h>
 #include <shlobj.h>

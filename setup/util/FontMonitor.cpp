@@ -1,7 +1,7 @@
 #include "util/FontMonitor.h"
 
-#include "SkinPackage.h"
-#include "ZVObjectWnd.h"
+#include "wizard/SkinPackage.h"
+#include "wizard/ZVObjectWnd.h"
 
 #include "manager/PaintManagerUI.h"
 #include "resource/UIResourceTable.h"

@@ -1,9 +1,9 @@
 #include "util/Shortcuts.h"
 
-#include "DownloadFolder.h"
-#include "util/ComPtr.h"
-#include "util/UserShell.h"
-#include "util/ZVLog.h"
+#include "download/DownloadFolder.h"
+#include "userfiles/ZVLog.h"
+
+#include "ComPtr.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -18,23 +18,25 @@ namespace ZVCore {
 
 namespace {
 
+using ZvTrust::ComPtr;
+
 void AnnounceFolder(const std::wstring& folder)
 {
     SHChangeNotify(SHCNE_CREATE | SHCNE_INTERRUPT, SHCNF_PATHW | SHCNF_FLUSH, folder.c_str(), nullptr);
 }
 
-ShellRunner& VerbRunner()
+ZvTrust::ShellRunner& VerbRunner()
 {
-    static ShellRunner runner;
+    static ZvTrust::ShellRunner runner;
     return runner;
 }
 
 // Pinning is the signed-in user's: an elevated installer leaves the verb to that user's shell.
 bool RunVerb(const wchar_t* verb, const std::wstring& file, int show)
 {
-    if (const ShellRunner& runner = VerbRunner())
+    if (const ZvTrust::ShellRunner& runner = VerbRunner())
         return runner(file, verb, show);
-    return RunShellVerbAsUser(file, verb, show);
+    return ZvTrust::RunShellVerbAsUser(file, verb, show);
 }
 
 // A link's texts are read back into buffers of limit characters, the terminator included.
@@ -199,7 +201,7 @@ bool TaskbarUnpinVerb(const std::wstring& file)
     return RunVerb(L"taskbarunpin", file, SW_HIDE);
 }
 
-void SetShellVerbRunner(ShellRunner runner)
+void SetShellVerbRunner(ZvTrust::ShellRunner runner)
 {
     VerbRunner() = std::move(runner);
 }

@@ -1,7 +1,7 @@
 // Shell links, Start-menu entries, taskbar pinning and the shell's error texts.
 #pragma once
 
-#include "util/UserShell.h"
+#include "UserShell.h"
 
 #include <string>
 
@@ -37,7 +37,7 @@ bool TaskbarPinVerb(const std::wstring& file);
 bool TaskbarUnpinVerb(const std::wstring& file);
 // Runs the verbs above: RunShellVerbAsUser. Tests set another to see what the shell is handed;
 // null puts RunShellVerbAsUser back.
-void SetShellVerbRunner(ShellRunner runner);
+void SetShellVerbRunner(ZvTrust::ShellRunner runner);
 
 // The English text for a ShellExecute result of 32 or less.
 [[nodiscard]] std::wstring ShellExecuteErrorMessage(long long result);

@@ -1,6 +1,6 @@
-#include "UrlCoding.h"
+#include "util/UrlCoding.h"
 
-#include "CodePage.h"
+#include "util/CodePage.h"
 
 #include <windows.h>
 

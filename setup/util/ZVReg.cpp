@@ -1,8 +1,8 @@
 #include "util/ZVReg.h"
 
+#include "userfiles/ZVLog.h"
 #include "util/CodePage.h"
 #include "util/SystemInfo.h"
-#include "util/ZVLog.h"
 #include "util/ZVReg2.h"
 
 #include <cstring>

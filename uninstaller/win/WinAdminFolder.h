@@ -1,23 +1,19 @@
 #pragma once
-// Folders only administrators can write: the rule on a security descriptor, and a folder held under it.
+// A folder only administrators can write, held: ZvTrust's rule for a program's folder, read through the hold.
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
 
-// True when the owner is SYSTEM, the administrators or TrustedInstaller, and no entry of the
-// DACL that reaches the folder, or is passed on to what is made in it, grants anyone else a
-// right that changes what the folder holds or who may (write, add a file or a folder, delete a
-// child, write the DACL, take ownership, and the like). No DACL, or a null one, is false.
-[[nodiscard]] bool isAdminOnlyDescriptor(PSECURITY_DESCRIPTOR security);
-
 // The file or folder's own path, read through its handle; "\\?\" dropped where the rest is a
 // plain drive or network path. Empty when it cannot be read.
 [[nodiscard]] std::wstring finalPathOf(HANDLE file);
 
 // A folder opened without delete sharing, so that it can be neither renamed nor removed while
-// held, and kept only when what was opened is the folder named and only administrators write it.
+// held, and kept only when what was opened is the folder named and only administrators write it
+// (ZvTrust::kProgramFolderRule: SYSTEM, the administrators or TrustedInstaller own it, and no
+// entry that reaches it or what is made in it lets anyone else write; it may inherit).
 class WinAdminFolder
 {
 public:

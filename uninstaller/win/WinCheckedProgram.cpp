@@ -1,6 +1,6 @@
 #include "WinCheckedProgram.h"
 
-#include "WinMachineEnvironment.h"
+#include "MachineEnvironment.h"
 
 #include <cwctype>
 #include <utility>
@@ -75,7 +75,7 @@ WinProgramStart WinCheckedProgram::start(const std::wstring &arguments, HANDLE *
     }
     // Never this process's own: UAC made that from the user's registry, with the user's PATH,
     // along which the loader would look for a DLL the program does not ship.
-    std::vector<wchar_t> environment = machineEnvironmentBlock();
+    std::vector<wchar_t> environment = ZvTrust::MachineEnvironmentBlock();
     if (environment.empty()) {
         release();
         return WinProgramStart::Failed;

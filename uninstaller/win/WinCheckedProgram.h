@@ -36,7 +36,7 @@ public:
 
     // Creates the held program's process by the file's own path (links resolved), with that path
     // quoted first in its command line, then arguments, in its own folder, with the machine's
-    // environment (machineEnvironmentBlock), never this process's, which UAC built from the
+    // environment (ZvTrust::MachineEnvironmentBlock), never this process's, which UAC built from the
     // user's; no shell is asked. The holds end once CreateProcessW has returned. process, when not
     // null, receives the process handle, which the caller closes.
     [[nodiscard]] WinProgramStart start(const std::wstring &arguments, HANDLE *process);

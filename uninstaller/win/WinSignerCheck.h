@@ -1,25 +1,22 @@
 #pragma once
-// Whether a program carries the vendor's Authenticode signature: the check and the keys the build names.
+// Whether a program carries the vendor's Authenticode signature: ZvTrust's check with the keys this build names.
+
+#include "SignerCheck.h"
 
 #include <windows.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
-// SHA-256 of a signer certificate's DER SubjectPublicKeyInfo.
-using SignerKey = std::array<BYTE, 32>;
+using SignerKey = ZvTrust::SignerKey;
 
-// Hexadecimal keys separated by ';' or ',', blanks around each ignored. An entry that is not
-// exactly 64 hexadecimal digits is dropped: a mistyped setting names no signer.
-[[nodiscard]] std::vector<SignerKey> parseSignerKeys(const std::wstring &setting);
-
-// The keys this build of the uninstaller starts programs of; none when the build names none.
+// The keys this build of the uninstaller starts programs of (ZV_UNINSTALL_SIGNER); none when the
+// build names none.
 [[nodiscard]] const std::vector<SignerKey> &vendorSignerKeys();
 
-// True when the program carries a valid Authenticode signature (no UI, no revocation check) over
-// SHA-256 or stronger, the file's digest and the signer's alike, whose signer's public key hashes
-// to one of keys. file is an open handle of path that the check reads through. No keys: false.
+// ZvTrust::IsSignedByKey: a valid Authenticode signature over SHA-256 or stronger, the file's
+// digest and the signer's alike, by one of keys, read through file, an open handle of path. No
+// keys: false.
 [[nodiscard]] bool isSignedByKey(const std::wstring &path, HANDLE file, const std::vector<SignerKey> &keys);
 
 // For tests: a failing verdict to take in place of WinVerifyTrust's own, as Windows gives for a

@@ -3,9 +3,8 @@
 
 #include <string>
 
-// The desktop's process (the signed-in user's shell, not elevated) opens path through its folder
-// view's IShellDispatch2::ShellExecute, as a double-click would: the program starts as the user,
-// unelevated, and its own manifest asks for elevation. Nothing is started in this process. False
-// when no such shell answers (no desktop window registered, as under Wine) or it refused the call.
-// Initialises COM on the calling thread for the call when it is not.
+// ZvTrust::OpenInDesktopShell: the desktop's process (the signed-in user's shell, not elevated)
+// opens path as a double-click would: the program starts as the user, unelevated, and its own
+// manifest asks for elevation. Nothing is started in this process. False when no such shell
+// answers (no desktop window registered, as under Wine) or it refused the call.
 [[nodiscard]] bool openInDesktopShell(const std::wstring &path);

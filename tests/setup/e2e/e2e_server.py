@@ -29,7 +29,7 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "download"))
 import download_bodies  # noqa: E402
 
 DOWNLOAD = "/openapi/download?ch=10009&app=50001"

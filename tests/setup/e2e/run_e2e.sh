@@ -41,7 +41,7 @@ fi
 signing=$here/../test_signing.sh
 if ! { [ -s "${ZV_E2E_SIGNING:-}/signer.key" ] &&
        bash "$signing" sign "$ZV_E2E_SIGNING" signer "$full_setup" "$work/full.exe" &&
-       python3 "$here/../download_bodies.py" appended "$full_setup" "$work/appended.exe" &&
+       python3 "$here/../download/download_bodies.py" appended "$full_setup" "$work/appended.exe" &&
        bash "$signing" sign "$ZV_E2E_SIGNING" signer "$work/appended.exe" "$work/signed.exe"; }; then
   echo "cannot sign the stand-in setups with the key in '${ZV_E2E_SIGNING:-}'" >&2
   exit 1

@@ -1,6 +1,6 @@
 // Fonts, the union of monitors and the window under a point.
-#include "ZVObjectWnd.h"
 #include "util/FontMonitor.h"
+#include "wizard/ZVObjectWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Registry key class, ANSI string values, the machine id and the Uninstall entry, in the Wine
 // prefix's registry; every key a test makes is deleted again.
-#include "util/AppFolders.h"
+#include "userfiles/AppFolders.h"
+#include "userfiles/ZVLog.h"
 #include "util/SystemInfo.h"
-#include "util/ZVLog.h"
 #include "util/ZVReg.h"
 #include "util/ZVReg2.h"
 

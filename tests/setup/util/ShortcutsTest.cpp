@@ -205,7 +205,7 @@ namespace {
 // Takes the verb runner for the life of this object.
 class CVerbRunnerForTest {
 public:
-    explicit CVerbRunnerForTest(ShellRunner runner) { SetShellVerbRunner(std::move(runner)); }
+    explicit CVerbRunnerForTest(ZvTrust::ShellRunner runner) { SetShellVerbRunner(std::move(runner)); }
     ~CVerbRunnerForTest() { SetShellVerbRunner(nullptr); }
     CVerbRunnerForTest(const CVerbRunnerForTest&) = delete;
     CVerbRunnerForTest& operator=(const CVerbRunnerForTest&) = delete;
@@ -266,7 +266,7 @@ TEST(Shortcuts, APinTheShellDoesNotMakeIsNotReportedAsMade)
         const CVerbRunnerForTest shell([&](const std::wstring& file, const wchar_t* verb, int show) {
             handed.push_back(file);
             linked = ReadLink(file, info);
-            return RunShellVerbAsUser(file, verb, show); // the shell's own answer
+            return ZvTrust::RunShellVerbAsUser(file, verb, show); // the shell's own answer
         });
         pinned = PinToTaskbar(target, folder.Path(), L"", L"ZvPinProbe", 0);
     }

@@ -1,4 +1,4 @@
-// The signer keys a build names, and a check that names none.
+// The signer keys this build names, a check that names none, and the test seam for a refused chain.
 
 #include "StandIns.h"
 #include "WinSignerCheck.h"
@@ -20,32 +20,6 @@ bool signedBy(const std::wstring &path, const std::vector<SignerKey> &keys)
 }
 
 } // namespace
-
-TEST(WinSignerCheck, TheSettingNamesWholeKeysOnly)
-{
-    const std::wstring a(64, L'a');
-    const std::wstring b = L"00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
-    const struct {
-        std::wstring setting;
-        size_t keys;
-    } cases[] = {
-        {L"", 0},
-        {a + L";" + b, 2},
-        {a + L"," + b, 2}, // as CMake hands a list over
-        {L" " + a + L" ;\t" + b + L" ", 2},
-        {a.substr(1), 0},
-        {a + L"0", 0},
-        {L"g" + a.substr(1), 0},
-        {a + L";" + b.substr(2), 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.setting.begin(), c.setting.end()));
-        EXPECT_EQ(parseSignerKeys(c.setting).size(), c.keys);
-    }
-    ASSERT_EQ(parseSignerKeys(b).size(), 1u);
-    EXPECT_EQ(parseSignerKeys(b)[0][5], 0x55);
-    EXPECT_EQ(parseSignerKeys(b)[0][10], 0xAA);
-}
 
 // Which signatures pass is shown through the start (WinCheckedProgramTest); here what the build names.
 TEST(WinSignerCheck, TheTestBuildNamesTheVendorKeyAndNoKeyTrustsNothing)

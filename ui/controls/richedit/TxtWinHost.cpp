@@ -10,7 +10,8 @@
 #include "render/UIRender.h"
 #include "richedit/RichEditSupport.h"
 #include "richedit/RichEditUI.h"
-#include "utils/SystemLibrary.h"
+
+#include "SystemLibrary.h"
 
 namespace ZvUI {
 
@@ -54,7 +55,7 @@ PCreateTextServices FindCreateTextServices()
 {
     static const PCreateTextServices create = [] {
         for (LPCWSTR name : {L"Msftedit.dll", L"riched20.dll"}) {
-            HMODULE module = LoadSystemLibrary(name);
+            HMODULE module = ZvTrust::LoadSystemLibrary(name);
             if (module == nullptr)
                 continue;
             auto proc = reinterpret_cast<PCreateTextServices>(

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "utils/SystemLibrary.h"
+#include "SystemLibrary.h"
 
 namespace ZvUI {
 
@@ -143,7 +143,7 @@ constexpr int kMdtEffectiveDpi = 0;
 
 FARPROC ShcoreProc(const char* name)
 {
-    HMODULE shcore = LoadSystemLibrary(L"Shcore.dll");
+    HMODULE shcore = ZvTrust::LoadSystemLibrary(L"Shcore.dll");
     return shcore != nullptr ? ::GetProcAddress(shcore, name) : nullptr;
 }
 

@@ -18,11 +18,12 @@
 #include "layout/ContainerUI.h"
 #include "manager/DpiHelper.h"
 #include "resource/UIResourceTable.h"
-#include "utils/SystemLibrary.h"
 #include "utils/UIConvert.h"
 #include "utils/UIFullPath.h"
 #include "utils/UIWorkMeter.h"
 #include "xml/XmlResourceHooks.h"
+
+#include "SystemLibrary.h"
 
 namespace ZvUI {
 
@@ -231,7 +232,7 @@ CPaintManagerUI::CPaintManagerUI()
         s.updateRectPen = ::CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
         // Stays loaded for the render engine's AlphaBlend. Loaded first: a load waits for the
         // common controls' load below while it runs.
-        (void)LoadSystemLibrary(L"msimg32.dll");
+        (void)ZvTrust::LoadSystemLibrary(L"msimg32.dll");
         StartCommonControls();
     }
     // Every manager holds its own GDI+ start-up, so the render engine works for its lifetime.
