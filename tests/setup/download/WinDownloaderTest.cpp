@@ -1,3 +1,4 @@
+#include "../../support/LoopbackAsk.h"
 #include "TestFolder.h"
 #include "download/SetupHandOff.h"
 #include "download/WinDownloader.h"
@@ -6,7 +7,6 @@
 #include "util/InstallOptions.h"
 
 #include <tlhelp32.h>
-#include <wininet.h>
 
 #include <gtest/gtest.h>
 
@@ -238,22 +238,7 @@ int RequestCount(const std::wstring& path)
 // it gave none.
 std::string AskHost(const std::wstring& path)
 {
-    const HINTERNET session = InternetOpenW(L"zv-test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!session)
-        return std::string();
-    const std::wstring url = L"http://127.0.0.1:" + Env("ZV_TEST_HTTP_PORT") + path;
-    std::string answer;
-    const HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
-                                               INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
-    if (request) {
-        char chunk[64];
-        DWORD read = 0;
-        while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0 && answer.size() < 64)
-            answer.append(chunk, read);
-        InternetCloseHandle(request);
-    }
-    InternetCloseHandle(session);
-    return answer;
+    return AskLoopback(Env("ZV_TEST_HTTP_PORT"), path);
 }
 
 // Asks the host for path when the scope ends, whichever way a row leaves it: for an answer the

@@ -4,8 +4,9 @@
 // load (LoadedFilesTest.cpp), and the program itself (ProgramTest.cpp).
 #include "InstallerE2E.h"
 
+#include "../../support/LoopbackAsk.h"
+
 #include <shlobj.h>
-#include <wininet.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,21 +102,7 @@ void SplitCommandLine(const std::wstring& line, std::wstring* program, std::wstr
 
 int TellServer(const std::wstring& word)
 {
-    const HINTERNET session = InternetOpenW(L"zv-e2e", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!session)
-        return -1;
-    const std::wstring url = L"http://127.0.0.1:" + Env(L"ZV_E2E_OK_PORT") + word;
-    std::string answer;
-    const HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0,
-                                               INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI, 0);
-    if (request) {
-        char chunk[16];
-        DWORD read = 0;
-        while (InternetReadFile(request, chunk, sizeof(chunk), &read) && read > 0 && answer.size() < 16)
-            answer.append(chunk, read);
-        InternetCloseHandle(request);
-    }
-    InternetCloseHandle(session);
+    const std::string answer = AskLoopback(Env(L"ZV_E2E_OK_PORT"), word);
     if (answer.empty() || answer.size() > 4 || answer.find_first_not_of("0123456789") != std::string::npos)
         return -1;
     return std::atoi(answer.c_str());
