@@ -27,8 +27,8 @@ bool RunInDesktopShell(const std::wstring& file, const wchar_t* verb, int show);
 
 // path opened by the desktop's process as a double-click would ("open", shown normally): a program
 // starts as the user, unelevated, and its own manifest asks for elevation. Nothing is started in
-// this process. False when no such shell answers (no desktop window registered, as under Wine) or
-// it refused the call. Initialises COM on the calling thread for the call when it is not.
+// this process. False when no such shell answers (no desktop window registered) or it refused
+// the call. Initialises COM on the calling thread for the call when it is not.
 [[nodiscard]] bool OpenInDesktopShell(const std::wstring& path);
 
 // verb on file as the signed-in user: an elevated process leaves it to the desktop shell and never
