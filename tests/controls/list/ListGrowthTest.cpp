@@ -270,8 +270,9 @@ TEST_P(Growth, BuildingTheRowsAndTheNodesCostsAFewStepsEach)
     EXPECT_EQ(last->GetTreeIndex(), 2 * kNodesPerFolder - 1);
 }
 
-// Ctrl+A selects every row with a step or so a row, and the selection is walked the same way; the
-// rows it leaves are removed with their deletion (the manager's queue) at a few steps each too.
+// Ctrl+A selects every row with a step or so a row, and the selection is walked the same way, or
+// unselected; the rows it leaves are removed with their deletion (the manager's queue) at a few
+// steps each too.
 TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
 {
     auto* list = MakeList();
@@ -295,6 +296,22 @@ TEST_P(Growth, SelectingEveryRowAndRemovingThemAllCostAFewStepsARow)
     });
     EXPECT_LE(walkSteps, kStepsPerRow * kRows);
     EXPECT_EQ(walked, kRows);
+    // Asked out of the walk's order, the next one is looked for from the first selected: a step
+    // for each row selected before it.
+    int next = -1;
+    const unsigned long long askedSteps = StepsOf([&] { next = list->GetNextSelItem(kRows / 2); });
+    EXPECT_EQ(next, kRows / 2 + 1);
+    EXPECT_GE(askedSteps, static_cast<unsigned long long>(kRows / 2 + 1));
+    EXPECT_LE(askedSteps, kStepsPerRow * kRows);
+    // The first selected row unselected shifts every later one; the others unselected at once
+    // go from the back, a step each.
+    const unsigned long long firstSteps = StepsOf([&] { EXPECT_TRUE(list->UnSelectItem(0)); });
+    EXPECT_GE(firstSteps, static_cast<unsigned long long>(kRows));
+    EXPECT_LE(firstSteps, kStepsPerRow * kRows);
+    const unsigned long long othersSteps = StepsOf([&] { EXPECT_TRUE(list->UnSelectItem(1, true)); });
+    EXPECT_GE(othersSteps, static_cast<unsigned long long>(kRows - 2));
+    EXPECT_LE(othersSteps, kStepsPerRow * kRows);
+    EXPECT_EQ(list->GetSelectItemCount(), 1);
 
     const int bound = host.Manager().GetBoundControlCount();
     const unsigned long long removeSteps = StepsOf([&] {
