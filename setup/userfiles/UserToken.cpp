@@ -118,6 +118,8 @@ CAsSignedInUser::CAsSignedInUser(const UserTokenSource& source)
         return;
     }
     if (CanImpersonate(token)) {
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE, TRUE, &m_before))
+            m_before = nullptr;
         HANDLE impersonation = ForImpersonation(token);
         m_impersonating = impersonation != nullptr && SetThreadToken(nullptr, impersonation);
         if (impersonation != nullptr)
@@ -132,8 +134,13 @@ CAsSignedInUser::CAsSignedInUser(const UserTokenSource& source)
 
 CAsSignedInUser::~CAsSignedInUser()
 {
-    if (m_impersonating && !RevertToSelf())
+    // Where the outer token cannot be put back, the user's stays until the outer scope ends.
+    if (m_impersonating && m_before != nullptr)
+        SetThreadToken(nullptr, m_before);
+    else if (m_impersonating && !RevertToSelf())
         SetThreadToken(nullptr, nullptr);
+    if (m_before != nullptr)
+        CloseHandle(m_before);
     if (m_checkToken != nullptr)
         CloseHandle(m_checkToken);
 }

@@ -46,5 +46,8 @@ private:
 
     bool m_active = false;
     bool m_impersonating = false;
+    // The token the thread had before, put back at the end: a scope inside another one leaves the
+    // thread as the outer one had it, not as the administrator.
+    HANDLE m_before = nullptr;
     HANDLE m_checkToken = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "UserFilesTestSupport.h"
 #include "userfiles/UserToken.h"
 
 #include <gtest/gtest.h>
@@ -38,4 +39,27 @@ TEST(UserToken, AnElevatedShellIsNotTakenAsTheUser)
         CloseHandle(linked.LinkedToken);
     }
     CloseHandle(own);
+}
+
+// A scope as the user inside another one (the log written while APP.ini is changed) leaves the
+// thread as the outer scope had it; only the outer one's end makes it the administrator again.
+TEST(UserToken, AnInnerScopeAsTheUserGivesTheOuterOneItsTokenBack)
+{
+    ASSERT_FALSE(ThreadImpersonates());
+    {
+        const CAsSignedInUser outer(ImpersonationToken);
+        ASSERT_TRUE(outer.IsActive());
+        {
+            const CAsSignedInUser inner(ImpersonationToken);
+            ASSERT_TRUE(inner.IsActive());
+            EXPECT_TRUE(ThreadImpersonates());
+        }
+        EXPECT_TRUE(ThreadImpersonates()) << "the outer scope goes on as the administrator";
+        {
+            const CAsSignedInUser checkedOnly(IdentificationToken);
+            EXPECT_TRUE(checkedOnly.IsActive());
+        }
+        EXPECT_TRUE(ThreadImpersonates()) << "a checking scope ended the outer one's";
+    }
+    EXPECT_FALSE(ThreadImpersonates());
 }
