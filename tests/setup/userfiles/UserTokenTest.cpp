@@ -41,8 +41,8 @@ TEST(UserToken, AnElevatedShellIsNotTakenAsTheUser)
     CloseHandle(own);
 }
 
-// A scope as the user inside another one (the log written while APP.ini is changed) leaves the
-// thread as the outer scope had it; only the outer one's end makes it the administrator again.
+// A scope as the user opened inside another one leaves the thread as the outer scope had it;
+// only the outer one's end makes it the administrator again.
 TEST(UserToken, AnInnerScopeAsTheUserGivesTheOuterOneItsTokenBack)
 {
     ASSERT_FALSE(ThreadImpersonates());
